@@ -1,0 +1,106 @@
+#pragma once
+
+// Run loops: one per thread, created on first use. The main thread's loop
+// runs all screen work; a foundation::Thread may run a loop of its own with
+// its own timers (the refresh threads do).
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Clock.h"
+
+namespace foundation {
+
+class Timer;
+
+enum class RunLoopMode {
+    Default,   // ordinary running
+    Tracking,  // while the rider drags a scroll view: default-mode timers wait
+};
+
+class RunLoop : public std::enable_shared_from_this<RunLoop> {
+public:
+    ~RunLoop();
+
+    // The calling thread's run loop (the main loop on the main thread).
+    static std::shared_ptr<RunLoop> current();
+    static std::shared_ptr<RunLoop> main();
+    // Makes the calling thread the main thread, with a new, empty main run loop.
+    static void setMainThread();
+    static bool isMainThread();
+    // Called as a foundation::Thread ends: its loop will never run again, so
+    // whatever is left on it is dropped.
+    static void currentThreadEnding();
+
+    // Hands a block to this loop's thread; thread-safe.
+    void perform(std::function<void()> block);
+
+    // Schedules a timer here. Common-mode timers also fire while tracking.
+    void addTimer(const std::shared_ptr<Timer>& timer, bool commonModes = false);
+
+    // Runs until no timer, block or keep-alive is left, or until stop().
+    void run();
+    // Runs blocks and due timers, waiting for them, until the application clock reaches limit.
+    void runUntil(TimePoint limit);
+    // Runs what is due now, without waiting. Returns whether anything ran.
+    bool runPending();
+    void stop();
+
+    void setMode(RunLoopMode mode);
+    RunLoopMode mode() const;
+
+    // Keeps run() from returning while held (an input source of the loop).
+    class KeepAlive {
+    public:
+        explicit KeepAlive(std::shared_ptr<RunLoop> loop);
+        ~KeepAlive();
+        KeepAlive(const KeepAlive&) = delete;
+        KeepAlive& operator=(const KeepAlive&) = delete;
+
+    private:
+        std::shared_ptr<RunLoop> loop_;
+    };
+
+    std::size_t timerCount() const;
+    std::thread::id thread() const { return thread_; }
+
+    // For the test clock.
+    bool hasDueWork() const;
+    TimePoint nextFireDate() const;
+    void wake();
+    static std::vector<std::shared_ptr<RunLoop>> all();
+
+private:
+    friend class Timer;
+    explicit RunLoop(std::thread::id thread);
+    static std::shared_ptr<RunLoop> make(std::thread::id thread);
+
+    // One step: runs one block or one due timer. Returns false when nothing was due.
+    bool step(std::unique_lock<std::mutex>& lock);
+    bool dueLocked(TimePoint now) const;
+    TimePoint nextFireDateLocked() const;
+    void removeTimer(const Timer* timer);
+    void waitLocked(std::unique_lock<std::mutex>& lock, TimePoint until);
+
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> blocks_;
+    struct Entry {
+        std::shared_ptr<Timer> timer;
+        bool common;
+    };
+    std::vector<Entry> timers_;
+    int keepAlive_ = 0;
+    bool stop_ = false;
+    bool orphaned_ = false;
+    bool inRun_ = false;  // inside run(), which returns once nothing is left
+    RunLoopMode mode_ = RunLoopMode::Default;
+    std::thread::id thread_;
+};
+
+}  // namespace foundation

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "foundation/UserDefaults.h"
+#include "support/AppEnvironment.h"
+
+using foundation::UserDefaults;
+using foundation::Value;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<std::string> damagedCopies(const std::string& storePath) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(fs::path(storePath).parent_path())) {
+        if (e.path().filename().string().find(".damaged-") != std::string::npos) out.push_back(e.path().string());
+    }
+    return out;
+}
+
+}  // namespace
+
+class UserDefaultsTest : public testsupport::AppTest {};
+
+TEST_F(UserDefaultsTest, EveryKindRoundTripsThroughTheFile) {
+    const Value record = Value::dictionary({
+        {"StationID", "1021"},
+        {"Memo", Value::null()},
+        {"Count", 3},
+        {"Lon", 120.58342},
+        {"Open", true},
+        {"Names", Value::array({"柯岚站", Value::null(), 7, 1.5, false, Value::array({})})},
+        {"Empty", Value::dictionary()},
+    });
+    auto store = UserDefaults::standard();
+    store->setObject(record, "FavouriteStation");
+    store->setObject(30, "RefreshInterval");
+    store->setObject(Value::null(), "JustNull");
+
+    env.reopenStore();
+    auto reopened = UserDefaults::standard();
+    ASSERT_NE(reopened.get(), store.get());
+    EXPECT_EQ(reopened->objectForKey("FavouriteStation"), record);
+    EXPECT_TRUE(reopened->objectForKey("FavouriteStation")["Memo"].isNull());
+    EXPECT_TRUE(reopened->objectForKey("JustNull").isNull());
+    EXPECT_TRUE(reopened->objectForKey("RefreshInterval").isInteger());
+    EXPECT_TRUE(reopened->objectForKey("FavouriteStation")["Lon"].isReal());
+    EXPECT_TRUE(reopened->objectForKey("FavouriteStation")["Open"].isBool());
+}
+
+TEST_F(UserDefaultsTest, NilAndRemovalArePersistedAtOnce) {
+    auto store = UserDefaults::standard();
+    store->setObject("x", "Alert");
+    store->setObject("y", "MapData");
+    store->setObject(Value(), "Alert");
+    store->removeObject("MapData");
+    env.reopenStore();
+    EXPECT_TRUE(UserDefaults::standard()->objectForKey("Alert").isNil());
+    EXPECT_TRUE(UserDefaults::standard()->objectForKey("MapData").isNil());
+}
+
+TEST_F(UserDefaultsTest, AFailedSaveLeavesTheOldFileWhole) {
+    auto store = UserDefaults::standard();
+    store->setObject("kept", "a");
+    const std::string before = readFile(store->path());
+
+    // The temporary file cannot be created: a folder stands in its place.
+    fs::create_directory(store->path() + ".tmp");
+    store->setObject("lost", "b");
+    EXPECT_FALSE(store->synchronize());
+    EXPECT_TRUE(env.logged("not saved"));
+    EXPECT_EQ(readFile(store->path()), before);
+    // The running app still sees the new value.
+    EXPECT_EQ(store->objectForKey("b").stringValue(), "lost");
+
+    env.reopenStore();
+    EXPECT_EQ(UserDefaults::standard()->objectForKey("a").stringValue(), "kept");
+    EXPECT_TRUE(UserDefaults::standard()->objectForKey("b").isNil());
+}
+
+TEST_F(UserDefaultsTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
+    auto store = UserDefaults::standard();
+    store->setObject(Value::array({"1", "2", "3"}), "BusHistory");
+    const std::string path = store->path();
+    const std::string whole = readFile(path);
+
+    std::string flipped = whole;
+    flipped[14] = flipped[14] == 'Z' ? 'Y' : 'Z';
+    const std::vector<std::string> damages = {
+        "",                                       // empty
+        whole.substr(0, whole.size() / 2),        // torn write
+        "KLBSTORE1\n\x08\xff\xff\xff\xff",        // absurd count
+        flipped,                                  // one byte changed
+        "{\"BusHistory\": [1,2,3]}",              // some other format
+    };
+    for (const auto& bytes : damages) {
+        writeFile(path, bytes);
+        env.reopenStore();
+        auto fresh = UserDefaults::standard();
+        EXPECT_TRUE(fresh->objectForKey("BusHistory").isNil());
+        EXPECT_EQ(fresh->dictionaryRepresentation().count(), 0u);
+        // A save after the damage works and produces a good store.
+        fresh->setObject("ok", "after");
+        env.reopenStore();
+        EXPECT_EQ(UserDefaults::standard()->objectForKey("after").stringValue(), "ok");
+    }
+    const auto copies = damagedCopies(path);
+    ASSERT_EQ(copies.size(), damages.size());
+    EXPECT_TRUE(env.logged("could not be read"));
+    bool foundTorn = false;
+    for (const auto& c : copies) foundTorn |= readFile(c) == whole.substr(0, whole.size() / 2);
+    EXPECT_TRUE(foundTorn);
+}
+
+TEST_F(UserDefaultsTest, ReadsFromAnotherThreadWhileTheMainThreadWrites) {
+    auto store = UserDefaults::standard();
+    std::atomic<bool> done{false};
+    std::atomic<int> seen{0};
+    std::thread reader([&] {
+        while (!done) {
+            const auto v = store->objectForKey("RefreshInterval");
+            if (!v.isNil()) seen = int(v.intValue());
+        }
+    });
+    for (int i = 1; i <= 50; ++i) store->setObject(i, "RefreshInterval");
+    done = true;
+    reader.join();
+    EXPECT_EQ(store->objectForKey("RefreshInterval").intValue(), 50);
+}

@@ -1,0 +1,59 @@
+#include "AppEnvironment.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "foundation/AppFolders.h"
+#include "foundation/Date.h"
+#include "foundation/Log.h"
+#include "foundation/RunLoop.h"
+#include "foundation/TestClock.h"
+#include "foundation/Thread.h"
+#include "foundation/UserDefaults.h"
+
+namespace testsupport {
+
+AppEnvironment::AppEnvironment() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelanbus-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    root_ = pattern;
+    foundation::TestClock::install();
+    foundation::setTimeZoneOffset(8 * 3600);
+    foundation::RunLoop::setMainThread();
+    foundation::AppFolders::setRoot(root_);
+    foundation::UserDefaults::resetStandard();
+    foundation::setLogHook([this](const std::string& line) {
+        std::lock_guard lock(logMutex_);
+        log_.push_back(line);
+    });
+}
+
+AppEnvironment::~AppEnvironment() {
+    foundation::TestClock::settle();
+    foundation::setLogHook({});
+    foundation::UserDefaults::resetStandard();
+    foundation::RunLoop::setMainThread();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+}
+
+void AppEnvironment::advance(double seconds) { foundation::TestClock::advance(seconds); }
+
+void AppEnvironment::settle() { foundation::TestClock::settle(); }
+
+std::vector<std::string> AppEnvironment::logLines() const {
+    std::lock_guard lock(logMutex_);
+    return log_;
+}
+
+bool AppEnvironment::logged(const std::string& fragment) const {
+    std::lock_guard lock(logMutex_);
+    for (const auto& line : log_) {
+        if (line.find(fragment) != std::string::npos) return true;
+    }
+    return false;
+}
+
+void AppEnvironment::reopenStore() { foundation::UserDefaults::resetStandard(); }
+
+}  // namespace testsupport
