@@ -1,0 +1,301 @@
+#include "HttpRequest.h"
+
+#include "NetworkEngine.h"
+#include "Url.h"
+#include "foundation/Activity.h"
+#include "foundation/Dispatch.h"
+
+namespace net {
+
+namespace {
+
+std::string formEscape(const std::string& s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// Replaces every byte sequence that is not valid UTF-8 with U+FFFD.
+std::string validUtf8(const std::string& in) {
+    std::string out;
+    out.reserve(in.size());
+    std::size_t i = 0;
+    while (i < in.size()) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        std::size_t len = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            out += char(c);
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        }
+        bool ok = len > 0 && i + len <= in.size();
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(in[i + k]);
+            if ((cc & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (ok) {
+            const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+            if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) ok = false;
+        }
+        if (ok) {
+            out.append(in, i, len);
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<HttpRequest> HttpRequest::make(std::string url) {
+    return std::shared_ptr<HttpRequest>(new HttpRequest(std::move(url)));
+}
+
+HttpRequest::HttpRequest(std::string url) : url_(std::move(url)) {}
+
+HttpRequest::~HttpRequest() = default;
+
+std::string HttpRequest::path() const { return urlPath(url_).value_or(""); }
+
+void HttpRequest::setTimeout(double seconds) { timeout_ = seconds; }
+
+void HttpRequest::setUsername(std::string text) {
+    std::lock_guard lock(mutex_);
+    username_ = std::move(text);
+}
+
+std::string HttpRequest::username() const {
+    std::lock_guard lock(mutex_);
+    return username_;
+}
+
+void HttpRequest::addPostValue(const std::string& key, const std::string& value) {
+    std::lock_guard lock(mutex_);
+    fields_.emplace_back(key, value);
+    post_ = true;
+}
+
+void HttpRequest::setPost(bool post) {
+    std::lock_guard lock(mutex_);
+    post_ = post;
+}
+
+bool HttpRequest::isPost() const {
+    std::lock_guard lock(mutex_);
+    return post_;
+}
+
+std::string HttpRequest::formBody() const {
+    std::lock_guard lock(mutex_);
+    std::string body;
+    for (const auto& [k, v] : fields_) {
+        if (!body.empty()) body += '&';
+        body += formEscape(k) + "=" + formEscape(v);
+    }
+    return body;
+}
+
+void HttpRequest::setOnFinish(Callback callback) {
+    std::lock_guard lock(mutex_);
+    onFinish_ = std::move(callback);
+}
+
+void HttpRequest::setOnFailure(Callback callback) {
+    std::lock_guard lock(mutex_);
+    onFailure_ = std::move(callback);
+}
+
+void HttpRequest::clearCallbacks() {
+    Callback a, b;  // destroyed outside the lock
+    std::lock_guard lock(mutex_);
+    a.swap(onFinish_);
+    b.swap(onFailure_);
+}
+
+bool HttpRequest::isFinished() const {
+    std::lock_guard lock(mutex_);
+    return finished_;
+}
+
+bool HttpRequest::isCancelled() const {
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+}
+
+int HttpRequest::statusCode() const {
+    std::lock_guard lock(mutex_);
+    return outcome_.status;
+}
+
+std::string HttpRequest::responseString() const {
+    std::lock_guard lock(mutex_);
+    return validUtf8(outcome_.body);
+}
+
+std::string HttpRequest::responseData() const {
+    std::lock_guard lock(mutex_);
+    return outcome_.body;
+}
+
+std::optional<HttpError> HttpRequest::error() const {
+    std::lock_guard lock(mutex_);
+    return outcome_.error;
+}
+
+void HttpRequest::complete(Outcome outcome, bool onMainLoop) {
+    {
+        std::lock_guard lock(mutex_);
+        outcome_ = std::move(outcome);
+        finished_ = true;
+    }
+    if (onMainLoop) {
+        foundation::dispatchMain([self = shared_from_this()] { self->deliver(); });
+    }
+}
+
+void HttpRequest::deliver() {
+    // Held while a callback runs, so that a cancel from another thread
+    // returns only once no callback of this request can run any more.
+    std::lock_guard delivery(deliveryMutex_);
+    Callback callback;
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_) return;
+        callback = outcome_.error ? onFailure_ : onFinish_;
+    }
+    if (callback) callback(*this);
+}
+
+namespace {
+
+detail::TransferSpec makeSpec(HttpRequest& r, const std::string& url, double timeout) {
+    detail::TransferSpec spec;
+    spec.url = url;
+    spec.timeout = timeout;
+    spec.post = r.isPost();
+    if (spec.post) spec.postBody = r.formBody();
+    return spec;
+}
+
+HttpRequest::Outcome outcomeOf(const detail::TransferResult& result) {
+    HttpRequest::Outcome o;
+    o.status = int(result.status);
+    if (result.ok) {
+        o.body = result.body;
+    } else if (result.timedOut) {
+        o.error = HttpError{HttpError::Kind::Timeout, "The request timed out"};
+    } else if (result.cancelled) {
+        o.error = HttpError{HttpError::Kind::Cancelled, "The request was cancelled"};
+    } else {
+        o.error = HttpError{HttpError::Kind::Connection, result.error};
+    }
+    return o;
+}
+
+HttpRequest::Outcome invalidUrl(const std::string& url) {
+    HttpRequest::Outcome o;
+    o.error = HttpError{HttpError::Kind::InvalidURL, "Unable to create request (bad url?): " + url};
+    return o;
+}
+
+}  // namespace
+
+void HttpRequest::startAsynchronous() {
+    {
+        std::lock_guard lock(mutex_);
+        if (started_ || cancelled_) return;
+        started_ = true;
+    }
+    if (!isValidUrl(url_)) {
+        complete(invalidUrl(url_), true);
+        return;
+    }
+    auto spec = makeSpec(*this, url_, timeout_);
+    spec.onDone = [self = shared_from_this()](const detail::TransferResult& result) {
+        if (result.cancelled) return;
+        self->complete(outcomeOf(result), true);
+    };
+    const auto id = detail::NetworkEngine::shared().start(std::move(spec));
+    std::lock_guard lock(mutex_);
+    transferId_ = id;
+}
+
+void HttpRequest::startSynchronous() {
+    {
+        std::lock_guard lock(mutex_);
+        if (started_ || cancelled_) return;
+        started_ = true;
+    }
+    if (!isValidUrl(url_)) {
+        complete(invalidUrl(url_), false);
+        deliver();
+        return;
+    }
+    auto waiter = std::make_shared<foundation::activity::Waiter>();
+    auto result = std::make_shared<detail::TransferResult>();
+    auto spec = makeSpec(*this, url_, timeout_);
+    spec.onDone = [waiter, result](const detail::TransferResult& r) {
+        *result = r;
+        waiter->wake();
+    };
+    const auto id = detail::NetworkEngine::shared().start(std::move(spec));
+    {
+        std::lock_guard lock(mutex_);
+        transferId_ = id;
+    }
+    // The engine enforces the time-out on the application clock. A test clock
+    // does not move while its own thread waits here, so a real-time limit
+    // stands behind it.
+    const auto realLimit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(timeout_ + (foundation::usingTestClock() ? 30.0 : 5.0)));
+    if (!waiter->wait(realLimit)) {
+        detail::NetworkEngine::shared().cancel(id);
+        waiter->wait(std::chrono::seconds(30));
+        result->ok = false;
+        result->cancelled = false;
+        result->timedOut = true;
+    }
+    if (result->cancelled && isCancelled()) return;
+    complete(outcomeOf(*result), false);
+    deliver();
+}
+
+void HttpRequest::cancel() {
+    std::uint64_t id;
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_) return;
+        cancelled_ = true;
+        id = transferId_;
+    }
+    clearCallbacks();
+    if (id) detail::NetworkEngine::shared().cancel(id);
+    // Wait for a callback running on another thread to return.
+    std::lock_guard delivery(deliveryMutex_);
+}
+
+}  // namespace net

@@ -1,0 +1,235 @@
+#include "net/Json.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace net {
+
+namespace {
+
+using foundation::Value;
+
+constexpr std::size_t kMaxDepth = 512;
+
+// Builds a Value straight from nlohmann's SAX events. Open containers live on
+// an explicit stack, so input depth costs heap, never call stack; the depth cap
+// bounds that heap too. Returning false from any event stops the parse.
+class ValueBuilder {
+public:
+    using json = nlohmann::json;
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+    using binary_t = json::binary_t;
+
+    bool null() { return add(Value::null()); }
+    bool boolean(bool b) { return add(Value(b)); }
+    bool number_integer(number_integer_t n) { return add(Value(std::int64_t(n))); }
+    bool number_unsigned(number_unsigned_t n) {
+        if (n <= number_unsigned_t(std::numeric_limits<std::int64_t>::max())) return add(Value(std::int64_t(n)));
+        return add(Value(double(n)));
+    }
+    // nlohmann already refuses numbers past the double range ("1e400"), so
+    // every real arriving here is finite.
+    bool number_float(number_float_t d, const string_t&) { return std::isfinite(d) && add(Value(d)); }
+    bool string(string_t& s) { return add(Value(std::move(s))); }
+    bool binary(binary_t&) { return false; }
+
+    bool start_object(std::size_t) { return open(Value(Value::Dictionary{})); }
+    bool key(string_t& k) {
+        if (stack_.empty()) return false;
+        stack_.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(Value(Value::Array{})); }
+    bool end_array() { return close(); }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    std::optional<Value> take() {
+        if (!done_ || !stack_.empty()) return std::nullopt;
+        return std::move(result_);
+    }
+
+private:
+    struct Frame {
+        Value container;
+        std::string key;  // the key awaiting its value, for a dictionary
+    };
+
+    bool open(Value container) {
+        if (done_ || stack_.size() >= kMaxDepth) return false;
+        stack_.push_back(Frame{std::move(container), {}});
+        return true;
+    }
+
+    bool close() {
+        if (stack_.empty()) return false;
+        Value finished = std::move(stack_.back().container);
+        stack_.pop_back();
+        return add(std::move(finished));
+    }
+
+    bool add(Value v) {
+        if (stack_.empty()) {
+            if (done_) return false;
+            result_ = std::move(v);
+            done_ = true;
+            return true;
+        }
+        Frame& top = stack_.back();
+        if (top.container.isArray()) {
+            top.container.mutableArray().push_back(std::move(v));
+        } else {
+            top.container.mutableDictionary().insert_or_assign(std::move(top.key), std::move(v));
+            top.key.clear();
+        }
+        return true;
+    }
+
+    std::vector<Frame> stack_;
+    Value result_;
+    bool done_ = false;
+};
+
+// Length of the valid UTF-8 sequence starting at s[i], or 0 when the bytes
+// there are not one (overlong forms, surrogates and values past U+10FFFF
+// included).
+std::size_t utf8SequenceLength(const std::string& s, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    if (c < 0x80) return 1;
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > s.size()) return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    }
+    return length;
+}
+
+// A JSON string literal; bytes that are not UTF-8 become U+FFFD so the output
+// is always valid JSON.
+void writeString(const std::string& s, std::string& out) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        switch (c) {
+        case '"': out += "\\\""; ++i; continue;
+        case '\\': out += "\\\\"; ++i; continue;
+        case '\b': out += "\\b"; ++i; continue;
+        case '\f': out += "\\f"; ++i; continue;
+        case '\n': out += "\\n"; ++i; continue;
+        case '\r': out += "\\r"; ++i; continue;
+        case '\t': out += "\\t"; ++i; continue;
+        default: break;
+        }
+        if (c < 0x20) {
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+            ++i;
+            continue;
+        }
+        const std::size_t length = utf8SequenceLength(s, i);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(s, i, length);
+            i += length;
+        }
+    }
+    out += '"';
+}
+
+void writeReal(double d, std::string& out) {
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    const std::string text = foundation::formatReal(d);
+    out += text;
+    // "30" would read back as an integer; keep the value a real.
+    if (text.find_first_of(".eE") == std::string::npos) out += ".0";
+}
+
+void write(const Value& v, std::string& out) {
+    switch (v.type()) {
+    case Value::Type::Nil:
+    case Value::Type::Null: out += "null"; break;
+    case Value::Type::Bool: out += v.boolValue() ? "true" : "false"; break;
+    case Value::Type::Integer: out += std::to_string(v.intValue()); break;
+    case Value::Type::Real: writeReal(v.doubleValue(), out); break;
+    case Value::Type::Text: writeString(v.stringValue(), out); break;
+    case Value::Type::Array: {
+        out += '[';
+        bool first = true;
+        for (const Value& item : v.arrayItems()) {
+            if (!first) out += ',';
+            first = false;
+            write(item, out);
+        }
+        out += ']';
+        break;
+    }
+    case Value::Type::Dictionary: {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, item] : v.dictionaryItems()) {
+            if (!first) out += ',';
+            first = false;
+            writeString(key, out);
+            out += ':';
+            write(item, out);
+        }
+        out += '}';
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+std::optional<foundation::Value> parseJson(std::string_view text) {
+    try {
+        ValueBuilder builder;
+        const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
+                                                  nlohmann::json::input_format_t::json, /*strict=*/true,
+                                                  /*ignore_comments=*/false);
+        if (!ok) return std::nullopt;
+        return builder.take();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::string toJson(const foundation::Value& value) {
+    std::string out;
+    write(value, out);
+    return out;
+}
+
+}  // namespace net

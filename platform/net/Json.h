@@ -1,0 +1,28 @@
+#pragma once
+
+// JSON text to Value and back. Reading never throws and never crashes on
+// truncated or hostile input: anything that is not one whole JSON text gives
+// nothing.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/Value.h"
+
+namespace net {
+
+// The value of a JSON text (objects become dictionaries, a repeated key keeping
+// its last value; null stays null; integers that fit 64 bits stay integers,
+// other numbers become reals), or nothing when the text is not exactly one JSON
+// value, is nested deeper than 512 levels, holds invalid UTF-8 or a number
+// beyond the range of a double.
+std::optional<foundation::Value> parseJson(std::string_view text);
+
+// Compact JSON of a value, keys in the dictionary's order. Nil is written as
+// null, as are infinite and NaN reals; other reals always carry a fraction or
+// exponent ("30.0") so they read back as reals; bytes of a text that are not
+// UTF-8 are written as U+FFFD.
+std::string toJson(const foundation::Value& value);
+
+}  // namespace net

@@ -1,0 +1,293 @@
+#include "NetworkEngine.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+
+#include "foundation/Clock.h"
+
+namespace net::detail {
+
+namespace {
+
+// A reply larger than this is cut off as an error rather than filling memory.
+constexpr std::size_t kMaxBodyInMemory = std::size_t(64) << 20;
+
+std::mutex& heldMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::function<bool(int)>& heldTest() {
+    static std::function<bool(int)> test;
+    return test;
+}
+
+std::int64_t ticks(foundation::TimePoint t) { return t.time_since_epoch().count(); }
+
+}  // namespace
+
+struct NetworkEngine::Transfer {
+    std::uint64_t id = 0;
+    CURL* easy = nullptr;
+    TransferSpec spec;
+    std::atomic<std::int64_t> deadline{0};
+    std::atomic<int> localPort{0};
+    bool added = false;
+    bool cancelling = false;  // guarded by the engine's mutex
+    bool bodyTooLarge = false;
+    std::string body;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    void touch() {
+        deadline = ticks(foundation::AppClock::now() + foundation::seconds(spec.timeout));
+    }
+};
+
+NetworkEngine& NetworkEngine::shared() {
+    static NetworkEngine engine;
+    return engine;
+}
+
+NetworkEngine::NetworkEngine() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+    foundation::activity::addParticipant(this);
+    thread_ = std::thread([this] { loop(); });
+}
+
+NetworkEngine::~NetworkEngine() {
+    foundation::activity::removeParticipant(this);
+    quit_ = true;
+    curl_multi_wakeup(multi_);
+    if (thread_.joinable()) thread_.join();
+    for (auto& [id, t] : transfers_) {
+        if (t->added) curl_multi_remove_handle(multi_, t->easy);
+        curl_easy_cleanup(t->easy);
+    }
+    transfers_.clear();
+    curl_multi_cleanup(multi_);
+}
+
+void NetworkEngine::setHeldConnectionTest(std::function<bool(int)> test) {
+    std::lock_guard lock(heldMutex());
+    heldTest() = std::move(test);
+}
+
+std::size_t NetworkEngine::writeCallback(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    if (t->spec.idleTimeout) t->touch();
+    if (t->spec.onData) return t->spec.onData(data, n) ? n : 0;
+    if (t->body.size() + n > kMaxBodyInMemory) {
+        t->bodyTooLarge = true;
+        return 0;
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+std::size_t NetworkEngine::headerCallback(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    if (t->spec.idleTimeout) t->touch();
+    if (t->spec.onHeader) {
+        std::string line(data, n);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        t->spec.onHeader(line);
+    }
+    return n;
+}
+
+int NetworkEngine::prereqCallback(void* user, char*, char*, int, int localPort) {
+    static_cast<Transfer*>(user)->localPort = localPort;
+    foundation::activity::changed();
+    return CURL_PREREQFUNC_OK;
+}
+
+std::uint64_t NetworkEngine::start(TransferSpec spec) {
+    auto t = std::make_unique<Transfer>();
+    t->spec = std::move(spec);
+    t->easy = curl_easy_init();
+    CURL* e = t->easy;
+    curl_easy_setopt(e, CURLOPT_URL, t->spec.url.c_str());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &NetworkEngine::writeCallback);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &NetworkEngine::headerCallback);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &NetworkEngine::prereqCallback);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    if (t->spec.post) {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, long(t->spec.postBody.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->spec.postBody.c_str());
+    }
+    if (!t->spec.range.empty()) curl_easy_setopt(e, CURLOPT_RANGE, t->spec.range.c_str());
+    t->touch();
+
+    std::uint64_t id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextId_++;
+        t->id = id;
+        transfers_.emplace(id, std::move(t));
+        toAdd_.push_back(id);
+    }
+    foundation::activity::changed();
+    curl_multi_wakeup(multi_);
+    return id;
+}
+
+void NetworkEngine::cancel(std::uint64_t id) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = transfers_.find(id);
+        if (it == transfers_.end()) return;
+        it->second->cancelling = true;
+        toCancel_.push_back(id);
+    }
+    foundation::activity::changed();
+    curl_multi_wakeup(multi_);
+}
+
+void NetworkEngine::finish(Transfer& t, TransferResult result) {
+    if (t.added) {
+        curl_multi_remove_handle(multi_, t.easy);
+        t.added = false;
+    }
+    // Hand the result over first, then leave the list: a settling test clock
+    // must never see the transfer gone before its reply has been posted.
+    if (t.spec.onDone) t.spec.onDone(result);
+    const std::uint64_t id = t.id;
+    CURL* easy = t.easy;
+    std::unique_ptr<Transfer> owned;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = transfers_.find(id);
+        if (it != transfers_.end()) {
+            owned = std::move(it->second);
+            transfers_.erase(it);
+        }
+    }
+    curl_easy_cleanup(easy);
+    owned.reset();
+    foundation::activity::changed();
+}
+
+void NetworkEngine::loop() {
+    while (!quit_) {
+        std::vector<Transfer*> cancelled;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto id : toAdd_) {
+                auto it = transfers_.find(id);
+                if (it == transfers_.end()) continue;
+                curl_multi_add_handle(multi_, it->second->easy);
+                it->second->added = true;
+            }
+            toAdd_.clear();
+            for (auto id : toCancel_) {
+                auto it = transfers_.find(id);
+                if (it != transfers_.end()) cancelled.push_back(it->second.get());
+            }
+            toCancel_.clear();
+        }
+        // Transfers leave the map only on this thread, so the pointers stay valid.
+        for (auto* t : cancelled) {
+            TransferResult r;
+            r.cancelled = true;
+            r.error = "cancelled";
+            finish(*t, r);
+        }
+
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            Transfer* t = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+            if (!t) continue;
+            TransferResult r;
+            const CURLcode code = msg->data.result;
+            if (code == CURLE_OK) {
+                r.ok = true;
+                curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
+                r.body = std::move(t->body);
+            } else if (t->bodyTooLarge) {
+                r.error = "the reply is too large";
+            } else {
+                r.error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
+                curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
+            }
+            finish(*t, r);
+        }
+
+        const auto now = ticks(foundation::AppClock::now());
+        std::vector<Transfer*> expired;
+        std::int64_t nearest = ticks(foundation::distantFuture());
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& [id, t] : transfers_) {
+                if (!t->added) continue;
+                const auto d = t->deadline.load();
+                if (d <= now) {
+                    expired.push_back(t.get());
+                } else {
+                    nearest = std::min(nearest, d);
+                }
+            }
+        }
+        for (auto* t : expired) {
+            TransferResult r;
+            r.timedOut = true;
+            r.error = "The request timed out";
+            finish(*t, r);
+        }
+        if (!expired.empty()) continue;
+
+        long curlWait = -1;
+        curl_multi_timeout(multi_, &curlWait);
+        long waitMs = 1000;
+        if (curlWait >= 0) waitMs = std::min(waitMs, curlWait);
+        if (!foundation::usingTestClock() && nearest < ticks(foundation::distantFuture())) {
+            const long untilDeadline = long((nearest - now) / 1000000) + 1;
+            waitMs = std::min(waitMs, std::max(0L, untilDeadline));
+        }
+        curl_multi_poll(multi_, nullptr, 0, int(waitMs), nullptr);
+    }
+}
+
+foundation::TimePoint NetworkEngine::nextEvent() const {
+    std::lock_guard lock(mutex_);
+    std::int64_t nearest = ticks(foundation::distantFuture());
+    for (auto& [id, t] : transfers_) nearest = std::min(nearest, t->deadline.load());
+    return foundation::TimePoint(foundation::Duration(nearest));
+}
+
+bool NetworkEngine::settled() const {
+    std::function<bool(int)> held;
+    {
+        std::lock_guard lock(heldMutex());
+        held = heldTest();
+    }
+    const auto now = ticks(foundation::AppClock::now());
+    std::lock_guard lock(mutex_);
+    if (!toAdd_.empty() || !toCancel_.empty()) return false;
+    for (auto& [id, t] : transfers_) {
+        if (t->cancelling || t->deadline.load() <= now) return false;
+        const int port = t->localPort.load();
+        if (port == 0 || !held || !held(port)) return false;
+    }
+    return true;
+}
+
+void NetworkEngine::clockMoved() { curl_multi_wakeup(multi_); }
+
+}  // namespace net::detail

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "foundation/Clock.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Thread.h"
+#include "net/HttpRequest.h"
+#include "support/AppEnvironment.h"
+#include "support/LoopbackServer.h"
+
+using net::HttpError;
+using net::HttpRequest;
+
+namespace {
+
+// What a page would see of one request.
+struct Seen {
+    std::vector<std::string> events;  // "finish 200 <body>" or "failure <kind>"
+    bool onMain = true;
+    std::string username;
+    std::string path;
+
+    void attach(HttpRequest& r) {
+        r.setOnFinish([this](HttpRequest& req) {
+            onMain = onMain && foundation::RunLoop::isMainThread();
+            username = req.username();
+            path = req.path();
+            events.push_back("finish " + std::to_string(req.statusCode()) + " " + req.responseString());
+        });
+        r.setOnFailure([this](HttpRequest& req) {
+            onMain = onMain && foundation::RunLoop::isMainThread();
+            const auto e = req.error();
+            const char* kind = !e ? "?"
+                               : e->kind == HttpError::Kind::Timeout    ? "timeout"
+                               : e->kind == HttpError::Kind::InvalidURL ? "invalid-url"
+                               : e->kind == HttpError::Kind::Connection ? "connection"
+                                                                        : "cancelled";
+            events.push_back(std::string("failure ") + kind);
+        });
+    }
+};
+
+}  // namespace
+
+class HttpRequestTest : public testsupport::AppTest {
+protected:
+    testsupport::LoopbackServer server;
+};
+
+TEST_F(HttpRequestTest, AsynchronousRepliesArriveOnTheMainRunLoop) {
+    server.reply("/BusService/Query_ByRouteID/", 200, R"({"IsEnd":"0"})");
+    server.reply("/broken", 500, "oops");
+    Seen ok, error, missing;
+    auto a = HttpRequest::make(server.base() + "BusService/Query_ByRouteID/?RouteID=12&Segmentid=3");
+    a->setUsername("section 4");
+    ok.attach(*a);
+    auto b = HttpRequest::make(server.base() + "broken");
+    error.attach(*b);
+    auto c = HttpRequest::make(server.base() + "nothing-here");
+    missing.attach(*c);
+    a->startAsynchronous();
+    b->startAsynchronous();
+    c->startAsynchronous();
+    EXPECT_TRUE(ok.events.empty());  // nothing runs until the main loop does
+    env.settle();
+
+    EXPECT_EQ(ok.events, std::vector<std::string>{R"(finish 200 {"IsEnd":"0"})"});
+    EXPECT_EQ(ok.username, "section 4");
+    EXPECT_EQ(ok.path, "/BusService/Query_ByRouteID/");
+    // Every HTTP response is a finish; the page reads the status and the body.
+    EXPECT_EQ(error.events, std::vector<std::string>{"finish 500 oops"});
+    EXPECT_EQ(missing.events, std::vector<std::string>{"finish 404 not found"});
+    EXPECT_TRUE(ok.onMain && error.onMain && missing.onMain);
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    const auto sent = *std::find_if(requests.begin(), requests.end(),
+                                    [](const auto& r) { return r.path == "/BusService/Query_ByRouteID/"; });
+    // The user field never goes on the wire, and the app adds no header of its own.
+    for (const auto& r : requests) {
+        EXPECT_EQ(r.method, "GET");
+        EXPECT_EQ(r.headers.count("authorization"), 0u);
+        EXPECT_EQ(r.headers.count("cookie"), 0u);
+    }
+    EXPECT_NE(sent.target.find("RouteID=12&Segmentid=3"), std::string::npos);
+}
+
+TEST_F(HttpRequestTest, FailuresConnectionInvalidUrlAndTimeOut) {
+    // A port with nobody listening.
+    std::string deadBase;
+    {
+        testsupport::LoopbackServer gone;
+        deadBase = gone.base();
+    }
+    Seen refused, invalid, unescaped, slow;
+    auto a = HttpRequest::make(deadBase + "x");
+    refused.attach(*a);
+    auto b = HttpRequest::make("not a url");
+    invalid.attach(*b);
+    auto c = HttpRequest::make(server.base() + "BusService/Query_StaByStationNameOri/?StationName=柯岚站");
+    unescaped.attach(*c);
+    server.hold("/slow");
+    auto d = HttpRequest::make(server.base() + "slow");
+    d->setTimeout(5);
+    slow.attach(*d);
+    for (auto& r : {a, b, c, d}) r->startAsynchronous();
+
+    env.settle();
+    EXPECT_EQ(refused.events, std::vector<std::string>{"failure connection"});
+    EXPECT_EQ(invalid.events, std::vector<std::string>{"failure invalid-url"});
+    EXPECT_EQ(unescaped.events, std::vector<std::string>{"failure invalid-url"});
+    EXPECT_EQ(server.requestCount("/BusService/Query_StaByStationNameOri/"), 0u);
+    EXPECT_TRUE(slow.events.empty());
+    EXPECT_EQ(server.heldCount(), 1u);
+
+    env.advance(4.9);
+    EXPECT_TRUE(slow.events.empty());
+    env.advance(0.1);
+    EXPECT_EQ(slow.events, std::vector<std::string>{"failure timeout"});
+    server.release("/slow");
+}
+
+TEST_F(HttpRequestTest, CancelSuppressesEvenAnAlreadyQueuedCallback) {
+    server.reply("/news", 200, "[]");
+    Seen seen;
+    auto r = HttpRequest::make(server.base() + "news");
+    seen.attach(*r);
+    r->startAsynchronous();
+    // Wait until the reply is queued on the main loop, without running it.
+    while (!r->isFinished()) std::this_thread::yield();
+    r->cancel();
+    env.settle();
+    EXPECT_TRUE(seen.events.empty());
+
+    // Cancel while the server still holds the request.
+    server.hold("/held");
+    Seen held;
+    auto h = HttpRequest::make(server.base() + "held");
+    held.attach(*h);
+    h->startAsynchronous();
+    env.settle();
+    h->cancel();
+    server.release("/held");
+    env.advance(60);
+    EXPECT_TRUE(held.events.empty());
+}
+
+TEST_F(HttpRequestTest, SynchronousRequestInsideACallbackAndFromAThread) {
+    server.reply("/outer", 200, "outer");
+    server.reply("/inner", 200, "inner");
+    std::vector<std::string> order;
+    auto outer = HttpRequest::make(server.base() + "outer");
+    outer->setOnFinish([&](HttpRequest& req) {
+        order.push_back(req.responseString());
+        auto inner = HttpRequest::make(server.base() + "inner");
+        inner->setOnFinish([&](HttpRequest& r) { order.push_back(r.responseString()); });
+        inner->startSynchronous();  // needs no main loop; its callback runs before it returns
+        order.push_back("after");
+    });
+    outer->startAsynchronous();
+    env.settle();
+    EXPECT_EQ(order, (std::vector<std::string>{"outer", "inner", "after"}));
+
+    // Started from a thread that ends at once: the reply still reaches main.
+    std::vector<std::string> fromThread;
+    foundation::Thread::detach([&] {
+        auto r = HttpRequest::make(server.base() + "inner");
+        r->setOnFinish([&](HttpRequest& req) {
+            if (foundation::RunLoop::isMainThread()) fromThread.push_back(req.responseString());
+        });
+        r->startAsynchronous();
+    });
+    env.settle();
+    EXPECT_EQ(fromThread, std::vector<std::string>{"inner"});
+}
+
+TEST_F(HttpRequestTest, SynchronousTimeOutOnAThreadFollowsTheTestClock) {
+    server.hold("/slow");
+    std::atomic<bool> failed{false};
+    std::atomic<bool> returned{false};
+    foundation::Thread::detach([&] {
+        auto r = HttpRequest::make(server.base() + "slow");
+        r->setTimeout(5);
+        r->setOnFailure([&](HttpRequest& req) { failed = req.error()->kind == HttpError::Kind::Timeout; });
+        r->startSynchronous();
+        returned = true;
+    });
+    env.advance(4);
+    EXPECT_FALSE(returned);
+    env.advance(1);
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(returned);
+    server.release("/slow");
+}
+
+TEST_F(HttpRequestTest, FormPostSendsTheFieldsAndAnEmptyFormIsAPostToo) {
+    server.reply("/form", 200, "ok");
+    auto r = HttpRequest::make(server.base() + "form");
+    r->addPostValue("Content", "意见 & 建议");
+    r->addPostValue("pType", "1");
+    r->startSynchronous();
+    auto e = HttpRequest::make(server.base() + "form?city=x");
+    e->setPost(true);
+    e->startSynchronous();
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].body, "Content=%E6%84%8F%E8%A7%81%20%26%20%E5%BB%BA%E8%AE%AE&pType=1");
+    EXPECT_EQ(requests[0].headers.at("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[1].method, "POST");
+    EXPECT_EQ(requests[1].body, "");
+}
+
+TEST_F(HttpRequestTest, InvalidUtf8InAReplyIsReplaced) {
+    server.reply("/bytes", 200, std::string("ok\xff\xfe", 4));
+    auto r = HttpRequest::make(server.base() + "bytes");
+    r->startSynchronous();
+    EXPECT_EQ(r->responseString(), "ok\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(r->responseData(), std::string("ok\xff\xfe", 4));
+}

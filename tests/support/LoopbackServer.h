@@ -1,0 +1,87 @@
+#pragma once
+
+// A real HTTP server on 127.0.0.1 that a test starts, for the app to talk to.
+// The test sets the reply of each path, can hold requests of a path until it
+// releases them (to see time-outs fire on the test clock), and reads back
+// every request that arrived.
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace testsupport {
+
+struct ReceivedRequest {
+    std::string method;
+    std::string target;  // path and query exactly as sent
+    std::string path;
+    std::string body;
+    std::map<std::string, std::string> headers;  // names in lower case
+};
+
+struct Reply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json; charset=utf-8";
+    std::map<std::string, std::string> headers;
+};
+
+class LoopbackServer {
+public:
+    LoopbackServer();
+    ~LoopbackServer();
+
+    int port() const { return port_; }
+    // "http://127.0.0.1:PORT/"
+    std::string base() const;
+
+    // The reply to every request of this path (the query does not matter).
+    void reply(const std::string& path, Reply reply);
+    void reply(const std::string& path, int status, std::string body);
+    // A handler of the test's own.
+    void handle(const std::string& path, std::function<Reply(const ReceivedRequest&)> handler);
+    // Serves bytes as a file, answering Range requests with 206 as a file host does.
+    void serveFile(const std::string& path, std::string bytes);
+
+    // Requests of this path wait until release() (or the server stops).
+    void hold(const std::string& path);
+    void release(const std::string& path);
+    // How many requests wait in hold() now.
+    std::size_t heldCount() const;
+    // Whether the connection from this client port waits in hold().
+    bool holdsPort(int port) const;
+
+    std::vector<ReceivedRequest> requests() const;
+    std::vector<std::string> targets() const;  // target of each request, in order
+    std::size_t requestCount(const std::string& path) const;
+    void clearRequests();
+
+private:
+    void dispatch(const httplib::Request& req, httplib::Response& res);
+
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::condition_variable heldCv_;
+    std::map<std::string, std::function<Reply(const ReceivedRequest&)>> handlers_;
+    std::map<std::string, std::string> files_;
+    std::set<std::string> heldPaths_;
+    std::multiset<int> heldPorts_;
+    bool stopping_ = false;
+    std::vector<ReceivedRequest> requests_;
+};
+
+}  // namespace testsupport
