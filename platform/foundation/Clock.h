@@ -25,7 +25,8 @@ using TimePoint = AppClock::time_point;
 constexpr TimePoint distantPast() { return TimePoint(Duration(-(std::int64_t(1) << 61))); }
 constexpr TimePoint distantFuture() { return TimePoint(Duration(std::int64_t(1) << 61)); }
 
-constexpr Duration seconds(double s) { return Duration(static_cast<std::int64_t>(s * 1e9)); }
+// Rounded to the nearest nanosecond, so that 0.3 + 0.7 seconds make exactly one.
+constexpr Duration seconds(double s) { return Duration(static_cast<std::int64_t>(s * 1e9 + (s >= 0 ? 0.5 : -0.5))); }
 constexpr double toSeconds(Duration d) { return static_cast<double>(d.count()) / 1e9; }
 
 // Wall-clock time (seconds since the Unix epoch) as the application sees it:
