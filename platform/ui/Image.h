@@ -1,0 +1,62 @@
+#pragma once
+
+// Images by name from the app's resources, or from bytes (a downloaded
+// picture). A name resolves with or without its extension and prefers the
+// double-resolution file ("x@2x.png"); a name that does not resolve gives
+// no image, and is remembered so that a test can list every missing name.
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "ui/Geometry.h"
+
+namespace ui {
+
+class Image {
+public:
+    // The image of this resource name, or nullptr when the resources hold none.
+    static std::shared_ptr<Image> named(const std::string& name);
+    // A PNG or JPEG picture; nullptr when the bytes are neither.
+    static std::shared_ptr<Image> fromData(std::string bytes);
+
+    // The name it was asked by ("" for pictures from data).
+    const std::string& name() const { return name_; }
+    // The file it was read from ("" for pictures from data).
+    const std::string& path() const { return path_; }
+    // Size in points (pixels divided by the file's scale).
+    Size size() const { return size_; }
+    double scale() const { return scale_; }
+    // The encoded bytes (read on demand for named images).
+    std::string data() const;
+
+    // Every name asked for that did not resolve, since the last clear.
+    static std::set<std::string> missingNames();
+    static void clearMissingNames();
+
+    Image(std::string name, std::string path, std::string bytes, Size size, double scale);
+
+private:
+    std::string name_;
+    std::string path_;
+    std::string bytes_;
+    Size size_;
+    double scale_;
+};
+
+// Where the app's resources lie (images, sounds, texts); set by the program
+// and the tests. The default is the Resources folder of the source tree.
+class Resources {
+public:
+    static void setFolder(const std::string& folder);
+    static std::string folder();
+    // The file of a resource name ("index01.png", "shengyin.mp3", "LogoView"),
+    // trying the name as given, then with the extensions given, in order;
+    // "" when none exists. Names never leave the resources folder.
+    static std::string pathFor(const std::string& name, std::initializer_list<const char*> extensions = {});
+    static std::optional<std::string> text(const std::string& name);
+};
+
+}  // namespace ui

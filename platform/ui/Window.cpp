@@ -1,0 +1,161 @@
+#include "ui/Window.h"
+
+#include "ui/Control.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
+#include "ui/ViewController.h"
+
+namespace ui {
+
+namespace {
+Window* gKey = nullptr;
+constexpr double kEdgeWidth = 20;
+}  // namespace
+
+Window::Window(Rect frame) : View(frame) {}
+
+Window::~Window() {
+    if (gKey == this) gKey = nullptr;
+}
+
+Window* Window::keyWindow() { return gKey; }
+
+void Window::setRootViewController(const std::shared_ptr<ViewController>& vc) {
+    if (vc == root_) {
+        // Setting the same root again changes nothing on screen.
+        if (vc && vc->view()->superview().get() != this) insertSubview(vc->view(), 0);
+        return;
+    }
+    auto old = root_;
+    root_ = vc;
+    if (old) {
+        if (visible_) old->beginAppearanceTransition(false, false);
+        if (old->isViewLoaded()) old->view()->removeFromSuperview();
+        if (visible_) old->endAppearanceTransition();
+        old->close();
+    }
+    if (vc) {
+        vc->view()->setFrame(bounds());
+        insertSubview(vc->view(), 0);
+        if (visible_) {
+            vc->beginAppearanceTransition(true, false);
+            vc->endAppearanceTransition();
+        }
+    }
+}
+
+void Window::makeKeyAndVisible() {
+    gKey = this;
+    if (visible_) return;
+    visible_ = true;
+    if (root_) {
+        root_->beginAppearanceTransition(true, false);
+        root_->endAppearanceTransition();
+    }
+    changed();
+}
+
+bool Window::tap(Point p) {
+    auto hit = hitTest(p);
+    if (!hit) return false;
+    auto keep = hit;
+    if (auto control = std::dynamic_pointer_cast<Control>(hit)) {
+        if (control->isEnabled()) {
+            control->handleTap();
+            return true;
+        }
+    }
+    for (auto v = hit; v; v = v->superview()) {
+        for (const auto& g : v->gestureRecognizers()) {
+            auto tapRecogniser = std::dynamic_pointer_cast<TapGestureRecognizer>(g);
+            if (tapRecogniser && tapRecogniser->isEnabled()) {
+                tapRecogniser->setLocationInWindow(p);
+                tapRecogniser->recognize();
+                return true;
+            }
+        }
+    }
+    return hit->tapEnded(hit->convertPointFromWindow(p));
+}
+
+bool Window::tapView(const View& v) {
+    const Rect r = v.convertRectToWindow(v.bounds());
+    const Point c{r.x() + r.width() / 2, r.y() + r.height() / 2};
+    auto hit = hitTest(c);
+    if (!hit || !(hit.get() == &v || hit->isDescendantOf(&v))) return false;
+    return tap(c);
+}
+
+void Window::beginDrag(Point p) {
+    endDrag();
+    dragStart_ = dragLast_ = p;
+    auto hit = hitTest(p);
+    // A pan from the screen edge wins when a view on the way asks for it.
+    for (auto v = hit; v; v = v->superview()) {
+        for (const auto& g : v->gestureRecognizers()) {
+            auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(g);
+            if (!pan || !pan->isEnabled()) continue;
+            const bool atEdge = (pan->edge() == PanGestureRecognizer::Edge::Right && p.x >= frame().width() - kEdgeWidth) ||
+                                (pan->edge() == PanGestureRecognizer::Edge::Left && p.x <= kEdgeWidth);
+            if (pan->edge() != PanGestureRecognizer::Edge::None && atEdge) {
+                dragPan_ = pan;
+                pan->setLocationInWindow(p);
+                pan->update(GestureState::Began, {0, 0});
+                return;
+            }
+        }
+    }
+    for (auto v = hit; v; v = v->superview()) {
+        if (auto scroll = std::dynamic_pointer_cast<ScrollView>(v); scroll && scroll->isScrollEnabled()) {
+            dragScroll_ = scroll;
+            scroll->beginDragging();
+            return;
+        }
+        for (const auto& g : v->gestureRecognizers()) {
+            auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(g);
+            if (pan && pan->isEnabled() && pan->edge() == PanGestureRecognizer::Edge::None) {
+                dragPan_ = pan;
+                pan->setLocationInWindow(p);
+                pan->update(GestureState::Began, {0, 0});
+                return;
+            }
+        }
+    }
+}
+
+void Window::moveDrag(Point p) {
+    const Point delta{p.x - dragLast_.x, p.y - dragLast_.y};
+    dragLast_ = p;
+    if (auto scroll = dragScroll_.lock()) {
+        scroll->dragBy(delta);
+    } else if (auto pan = dragPan_.lock()) {
+        pan->setLocationInWindow(p);
+        pan->update(GestureState::Changed, {p.x - dragStart_.x, p.y - dragStart_.y});
+    }
+}
+
+void Window::endDrag() {
+    if (auto scroll = dragScroll_.lock()) scroll->endDragging();
+    if (auto pan = dragPan_.lock()) pan->update(GestureState::Ended, {dragLast_.x - dragStart_.x, dragLast_.y - dragStart_.y});
+    dragScroll_.reset();
+    dragPan_.reset();
+}
+
+void Window::drag(Point from, Point to, int steps) {
+    beginDrag(from);
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) {
+        moveDrag({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+    }
+    endDrag();
+}
+
+bool Window::typeText(const std::string& text) {
+    auto field = TextField::firstResponder();
+    if (!field) return false;
+    field->typeText(text);
+    return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,52 @@
+#pragma once
+
+// The app's one window, and the way the rider's touches and typing come in:
+// a tap goes to the control under it, else to a tap recogniser on the view
+// under it or one of its parents, else to that view (table rows take it); a
+// drag scrolls the scroll view under it or moves a pan recogniser.
+
+#include <memory>
+#include <string>
+
+#include "ui/View.h"
+
+namespace ui {
+
+class ViewController;
+class ScrollView;
+class PanGestureRecognizer;
+
+class Window : public View {
+public:
+    explicit Window(Rect frame);
+    ~Window() override;
+
+    static Window* keyWindow();
+
+    void setRootViewController(const std::shared_ptr<ViewController>& vc);
+    std::shared_ptr<ViewController> rootViewController() const { return root_; }
+    void makeKeyAndVisible();
+    bool isVisible() const { return visible_; }
+
+    // ---- The rider's input (points in window coordinates)
+    // Returns whether anything took the tap.
+    bool tap(Point p);
+    // Taps the middle of a view's visible rectangle; false when something else covers it.
+    bool tapView(const View& v);
+    void beginDrag(Point p);
+    void moveDrag(Point p);
+    void endDrag();
+    // The whole drag at once, in a few moves.
+    void drag(Point from, Point to, int steps = 4);
+    // Typing goes to the text field that has the keyboard.
+    bool typeText(const std::string& text);
+
+private:
+    std::shared_ptr<ViewController> root_;
+    bool visible_ = false;
+    std::weak_ptr<ScrollView> dragScroll_;
+    std::weak_ptr<PanGestureRecognizer> dragPan_;
+    Point dragStart_, dragLast_;
+};
+
+}  // namespace ui
