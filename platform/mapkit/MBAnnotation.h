@@ -1,0 +1,104 @@
+#pragma once
+
+// A marker on the map: an icon at a map point, an optional callout with a
+// title, a subtitle and up to two buttons, and an optional label at the icon.
+// The page makes it as a shared_ptr and adds it to a map view, which holds it
+// while it is added; every change shows at once. Main thread only.
+//
+// Icons are known by number. The app's numbers and the size the display
+// gives each (mbIconSize):
+//   1003 station 20 x 24, 1004 bus 28 x 32, 1100 the rider's position 20 x 20,
+//   2001 start and 2002 end 28 x 36; any other number 24 x 24.
+// The pivot is the point of the icon, in fractions of its size, that sits on
+// the marker's map point: (0.5, 0.8) puts the point near the icon's foot.
+
+#include <cstdint>
+#include <string>
+
+#include "mapkit/MapPoint.h"
+#include "ui/Geometry.h"
+
+namespace mapkit {
+
+namespace MBIcon {
+constexpr int kStation = 1003;
+constexpr int kBus = 1004;
+constexpr int kRiderPosition = 1100;
+constexpr int kStart = 2001;
+constexpr int kEnd = 2002;
+}  // namespace MBIcon
+
+ui::Size mbIconSize(int iconId);
+
+// How a marker's callout is drawn. Colours are the kit's colour words (see
+// MBColor.h) held in signed fields; sizes are points. The two button fields
+// name the icon drawn as a button at the callout's left or right end; 0 means
+// no button. A tap on the left button reports click area 2, anywhere else on
+// the callout area 4 (see MBMapView.h).
+// The anchor is the point of the marker's icon, in fractions of the icon's
+// size, at which the callout's pointer ends: (0.5, 0) is the middle of the
+// icon's top edge, and the callout stands above it.
+struct MBCalloutStyle {
+    std::int32_t fillColor = static_cast<std::int32_t>(0xF2FFFFFFu);    // field 1
+    std::int32_t borderColor = static_cast<std::int32_t>(0xFFB4B4B4u);  // field 2
+    std::int32_t titleColor = static_cast<std::int32_t>(0xFF000000u);   // field 3
+    std::int32_t subTitleColor = static_cast<std::int32_t>(0xFF666666u);  // field 4
+    std::int32_t titleSize = 14;                                        // field 5
+    std::int32_t subTitleSize = 12;                                     // field 6
+    std::int32_t leftButtonIconId = 0;                                  // field 7
+    std::int32_t rightButtonIconId = 0;                                 // field 8
+    ui::Point anchor{0.5, 0.0};
+
+    bool operator==(const MBCalloutStyle&) const = default;
+};
+
+class MBAnnotation {
+public:
+    MBAnnotation(int zLevel, MapPoint pos, int iconId, ui::Point pivot);
+
+    int zLevel() const { return zLevel_; }
+    int iconId() const { return iconId_; }
+    ui::Point pivot() const { return pivot_; }
+    MapPoint position() const { return position_; }
+    void setPosition(MapPoint pos);
+
+    const std::string& title() const { return title_; }
+    void setTitle(std::string title);
+    const std::string& subTitle() const { return subTitle_; }
+    void setSubTitle(std::string subTitle);
+    bool isCalloutShown() const { return calloutShown_; }
+    void showCallout(bool shown);
+    const MBCalloutStyle& calloutStyle() const { return calloutStyle_; }
+    void setCalloutStyle(const MBCalloutStyle& style);
+
+    std::int32_t tag() const { return tag_; }
+    void setTag(std::int32_t tag) { tag_ = tag; }
+
+    // The label at the icon: the point of the text's box at anchor (fractions
+    // of the text's size) sits on the middle of the icon's right edge, so
+    // (0, 0) starts the text there and runs it to the right and down. The
+    // size is a step: the display draws it at iconTextPointSize() points.
+    const std::string& iconText() const { return iconText_; }
+    std::uint32_t iconTextColor() const { return iconTextColor_; }
+    ui::Point iconTextAnchor() const { return iconTextAnchor_; }
+    void setIconText(std::string text, std::uint32_t color, ui::Point anchor);
+    int iconTextSize() const { return iconTextSize_; }
+    void setIconTextSize(int size);
+    double iconTextPointSize() const { return 7.0 + iconTextSize_; }
+
+private:
+    int zLevel_;
+    MapPoint position_;
+    int iconId_;
+    ui::Point pivot_;
+    std::string title_, subTitle_;
+    bool calloutShown_ = false;
+    MBCalloutStyle calloutStyle_;
+    std::int32_t tag_ = 0;
+    std::string iconText_;
+    std::uint32_t iconTextColor_ = 0xFF000000u;
+    ui::Point iconTextAnchor_{0, 0};
+    int iconTextSize_ = 5;
+};
+
+}  // namespace mapkit
