@@ -10,6 +10,13 @@
 #include "foundation/TestClock.h"
 #include "foundation/Thread.h"
 #include "foundation/UserDefaults.h"
+#include "services/ImageLoader.h"
+#include "services/SharingMenu.h"
+#include "services/SoundLog.h"
+#include "ui/Application.h"
+#include "ui/Image.h"
+#include "ui/NavigationBar.h"
+#include "ui/Screen.h"
 
 namespace testsupport {
 
@@ -22,6 +29,12 @@ AppEnvironment::AppEnvironment() {
     foundation::RunLoop::setMainThread();
     foundation::AppFolders::setRoot(root_);
     foundation::UserDefaults::resetStandard();
+    ui::Screen::main().reset();
+    ui::Application::shared().reset();
+    ui::Image::clearMissingNames();
+    services::SoundLog::shared()->clear();
+    services::SharingMenu::shared().reset();
+    services::ImageLoader::shared().clear();
     foundation::setLogHook([this](const std::string& line) {
         std::lock_guard lock(logMutex_);
         log_.push_back(line);
@@ -30,6 +43,7 @@ AppEnvironment::AppEnvironment() {
 
 AppEnvironment::~AppEnvironment() {
     foundation::TestClock::settle();
+    ui::Application::shared().reset();
     foundation::setLogHook({});
     foundation::UserDefaults::resetStandard();
     foundation::RunLoop::setMainThread();
