@@ -1,0 +1,37 @@
+#pragma once
+
+// The home page: the title bar, a pager of four pictures and eleven function
+// buttons (tags 100-110) that open the main pages of the app.
+
+#include <memory>
+
+#include "foundation/Value.h"
+#include "net/HttpRequest.h"
+#include "shell/ADView.h"
+#include "shell/BasePage.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+
+class FirstPageViewController : public BasePage {
+public:
+    ~FirstPageViewController() override;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidClose() override;
+
+    void btnAction(ui::Button& sender);
+
+    std::shared_ptr<ui::View> headerView;
+    std::shared_ptr<ui::ImageView> bottomView;
+    foundation::Value adArr = foundation::Value::array();
+
+    // The remote carousel (nothing starts it).
+    void getInfoList();
+    void requestFinished(net::HttpRequest& request);
+    void requestFailed(net::HttpRequest& request);
+
+private:
+    std::shared_ptr<ADView> pager_;
+    std::shared_ptr<net::HttpRequest> request_;
+};
