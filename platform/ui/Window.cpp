@@ -10,6 +10,10 @@ namespace ui {
 
 namespace {
 Window* gKey = nullptr;
+Window::SnapshotRenderer& snapshotRenderer() {
+    static Window::SnapshotRenderer renderer;
+    return renderer;
+}
 constexpr double kEdgeWidth = 20;
 }  // namespace
 
@@ -157,5 +161,16 @@ bool Window::typeText(const std::string& text) {
     field->typeText(text);
     return true;
 }
+
+}  // namespace ui
+
+namespace ui {
+
+std::string Window::snapshotPNG(double scale) const {
+    const auto& renderer = snapshotRenderer();
+    return renderer ? renderer(*this, scale) : std::string();
+}
+
+void Window::setSnapshotRenderer(SnapshotRenderer renderer) { snapshotRenderer() = std::move(renderer); }
 
 }  // namespace ui

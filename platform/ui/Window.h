@@ -5,6 +5,7 @@
 // under it or one of its parents, else to that view (table rows take it); a
 // drag scrolls the scroll view under it or moves a pan recogniser.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,12 @@ public:
     void drag(Point from, Point to, int steps = 4);
     // Typing goes to the text field that has the keyboard.
     bool typeText(const std::string& text);
+
+    // A PNG picture of the window as it shows now, at the given scale, drawn
+    // by the display layer once it has installed its renderer ("" before).
+    std::string snapshotPNG(double scale) const;
+    using SnapshotRenderer = std::function<std::string(const Window&, double scale)>;
+    static void setSnapshotRenderer(SnapshotRenderer renderer);
 
 private:
     std::shared_ptr<ViewController> root_;
