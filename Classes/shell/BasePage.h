@@ -7,7 +7,7 @@
 
 #include "ui/ViewController.h"
 
-class BasePage : public ui::ViewController {
+class BasePage : public virtual ui::ViewController {
 public:
     virtual void goBack();
     virtual void goIndex();
