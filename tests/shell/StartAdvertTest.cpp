@@ -9,11 +9,12 @@ using testsupport::Reply;
 
 namespace {
 
-// A 1 x 1 PNG.
-const std::string kPicture(
-    "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89\0\0\0\rIDATx\x9cc\xf8\xff\xff?"
-    "\0\x05\xfe\x02\xfe\xa7\x35\x81\x84\0\0\0\0IEND\xae\x42\x60\x82",
-    67);
+// The head of a 1 x 1 PNG: enough for the loader to take it as a picture.
+std::string picture() {
+    const unsigned char bytes[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                   0,    0,   0,   1,   0,    0,    0,    1,    8, 6, 0, 0,  0,   0,   0,   0};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
 
 }  // namespace
 
@@ -26,10 +27,10 @@ protected:
         harness.launch();
         start = harness.topAs<HomeAdvertiseViewController>();
         ASSERT_TRUE(start);
-        Reply picture;
-        picture.body = kPicture;
-        picture.contentType = "image/png";
-        harness.server().reply("/ads/start.png", picture);
+        Reply reply;
+        reply.body = picture();
+        reply.contentType = "image/png";
+        harness.server().reply("/ads/start.png", reply);
     }
     void advertReply(const std::string& body) {
         harness.server().reply("/o2o/adService/getHomePage.xhtml", 200, body);

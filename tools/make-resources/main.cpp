@@ -1,0 +1,79 @@
+// Draws every image of the app into a folder, at double resolution
+// ("name@2x.png", twice the point size in pixels). The output depends only
+// on this program, cairo and the pinned font, so a run gives the same bytes
+// every time: regenerated images show up in a diff only when a drawing changed.
+//
+//   make-resources FOLDER      draw them all
+//   make-resources --list      print each name with its size in points
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "Pictures.h"
+#include "ui/TextMetrics.h"
+
+namespace {
+
+constexpr int kScale = 2;
+
+bool draw(const art::Picture& picture, const std::filesystem::path& folder) {
+    const int w = int(std::lround(picture.width * kScale));
+    const int h = int(std::lround(picture.height * kScale));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, kScale, kScale);
+    picture.paint(cr);
+    const cairo_status_t drawn = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const std::string path = (folder / art::fileName(picture.name, kScale)).string();
+    const cairo_status_t written = drawn == CAIRO_STATUS_SUCCESS ? cairo_surface_write_to_png(surface, path.c_str()) : drawn;
+    cairo_surface_destroy(surface);
+    if (written != CAIRO_STATUS_SUCCESS) {
+        std::fprintf(stderr, "make-resources: %s: %s\n", path.c_str(), cairo_status_to_string(written));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make-resources FOLDER | --list\n");
+        return 2;
+    }
+    const auto pictures = art::catalogue();
+    std::set<std::string> files;
+    for (const auto& picture : pictures) {
+        if (!files.insert(art::fileName(picture.name, kScale)).second) {
+            std::fprintf(stderr, "make-resources: %s is drawn twice\n", picture.name.c_str());
+            return 1;
+        }
+    }
+    if (std::string(argv[1]) == "--list") {
+        for (const auto& picture : pictures) std::printf("%s %g x %g\n", picture.name.c_str(), picture.width, picture.height);
+        return 0;
+    }
+    // Another font would draw other bytes on every machine that lacks it.
+    if (ui::TextMetrics::fontFile().empty()) {
+        std::fprintf(stderr, "make-resources: the pinned font is missing (see scripts/install-deps)\n");
+        return 1;
+    }
+    const std::filesystem::path folder(argv[1]);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "make-resources: %s: %s\n", folder.c_str(), ec.message().c_str());
+        return 1;
+    }
+    bool ok = true;
+    for (const auto& picture : pictures) ok = draw(picture, folder) && ok;
+    if (ok) std::printf("%zu images in %s\n", pictures.size(), folder.c_str());
+    return ok ? 0 : 1;
+}
