@@ -56,7 +56,9 @@ Size Label::sizeThatFits(Size available) const {
     const Font f = effectiveFont();
     double maxHeight = available.height;
     if (lines_ > 0) maxHeight = std::min(maxHeight, TextMetrics::lineHeight(f) * lines_);
-    const LineBreak mode = lines_ == 1 ? LineBreak::Clip : lineBreak_;
+    // Several lines wrap by words (the last one truncates) unless the label breaks by characters.
+    LineBreak mode = LineBreak::Clip;
+    if (lines_ != 1) mode = lineBreak_ == LineBreak::CharWrap ? LineBreak::CharWrap : LineBreak::WordWrap;
     return TextMetrics::measure(text_, f, {available.width, maxHeight}, mode);
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+// The program's command line: where the app keeps its files, whether it opens
+// a window, and a scripted sequence of rider actions with screenshots.
+// Options that configure the app itself (server bases, keys) are left to
+// the app's configuration, which reads the same command line.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScriptStep {
+    enum class Kind { Wait, TapTag, TapTitle, Type, Shot };
+    Kind kind;
+    std::string argument;  // seconds, a tag, a title, text or a file name
+};
+
+struct ProgramOptions {
+    std::string root;                 // the app's folder
+    std::string resources;            // "" for the built-in folder
+    bool headless = false;
+    std::vector<ScriptStep> script;
+    std::string screenshot;           // a screenshot when the script has run
+    bool help = false;
+    std::vector<std::string> appArguments;  // every argument, for the configuration
+};
+
+// Reads the command line; nothing on an error (message in error).
+std::optional<ProgramOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
+// "wait:2;tapTag:105;tapTitle:设置;type:1路;shot:home.png"
+std::optional<std::vector<ScriptStep>> parseScript(const std::string& text, std::string& error);
+std::string usage();

@@ -1,0 +1,83 @@
+#include "display/EventTranslator.h"
+
+#include <glib.h>
+
+#include <cmath>
+
+#include "ui/TextField.h"
+
+namespace display {
+
+namespace {
+
+bool usable(ui::Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+}  // namespace
+
+EventTranslator::EventTranslator(std::shared_ptr<ui::Window> window) : window_(std::move(window)) {}
+
+void EventTranslator::press(ui::Point p) {
+    if (!window_ || !usable(p)) return;
+    cancel();
+    pressed_ = true;
+    start_ = p;
+}
+
+void EventTranslator::move(ui::Point p) {
+    if (!window_ || !pressed_ || !usable(p)) return;
+    if (!dragging_) {
+        if (std::hypot(p.x - start_.x, p.y - start_.y) <= kTapSlop) return;
+        dragging_ = true;
+        window_->beginDrag(start_);
+    }
+    window_->moveDrag(p);
+}
+
+void EventTranslator::release(ui::Point p) {
+    if (!window_ || !pressed_) return;
+    if (usable(p)) move(p);
+    pressed_ = false;
+    if (dragging_) {
+        dragging_ = false;
+        window_->endDrag();
+        return;
+    }
+    // Keep the window alive through whatever the tap sets off.
+    auto window = window_;
+    window->tap(start_);
+}
+
+void EventTranslator::cancel() {
+    if (dragging_ && window_) window_->endDrag();
+    pressed_ = false;
+    dragging_ = false;
+}
+
+void EventTranslator::wheel(ui::Point p, ui::Point delta) {
+    if (!window_ || pressed_ || !usable(p) || !usable(delta) || (delta.x == 0 && delta.y == 0)) return;
+    window_->beginDrag(p);
+    window_->moveDrag({p.x + delta.x, p.y + delta.y});
+    window_->endDrag();
+}
+
+bool EventTranslator::text(const std::string& utf8) {
+    if (!window_ || utf8.empty()) return false;
+    if (g_utf8_validate(utf8.data(), static_cast<gssize>(utf8.size()), nullptr)) return window_->typeText(utf8);
+    gchar* valid = g_utf8_make_valid(utf8.data(), static_cast<gssize>(utf8.size()));
+    const std::string fixed(valid);
+    g_free(valid);
+    return window_->typeText(fixed);
+}
+
+bool EventTranslator::key(Key key) {
+    auto field = ui::TextField::firstResponder();
+    if (!field) return false;
+    if (key == Key::Backspace) {
+        field->deleteBackward();
+    } else {
+        field->pressReturn();
+    }
+    return true;
+}
+
+}  // namespace display

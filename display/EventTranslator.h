@@ -1,0 +1,50 @@
+#pragma once
+
+// Turns the pointer and keyboard of a desktop into the rider's touches and
+// typing on a ui::Window: a press and release that stay within a few points
+// is a tap where the press was; one that moves further is a drag (begun where
+// the press was, so the scroll view under the finger follows it from there);
+// the wheel is a short drag; text (an input method's whole phrase too) goes
+// to the text field that has the keyboard, and so do Backspace and Return.
+// Points are in window coordinates. Main thread only.
+
+#include <memory>
+#include <string>
+
+#include "ui/Geometry.h"
+#include "ui/Window.h"
+
+namespace display {
+
+class EventTranslator {
+public:
+    // How far (in points) a press may move and still be a tap.
+    static constexpr double kTapSlop = 8;
+
+    explicit EventTranslator(std::shared_ptr<ui::Window> window);
+
+    void press(ui::Point p);
+    void move(ui::Point p);
+    void release(ui::Point p);
+    // Drops a press without a tap (the pointer left the window, focus went).
+    void cancel();
+
+    // The wheel turned at p by delta points (content moves with positive y down).
+    void wheel(ui::Point p, ui::Point delta);
+
+    // Returns whether a text field took the text.
+    bool text(const std::string& utf8);
+    enum class Key { Backspace, Return };
+    bool key(Key key);
+
+    bool isPressed() const { return pressed_; }
+    bool isDragging() const { return dragging_; }
+
+private:
+    std::shared_ptr<ui::Window> window_;
+    bool pressed_ = false;
+    bool dragging_ = false;
+    ui::Point start_;
+};
+
+}  // namespace display

@@ -1,0 +1,319 @@
+#include "display/MapDrawing.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "display/Drawing.h"
+#include "mapkit/MBColor.h"
+#include "ui/TextMetrics.h"
+
+namespace display {
+
+namespace {
+
+using draw::finiteOr;
+
+constexpr double kPi = std::numbers::pi;
+// The callout's text is laid out within this width, as the map view measured it.
+constexpr double kCalloutTextWidth = 200;
+constexpr double kCalloutCorner = 6;
+constexpr double kPointerHalfWidth = 7;
+
+const ui::Color kStationBlue = ui::Color::rgb255(30, 120, 230);
+const ui::Color kBusGreen = ui::Color::rgb255(40, 165, 80);
+const ui::Color kRiderBlue = ui::Color::rgb255(0, 122, 255);
+const ui::Color kStartGreen = ui::Color::rgb255(35, 170, 75);
+const ui::Color kEndRed = ui::Color::rgb255(230, 60, 50);
+
+ui::Color colorWord(std::uint32_t word) { return mapkit::colorFromABGR(word); }
+
+// Cuts the segment a-b to r (Liang-Barsky). False when none of it lies in r.
+bool clipSegment(ui::Point& a, ui::Point& b, const ui::Rect& r) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - r.x(), r.maxX() - a.x, a.y - r.y(), r.maxY() - a.y};
+    double t0 = 0, t1 = 1;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) {
+            if (t > t1) return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    const ui::Point start = a;
+    a = {start.x + t0 * dx, start.y + t0 * dy};
+    b = {start.x + t1 * dx, start.y + t1 * dy};
+    return true;
+}
+
+// The line's path in view points. Only what lies near the view is traced:
+// far-away points would overflow cairo's fixed-point coordinates.
+void tracePolyline(cairo_t* cr, const mapkit::MBMapView& map, const mapkit::MBPolylineOverlay& line,
+                   const ui::Rect& area) {
+    std::vector<ui::Point> points;
+    points.reserve(line.points().size() + 1);
+    for (const auto& p : line.points()) {
+        const ui::Point v = map.viewPointFromWorld(p);
+        if (std::isfinite(v.x) && std::isfinite(v.y)) points.push_back(v);
+    }
+    if (points.size() < 2) return;
+    const bool closed = line.isClosed() && points.size() >= 3;
+    if (closed) points.push_back(points.front());
+
+    bool open = false;
+    ui::Point last;
+    bool cut = false;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        ui::Point a = points[i - 1], b = points[i];
+        if (!clipSegment(a, b, area)) {
+            open = false;
+            cut = true;
+            continue;
+        }
+        if (a != points[i - 1] || b != points[i]) cut = true;
+        if (!open || a != last) cairo_move_to(cr, a.x, a.y);
+        if (closed && !cut && i + 1 == points.size()) {
+            cairo_close_path(cr);  // a whole ring: joined at its start too
+        } else {
+            cairo_line_to(cr, b.x, b.y);
+        }
+        open = b == points[i];
+        last = b;
+    }
+}
+
+void drawPolyline(cairo_t* cr, const mapkit::MBMapView& map, const mapkit::MBPolylineOverlay& line) {
+    const double width = std::clamp(finiteOr(line.width(), 0), 0.0, 200.0);
+    if (width <= 0) return;
+    const ui::Rect b = draw::sane(map.bounds());
+    const ui::Rect area = draw::inset(ui::Rect{0, 0, b.width(), b.height()}, -(width + 4), -(width + 4));
+    cairo_save(cr);
+    cairo_new_path(cr);
+    tracePolyline(cr, map, line, area);
+    const ui::Color color = colorWord(line.color());
+    switch (line.strokeStyle()) {
+        case 1: {
+            const double dashes[] = {std::max(4.0, width * 3), std::max(3.0, width * 2)};
+            cairo_set_dash(cr, dashes, 2, 0);
+            cairo_set_line_width(cr, width);
+            draw::setColor(cr, color);
+            cairo_stroke(cr);
+            break;
+        }
+        case 6:
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_width(cr, width + 2);
+            draw::setColor(cr, ui::Color::white());
+            cairo_stroke_preserve(cr);
+            cairo_set_line_width(cr, width);
+            draw::setColor(cr, color);
+            cairo_stroke(cr);
+            break;
+        default:
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_set_line_width(cr, width);
+            draw::setColor(cr, color);
+            cairo_stroke(cr);
+            break;
+    }
+    cairo_restore(cr);
+}
+
+void circle(cairo_t* cr, double cx, double cy, double r, const ui::Color& fill) {
+    if (!(r > 0)) return;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+    draw::setColor(cr, fill);
+    cairo_fill(cr);
+}
+
+void triangle(cairo_t* cr, ui::Point a, ui::Point b, ui::Point c, const ui::Color& fill) {
+    cairo_move_to(cr, a.x, a.y);
+    cairo_line_to(cr, b.x, b.y);
+    cairo_line_to(cr, c.x, c.y);
+    cairo_close_path(cr);
+    draw::setColor(cr, fill);
+    cairo_fill(cr);
+}
+
+// A pin: a round head with a point at the bottom middle, and a word in it.
+void pin(cairo_t* cr, const ui::Rect& r, const ui::Color& color, const char* word) {
+    const double radius = std::min(r.width(), r.height()) / 2;
+    const double cx = r.midX(), cy = r.y() + radius;
+    const double spread = radius * 0.7;
+    triangle(cr, {cx - spread, cy + spread}, {cx, r.maxY()}, {cx + spread, cy + spread}, color);
+    circle(cr, cx, cy, radius, color);
+    draw::TextStyle style;
+    style.font = ui::Font::boldSystem(radius * 1.1);
+    style.color = ui::Color::white();
+    style.alignment = ui::TextAlignment::Center;
+    style.lineBreak = ui::LineBreak::Clip;
+    draw::text(cr, word, style, {cx - radius, cy - radius, 2 * radius, 2 * radius});
+}
+
+void station(cairo_t* cr, const ui::Rect& r) {
+    const double radius = std::min(r.width(), r.height()) / 2 - 0.5;
+    const double cx = r.midX(), cy = r.y() + radius + 0.5;
+    triangle(cr, {cx - radius * 0.5, cy + radius * 0.8}, {cx, r.maxY()}, {cx + radius * 0.5, cy + radius * 0.8},
+             kStationBlue);
+    circle(cr, cx, cy, radius, ui::Color::white());
+    circle(cr, cx, cy, radius - 1.5, kStationBlue);
+    circle(cr, cx, cy, radius * 0.35, ui::Color::white());
+}
+
+void bus(cairo_t* cr, const ui::Rect& r) {
+    const double bodyHeight = r.height() * 0.8;
+    const ui::Rect body{r.x() + 1, r.y() + 1, r.width() - 2, bodyHeight - 2};
+    triangle(cr, {r.midX() - 4, body.maxY() - 1}, {r.midX(), r.maxY()}, {r.midX() + 4, body.maxY() - 1}, kBusGreen);
+    draw::fillRect(cr, body, kBusGreen, 4);
+    // The windscreen and the wheels.
+    draw::fillRect(cr, {body.x() + 3, body.y() + 3, body.width() - 6, body.height() * 0.4}, ui::Color::white(), 2);
+    circle(cr, body.x() + body.width() * 0.25, body.maxY() - 3.5, 2.2, ui::Color::white(0.15));
+    circle(cr, body.x() + body.width() * 0.75, body.maxY() - 3.5, 2.2, ui::Color::white(0.15));
+}
+
+void rider(cairo_t* cr, const ui::Rect& r) {
+    const double radius = std::min(r.width(), r.height()) / 2;
+    circle(cr, r.midX(), r.midY(), radius, kRiderBlue.withAlpha(0.25));
+    circle(cr, r.midX(), r.midY(), radius * 0.55, ui::Color::white());
+    circle(cr, r.midX(), r.midY(), radius * 0.4, kRiderBlue);
+}
+
+// The label at a marker's icon, with a light halo so it reads on any ground.
+void iconText(cairo_t* cr, const mapkit::MBAnnotation& a, const ui::Rect& icon) {
+    if (a.iconText().empty()) return;
+    const ui::Font font = ui::Font::system(a.iconTextPointSize());
+    const std::string text = draw::cutText(a.iconText(), 4096);
+    const ui::Size size = ui::TextMetrics::measure(text, font, {0, 0}, ui::LineBreak::Clip);
+    const double x = icon.maxX() - finiteOr(a.iconTextAnchor().x, 0) * size.width;
+    const double y = icon.midY() - finiteOr(a.iconTextAnchor().y, 0) * size.height;
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    auto* layout = static_cast<PangoLayout*>(
+        ui::TextMetrics::createLayout(cr, text, font, 0, ui::LineBreak::Clip, ui::TextAlignment::Left));
+    if (!layout) return;
+    cairo_save(cr);
+    cairo_move_to(cr, draw::clampCoordinate(x), draw::clampCoordinate(y));
+    pango_cairo_layout_path(cr, layout);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 2.5);
+    draw::setColor(cr, ui::Color::white(1, 0.85));
+    cairo_stroke(cr);
+    cairo_move_to(cr, draw::clampCoordinate(x), draw::clampCoordinate(y));
+    draw::setColor(cr, colorWord(a.iconTextColor()));
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+}
+
+void callout(cairo_t* cr, const mapkit::MBAnnotation& a, const mapkit::MBCalloutLayout& layout) {
+    const mapkit::MBCalloutStyle& style = a.calloutStyle();
+    const ui::Rect box = draw::sane(layout.box);
+    if (box.isEmpty() || !std::isfinite(layout.tip.x) || !std::isfinite(layout.tip.y)) return;
+    cairo_save(cr);
+    // The bubble and its pointer as one outline, so the border runs round both.
+    const double r = std::min({kCalloutCorner, box.width() / 2, box.height() / 2});
+    const double half = std::min(kPointerHalfWidth, std::max(0.0, box.width() / 2 - r));
+    const double baseX = std::max(box.x() + r + half, std::min(layout.tip.x, box.maxX() - r - half));
+    cairo_new_path(cr);
+    cairo_arc(cr, box.x() + r, box.y() + r, r, kPi, 1.5 * kPi);
+    cairo_arc(cr, box.maxX() - r, box.y() + r, r, 1.5 * kPi, 2 * kPi);
+    cairo_arc(cr, box.maxX() - r, box.maxY() - r, r, 0, 0.5 * kPi);
+    cairo_line_to(cr, baseX + half, box.maxY());
+    cairo_line_to(cr, draw::clampCoordinate(layout.tip.x), draw::clampCoordinate(layout.tip.y));
+    cairo_line_to(cr, baseX - half, box.maxY());
+    cairo_arc(cr, box.x() + r, box.maxY() - r, r, 0.5 * kPi, kPi);
+    cairo_close_path(cr);
+    draw::setColor(cr, colorWord(static_cast<std::uint32_t>(style.fillColor)));
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 1);
+    draw::setColor(cr, colorWord(static_cast<std::uint32_t>(style.borderColor)));
+    cairo_stroke(cr);
+
+    for (const auto& [button, icon] : {std::pair{layout.leftButton, style.leftButtonIconId},
+                                       std::pair{layout.rightButton, style.rightButtonIconId}}) {
+        if (icon == 0 || draw::sane(button).isEmpty()) continue;
+        const double side = std::min({button.width(), button.height(), 24.0}) - 4;
+        drawMapIcon(cr, icon, {button.midX() - side / 2, button.midY() - side / 2, side, side});
+    }
+
+    draw::TextStyle text;
+    text.lineBreak = ui::LineBreak::TruncateTail;
+    text.font = ui::Font::boldSystem(std::clamp<double>(style.titleSize, 6, 40));
+    text.color = colorWord(static_cast<std::uint32_t>(style.titleColor));
+    const auto& title = layout.titleRect;
+    draw::text(cr, a.title(), text, {title.x(), title.y(), kCalloutTextWidth, title.height()});
+    text.font = ui::Font::system(std::clamp<double>(style.subTitleSize, 6, 40));
+    text.color = colorWord(static_cast<std::uint32_t>(style.subTitleColor));
+    const auto& sub = layout.subTitleRect;
+    draw::text(cr, a.subTitle(), text, {sub.x(), sub.y(), kCalloutTextWidth, sub.height()});
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+void drawMapIcon(cairo_t* cr, int iconId, const ui::Rect& raw) {
+    const ui::Rect r = draw::sane(raw);
+    if (r.isEmpty()) return;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    switch (iconId) {
+        case mapkit::MBIcon::kStation:
+            station(cr, r);
+            break;
+        case mapkit::MBIcon::kBus:
+            bus(cr, r);
+            break;
+        case mapkit::MBIcon::kRiderPosition:
+            rider(cr, r);
+            break;
+        case mapkit::MBIcon::kStart:
+            pin(cr, r, kStartGreen, "起");
+            break;
+        case mapkit::MBIcon::kEnd:
+            pin(cr, r, kEndRed, "终");
+            break;
+        default: {
+            const double radius = std::min(r.width(), r.height()) / 2;
+            circle(cr, r.midX(), r.midY(), radius, ui::Color::white());
+            circle(cr, r.midX(), r.midY(), radius - 2, ui::Color::gray());
+            break;
+        }
+    }
+    cairo_restore(cr);
+}
+
+void drawMapContent(cairo_t* cr, const mapkit::MBMapView& map) {
+    for (const auto& line : map.overlays()) {
+        if (line) drawPolyline(cr, map, *line);
+    }
+    const auto markers = map.annotationsInDrawOrder();
+    const ui::Rect b = draw::sane(map.bounds());
+    const ui::Rect near = draw::inset(ui::Rect{0, 0, b.width(), b.height()}, -300, -300);
+    for (const auto& a : markers) {
+        const ui::Rect icon = map.iconFrame(*a);
+        if (!draw::isFinite(icon) || !icon.intersects(near)) continue;
+        drawMapIcon(cr, a->iconId(), icon);
+        iconText(cr, *a, icon);
+    }
+    // Callouts lie above every icon, as they do for taps.
+    for (const auto& a : markers) {
+        if (auto layout = map.calloutLayout(*a); layout && draw::isFinite(layout->box) &&
+                                                   draw::sane(layout->box).intersects(near)) {
+            callout(cr, *a, *layout);
+        }
+    }
+}
+
+}  // namespace display

@@ -1,0 +1,273 @@
+#include "display/SdlWindow.h"
+
+#include <cstdio>
+
+#ifdef KELAN_DISPLAY_SDL
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "display/EventTranslator.h"
+#include "display/Renderer.h"
+#include "foundation/Clock.h"
+#include "foundation/RunLoop.h"
+#include "ui/Screen.h"
+#include "ui/TextField.h"
+
+namespace display {
+
+namespace {
+
+constexpr double kFrameSeconds = 0.016;
+constexpr double kWheelPoints = 40;
+// Room left on the display for the window's title bar and the desktop's panels.
+constexpr double kDisplayMargin = 60;
+
+bool hasEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// Where the phone's screen lies in the window: its size in points, and how
+// many window units (or output pixels) one point takes, centred.
+struct Fit {
+    double scale = 1;
+    double x = 0, y = 0;
+};
+
+Fit fitInto(double width, double height, ui::Size screen) {
+    Fit f;
+    f.scale = std::max(0.05, std::min(width / screen.width, height / screen.height));
+    f.x = (width - screen.width * f.scale) / 2;
+    f.y = (height - screen.height * f.scale) / 2;
+    return f;
+}
+
+class Session {
+public:
+    Session(std::shared_ptr<ui::Window> window, ui::Size screen)
+        : window_(std::move(window)), screen_(screen), input_(window_) {}
+    ~Session() {
+        if (surface_) cairo_surface_destroy(surface_);
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (sdl_) SDL_DestroyWindow(sdl_);
+    }
+
+    bool open() {
+        double scale = ui::Screen::main().scale();
+        if (!(scale > 0) || !std::isfinite(scale)) scale = 2;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            scale = std::min({scale, usable.w / screen_.width, (usable.h - kDisplayMargin) / screen_.height});
+        }
+        scale = std::max(scale, 0.25);
+        sdl_ = SDL_CreateWindow("柯岚公交", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                static_cast<int>(std::lround(screen_.width * scale)),
+                                static_cast<int>(std::lround(screen_.height * scale)),
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!sdl_) return false;
+        renderer_ = SDL_CreateRenderer(sdl_, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(sdl_, -1, SDL_RENDERER_SOFTWARE);
+        return renderer_ != nullptr;
+    }
+
+    void loop() {
+        std::uint64_t drawn = ui::View::changeCount() - 1;
+        bool running = true;
+        dirty_ = true;
+        while (running) {
+            SDL_Event e;
+            while (running && SDL_PollEvent(&e)) running = handle(e);
+            if (!running) break;
+            foundation::RunLoop::main()->runUntil(foundation::AppClock::now() + foundation::seconds(kFrameSeconds));
+            syncTextInput();
+            if (dirty_ || ui::View::changeCount() != drawn || Renderer::isMoving(*window_)) {
+                drawn = ui::View::changeCount();
+                dirty_ = false;
+                draw();
+            }
+        }
+        input_.cancel();
+    }
+
+private:
+    ui::Point toPoints(double x, double y) const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(sdl_, &w, &h);
+        const Fit f = fitInto(w, h, screen_);
+        return {(x - f.x) / f.scale, (y - f.y) / f.scale};
+    }
+
+    // Returns false when the rider asked to close the window.
+    bool handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_KEYDOWN:
+                switch (e.key.keysym.sym) {
+                    case SDLK_ESCAPE:
+                        return false;
+                    case SDLK_BACKSPACE:
+                        input_.key(EventTranslator::Key::Backspace);
+                        break;
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER:
+                        input_.key(EventTranslator::Key::Return);
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_TEXTINPUT:
+                input_.text(e.text.text);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) input_.press(toPoints(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.state & SDL_BUTTON_LMASK) input_.move(toPoints(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) input_.release(toPoints(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEWHEEL: {
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                const double dy = e.wheel.preciseY * kWheelPoints, dx = -e.wheel.preciseX * kWheelPoints;
+                const double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+                input_.wheel(toPoints(x, y), {dx * sign, dy * sign});
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                // A press whose release went to another window never ends here.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_.cancel();
+                dirty_ = true;
+                break;
+            default:
+                break;
+        }
+        return true;
+    }
+
+    // The desktop's input method is on while a text field has the keyboard,
+    // its candidate box placed at the field.
+    void syncTextInput() {
+        auto field = ui::TextField::firstResponder();
+        if (!field) {
+            if (SDL_IsTextInputActive()) SDL_StopTextInput();
+            return;
+        }
+        int w = 0, h = 0;
+        SDL_GetWindowSize(sdl_, &w, &h);
+        const Fit f = fitInto(w, h, screen_);
+        const ui::Rect r = field->convertRectToWindow(field->bounds());
+        SDL_Rect rect{static_cast<int>(f.x + r.x() * f.scale), static_cast<int>(f.y + r.y() * f.scale),
+                      static_cast<int>(r.width() * f.scale), static_cast<int>(r.height() * f.scale)};
+        if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+        SDL_SetTextInputRect(&rect);
+    }
+
+    void draw() {
+        int outW = 0, outH = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
+        const Fit f = fitInto(outW, outH, screen_);
+        const int pw = std::max(1, static_cast<int>(std::lround(screen_.width * f.scale)));
+        const int ph = std::max(1, static_cast<int>(std::lround(screen_.height * f.scale)));
+        const bool sameSize = surface_ && cairo_image_surface_get_width(surface_) == pw &&
+                              cairo_image_surface_get_height(surface_) == ph;
+        if (!sameSize) {
+            if (surface_) cairo_surface_destroy(surface_);
+            if (texture_) SDL_DestroyTexture(texture_);
+            surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pw, ph);
+        }
+        if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS || !texture_) return;
+
+        cairo_t* cr = cairo_create(surface_);
+        // The phone's window is black where no view covers it.
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        cairo_scale(cr, f.scale, f.scale);
+        Renderer::render(cr, *window_);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface_);
+
+        // cairo's ARGB32 is a native-endian 32-bit word, as SDL's ARGB8888.
+        SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface_),
+                          cairo_image_surface_get_stride(surface_));
+        SDL_SetRenderDrawColor(renderer_, 32, 32, 32, 255);
+        SDL_RenderClear(renderer_);
+        const SDL_Rect dst{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)), pw, ph};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+        SDL_RenderPresent(renderer_);
+    }
+
+    std::shared_ptr<ui::Window> window_;
+    ui::Size screen_;
+    EventTranslator input_;
+    SDL_Window* sdl_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    cairo_surface_t* surface_ = nullptr;
+    bool dirty_ = true;
+};
+
+}  // namespace
+
+int SdlWindow::run(std::shared_ptr<ui::Window> window, std::function<void()> onQuit) {
+    if (!window) return 2;
+    if (!hasEnv("DISPLAY") && !hasEnv("WAYLAND_DISPLAY") && !hasEnv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "display: no DISPLAY or WAYLAND_DISPLAY; no window can be opened\n");
+        return 3;
+    }
+    // The program handles its own signals; the input method shows its own box.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "display: cannot open a window: %s\n", SDL_GetError());
+        return 3;
+    }
+    ui::Size screen = window->frame().size;
+    if (!(screen.width >= 1) || !(screen.height >= 1) || !std::isfinite(screen.width) ||
+        !std::isfinite(screen.height)) {
+        screen = ui::Screen::main().bounds().size;
+    }
+    if (!(screen.width >= 1) || !(screen.height >= 1) || !std::isfinite(screen.width) ||
+        !std::isfinite(screen.height)) {
+        screen = {320, 568};
+    }
+    int status = 0;
+    {
+        Session session(window, screen);
+        if (session.open()) {
+            session.loop();
+        } else {
+            std::fprintf(stderr, "display: cannot open a window: %s\n", SDL_GetError());
+            status = 3;
+        }
+    }
+    SDL_StopTextInput();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (status == 0 && onQuit) onQuit();
+    return status;
+}
+
+}  // namespace display
+
+#else  // no SDL in this build
+
+namespace display {
+
+int SdlWindow::run(std::shared_ptr<ui::Window>, std::function<void()>) {
+    std::fprintf(stderr, "display: built without SDL2 (package libsdl2-dev); no window can be opened\n");
+    return 3;
+}
+
+}  // namespace display
+
+#endif

@@ -1,0 +1,26 @@
+#pragma once
+
+// The app on a desktop: an SDL window of the phone's screen, drawn at the
+// phone's scale (or smaller, keeping the shape, when the display is too
+// small), which turns clicks, drags, the wheel and typing into the rider's
+// touches and typing (see EventTranslator), and between events runs the
+// app's main run loop on the real clock. Escape or the window's close button
+// ends it.
+
+#include <functional>
+#include <memory>
+
+#include "ui/Window.h"
+
+namespace display {
+
+class SdlWindow {
+public:
+    // Runs until the rider closes the window; calls onQuit then and returns 0.
+    // Returns non-zero at once, with a message on standard error, when no
+    // display can be opened (no DISPLAY or WAYLAND_DISPLAY, or this build has
+    // no SDL): the program then carries on headless. Main thread only.
+    static int run(std::shared_ptr<ui::Window> window, std::function<void()> onQuit);
+};
+
+}  // namespace display

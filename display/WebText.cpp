@@ -1,0 +1,166 @@
+#include "display/WebText.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <string_view>
+
+namespace display {
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return out;
+}
+
+void appendCodePoint(std::string& out, std::uint32_t cp) {
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    char buffer[6];
+    const int n = g_unichar_to_utf8(static_cast<gunichar>(cp), buffer);
+    out.append(buffer, static_cast<std::size_t>(n));
+}
+
+// The entity at html[at] ('&'), appended to out; returns the index after it,
+// or at + 1 with a plain '&' when it is no entity we know.
+std::size_t entity(const std::string& html, std::size_t at, std::string& out) {
+    const std::size_t end = html.find(';', at);
+    if (end == std::string::npos || end - at > 10) {
+        out += '&';
+        return at + 1;
+    }
+    const std::string name = html.substr(at + 1, end - at - 1);
+    if (!name.empty() && name[0] == '#') {
+        const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+        const std::string digits = name.substr(hex ? 2 : 1);
+        if (!digits.empty() && digits.size() <= 8 &&
+            std::all_of(digits.begin(), digits.end(),
+                        [hex](unsigned char c) { return hex ? std::isxdigit(c) != 0 : std::isdigit(c) != 0; })) {
+            appendCodePoint(out, static_cast<std::uint32_t>(std::stoul(digits, nullptr, hex ? 16 : 10)));
+            return end + 1;
+        }
+    }
+    static const std::pair<const char*, const char*> known[] = {
+        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "},
+        {"middot", "\u00B7"}, {"copy", "\u00A9"}, {"hellip", "\u2026"}, {"mdash", "\u2014"}, {"ldquo", "\u201C"},
+        {"rdquo", "\u201D"},
+    };
+    for (const auto& [entityName, value] : known) {
+        if (name == entityName) {
+            out += value;
+            return end + 1;
+        }
+    }
+    out += '&';
+    return at + 1;
+}
+
+bool breaksLine(const std::string& tag) {
+    static const char* blocks[] = {"br", "p", "div", "tr", "table", "ul", "ol", "h1", "h2", "h3", "h4",
+                                   "h5", "h6", "hr", "section", "article", "header", "footer", "blockquote", "pre"};
+    return std::any_of(std::begin(blocks), std::end(blocks), [&](const char* b) { return tag == b; });
+}
+
+// Runs of white space as one space, no spaces at the ends of lines, at most
+// one empty line in a row, none at the start or the end.
+std::string tidy(const std::string& raw) {
+    std::string out;
+    bool space = false;
+    int newlines = 0;
+    for (char c : raw) {
+        if (c == '\n') {
+            space = false;
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+            if (!out.empty() && newlines < 2) out += '\n';
+            ++newlines;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            space = true;
+        } else {
+            if (space && !out.empty() && out.back() != '\n') out += ' ';
+            space = false;
+            newlines = 0;
+            out += c;
+        }
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+std::string textFromHtml(const std::string& html) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < html.size()) {
+        const char c = html[i];
+        if (c == '&') {
+            i = entity(html, i, out);
+            continue;
+        }
+        if (c != '<') {
+            // Line breaks in the source are white space; only tags break lines.
+            out += (c == '\n') ? ' ' : c;
+            ++i;
+            continue;
+        }
+        if (html.compare(i, 4, "<!--") == 0) {
+            const std::size_t end = html.find("-->", i + 4);
+            i = end == std::string::npos ? html.size() : end + 3;
+            continue;
+        }
+        const std::size_t close = html.find('>', i);
+        if (close == std::string::npos) break;
+        std::size_t n = i + 1;
+        const bool closing = n < html.size() && html[n] == '/';
+        if (closing) ++n;
+        std::size_t nameEnd = n;
+        while (nameEnd < close && std::isalnum(static_cast<unsigned char>(html[nameEnd]))) ++nameEnd;
+        const std::string tag = lower(std::string_view(html).substr(n, nameEnd - n));
+        i = close + 1;
+        if (!closing && (tag == "script" || tag == "style" || tag == "head" || tag == "title")) {
+            const std::size_t end = lower(std::string_view(html).substr(i)).find("</" + tag);
+            if (end == std::string::npos) break;
+            const std::size_t endClose = html.find('>', i + end);
+            i = endClose == std::string::npos ? html.size() : endClose + 1;
+            continue;
+        }
+        if (tag == "li" && !closing) {
+            out += "\n\u2022 ";
+        } else if (breaksLine(tag)) {
+            out += '\n';
+            if (tag == "p" || tag == "table" || (tag.size() == 2 && tag[0] == 'h' && closing)) out += '\n';
+        } else if (tag == "td" || tag == "th") {
+            out += ' ';
+        }
+    }
+    return tidy(out);
+}
+
+std::string webViewText(const ui::WebView& view) {
+    using Source = ui::WebView::Source;
+    if (view.source() == Source::None) return {};
+    if (view.source() == Source::Url) return view.url();
+
+    std::string content = view.content();
+    const std::string encoding = lower(view.encoding());
+    if (!encoding.empty() && encoding != "utf-8" && encoding != "utf8") {
+        gsize written = 0;
+        GError* error = nullptr;
+        gchar* converted = g_convert_with_fallback(content.data(), static_cast<gssize>(content.size()), "UTF-8",
+                                                   view.encoding().c_str(), "\xEF\xBF\xBD", nullptr, &written, &error);
+        if (converted) {
+            content.assign(converted, written);
+            g_free(converted);
+        }
+        if (error) g_error_free(error);
+    }
+    const std::string mime = lower(view.mimeType());
+    if (view.source() == Source::Html || mime.find("html") != std::string::npos) return textFromHtml(content);
+    if (mime.empty() || mime.starts_with("text/")) return content;
+    return {};  // pictures, PDFs and the like: nothing we can show
+}
+
+}  // namespace display

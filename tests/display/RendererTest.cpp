@@ -1,0 +1,525 @@
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <set>
+
+#include "display/Renderer.h"
+#include "display/WebText.h"
+#include "mapkit/MBColor.h"
+#include "mapkit/MBMapView.h"
+#include "support/AppEnvironment.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/NavigationBar.h"
+#include "ui/PageControl.h"
+#include "ui/Screen.h"
+#include "ui/ScrollView.h"
+#include "ui/TableView.h"
+#include "ui/TextField.h"
+#include "ui/TextMetrics.h"
+#include "ui/Window.h"
+
+using namespace ui;
+
+namespace {
+
+struct Rgba {
+    int r = 0, g = 0, b = 0, a = 0;
+};
+
+std::ostream& operator<<(std::ostream& o, const Rgba& c) {
+    return o << "rgba(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+}
+
+// A screenshot decoded back from its PNG bytes, read in points.
+class Picture {
+public:
+    explicit Picture(const std::string& png, double scale = 2) : scale_(scale) {
+        struct Reader {
+            const std::string& bytes;
+            std::size_t at = 0;
+        } reader{png};
+        surface_ = cairo_image_surface_create_from_png_stream(
+            [](void* closure, unsigned char* data, unsigned int length) {
+                auto* r = static_cast<Reader*>(closure);
+                if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+                std::memcpy(data, r->bytes.data() + r->at, length);
+                r->at += length;
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &reader);
+    }
+    ~Picture() { cairo_surface_destroy(surface_); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    bool valid() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+    int width() const { return cairo_image_surface_get_width(surface_); }
+    int height() const { return cairo_image_surface_get_height(surface_); }
+
+    Rgba pixel(int px, int py) const {
+        if (px < 0 || py < 0 || px >= width() || py >= height()) return {};
+        const unsigned char* row =
+            cairo_image_surface_get_data(surface_) + py * cairo_image_surface_get_stride(surface_);
+        std::uint32_t word;
+        std::memcpy(&word, row + px * 4, 4);
+        Rgba c{int(word >> 16 & 255), int(word >> 8 & 255), int(word & 255), int(word >> 24)};
+        if (c.a > 0 && c.a < 255) {  // cairo keeps colours premultiplied
+            c.r = c.r * 255 / c.a;
+            c.g = c.g * 255 / c.a;
+            c.b = c.b * 255 / c.a;
+        }
+        return c;
+    }
+    Rgba at(double x, double y) const { return pixel(int(x * scale_), int(y * scale_)); }
+
+    // Pixels of the rect (in points) whose brightness is below 100: ink of dark text.
+    std::vector<std::pair<int, int>> ink(const Rect& r, int threshold = 100) const {
+        std::vector<std::pair<int, int>> out;
+        for (int py = int(r.y() * scale_); py < int(r.maxY() * scale_); ++py) {
+            for (int px = int(r.x() * scale_); px < int(r.maxX() * scale_); ++px) {
+                const Rgba c = pixel(px, py);
+                if (c.a > 128 && (c.r + c.g + c.b) / 3 < threshold) out.emplace_back(px, py);
+            }
+        }
+        return out;
+    }
+
+private:
+    double scale_;
+    cairo_surface_t* surface_;
+};
+
+::testing::AssertionResult near(const Rgba& actual, const Rgba& expected, int tolerance = 3) {
+    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+        std::abs(actual.b - expected.b) <= tolerance && std::abs(actual.a - expected.a) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << actual << " is not " << expected;
+}
+
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGreen{0, 255, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+const Rgba kWhite{255, 255, 255, 255};
+
+// A PNG of w x h pixels, its left half left and its right half right.
+void writePng(const std::string& path, int w, int h, Color left, Color right) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, left.red, left.green, left.blue, left.alpha);
+    cairo_rectangle(cr, 0, 0, w / 2.0, h);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, right.red, right.green, right.blue, right.alpha);
+    cairo_rectangle(cr, w / 2.0, 0, w / 2.0, h);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(s, path.c_str());
+    cairo_surface_destroy(s);
+}
+
+std::shared_ptr<View> coloured(Rect frame, Color c) {
+    auto v = View::make(frame);
+    v->setBackgroundColor(c);
+    return v;
+}
+
+class Rows : public TableViewDataSource {
+public:
+    std::vector<Color> colours;
+    int numberOfRows(TableView&, int) override { return int(colours.size()); }
+    std::shared_ptr<TableViewCell> cellForRow(TableView&, IndexPath ip) override {
+        auto cell = std::make_shared<TableViewCell>();
+        cell->setBackgroundColor(colours[ip.row]);
+        return cell;
+    }
+};
+
+}  // namespace
+
+class RendererTest : public testsupport::AppTest {
+protected:
+    std::shared_ptr<Window> window = std::make_shared<Window>(Screen::main().bounds());
+    std::string savedFolder;
+
+    void SetUp() override {
+        savedFolder = Resources::folder();
+        Resources::setFolder(env.root() + "/res");
+        std::filesystem::create_directories(env.root() + "/res");
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override { Resources::setFolder(savedFolder); }
+
+    // The window on a red ground, so that whatever is not drawn shows red.
+    std::shared_ptr<View> ground() {
+        auto g = coloured(window->bounds(), Color::redColor());
+        window->addSubview(g);
+        return g;
+    }
+    std::string png() const { return display::Renderer::renderPNG(*window); }
+};
+
+TEST_F(RendererTest, DrawsBackgroundsTextButtonsPicturesAndRowsWhereTheyStandAtTheScreensScale) {
+    ground();
+    auto label = std::make_shared<Label>(Rect{10, 10, 200, 40});
+    label->setBackgroundColor(Color::white());
+    label->setText("公交到站");
+    label->setFont(Font::system(20));
+    window->addSubview(label);
+
+    auto button = std::make_shared<Button>(Rect{10, 60, 120, 44});
+    button->setBackgroundColor(Color::blueColor());
+    button->setTitle("搜索");
+    window->addSubview(button);
+
+    writePng(env.root() + "/res/stop.png", 20, 20, Color::rgb(0, 1, 0), Color::rgb(0, 1, 0));
+    auto picture = std::make_shared<ImageView>("stop.png");
+    picture->setFrame({150, 60, 40, 40});
+    window->addSubview(picture);
+
+    auto rows = std::make_shared<Rows>();
+    rows->colours = {Color::rgb(1, 1, 0), Color::rgb(0, 1, 1)};
+    auto table = std::make_shared<TableView>(Rect{0, 250, 320, 200});
+    table->setBackgroundColor(Color::white());
+    table->setDataSource(rows);
+    table->reloadData();
+    window->addSubview(table);
+
+    const Picture shot(png());
+    ASSERT_TRUE(shot.valid());
+    EXPECT_EQ(shot.width(), 640);
+    EXPECT_EQ(shot.height(), 1136);
+
+    EXPECT_TRUE(near(shot.at(300, 200), kRed));
+    EXPECT_TRUE(near(shot.at(11, 11), kWhite));
+    EXPECT_GT(shot.ink(label->frame()).size(), 200u);  // dark text on white
+    EXPECT_TRUE(near(shot.at(12, 62), kBlue));
+    // The white title: light pixels in the middle of the blue button.
+    int light = 0;
+    for (double x = 50; x < 90; x += 0.5) {
+        for (double y = 72; y < 92; y += 0.5) light += shot.at(x, y).g > 200;
+    }
+    EXPECT_GT(light, 50);
+    EXPECT_TRUE(near(shot.at(170, 80), kGreen));
+    EXPECT_TRUE(near(shot.at(100, 270), Rgba{255, 255, 0, 255}));
+    EXPECT_TRUE(near(shot.at(100, 250 + 44 + 20), Rgba{0, 255, 255, 255}));
+    EXPECT_TRUE(near(shot.at(100, 250 + 88 + 20), kWhite));  // the table below its rows
+}
+
+TEST_F(RendererTest, HiddenAndTransparentViewsLeaveWhatIsBehindThemAndAlphaMultipliesDownTheTree) {
+    const std::vector<std::pair<const char*, std::function<void(View&)>>> hide = {
+        {"hidden", [](View& v) { v.setHidden(true); }},
+        {"alpha 0", [](View& v) { v.setAlpha(0); }},
+        {"parent hidden", [](View& v) { v.superviewPointer()->setHidden(true); }},
+    };
+    for (const auto& [name, apply] : hide) {
+        SCOPED_TRACE(name);
+        window->removeAllSubviews();
+        ground();
+        auto parent = View::make(Rect{0, 0, 200, 200});
+        window->addSubview(parent);
+        auto blue = coloured({50, 50, 100, 100}, Color::blueColor());
+        parent->addSubview(blue);
+        EXPECT_TRUE(near(Picture(png()).at(100, 100), kBlue));
+        apply(*blue);
+        EXPECT_TRUE(near(Picture(png()).at(100, 100), kRed));
+    }
+
+    window->removeAllSubviews();
+    ground();
+    auto half = View::make(Rect{0, 0, 200, 200});
+    half->setAlpha(0.5);
+    auto blue = coloured({50, 50, 100, 100}, Color::blueColor());
+    blue->setAlpha(0.5);
+    half->addSubview(blue);
+    window->addSubview(half);
+    EXPECT_TRUE(near(Picture(png()).at(100, 100), Rgba{191, 0, 64, 255}, 4));  // a quarter blue over red
+}
+
+TEST_F(RendererTest, ScrollViewShowsItsContentShiftedByTheOffsetAndClippedToItsBounds) {
+    ground();
+    auto scroll = std::make_shared<ScrollView>(Rect{0, 100, 100, 100});
+    scroll->setContentSize({100, 400});
+    scroll->addSubview(coloured({0, 0, 100, 50}, Color::rgb(0, 1, 0)));
+    scroll->addSubview(coloured({0, 150, 300, 50}, Color::blueColor()));  // wider than the scroll view
+    window->addSubview(scroll);
+
+    scroll->setContentOffset({0, 150});
+    const Picture shot(png());
+    EXPECT_TRUE(near(shot.at(50, 125), kBlue));   // content 150..200 now at the top
+    EXPECT_TRUE(near(shot.at(200, 125), kRed));   // the part beyond the right edge is cut off
+    EXPECT_TRUE(near(shot.at(50, 175), kRed));    // nothing at content 200..250
+    EXPECT_TRUE(near(shot.at(50, 90), kRed));     // the green top scrolled out, not drawn above
+}
+
+TEST_F(RendererTest, PresentationTransformTurnsAViewAboutItsCentre) {
+    ground();
+    auto arrow = View::make(Rect{100, 100, 40, 20});
+    arrow->addSubview(coloured({0, 0, 20, 20}, Color::blueColor()));
+    arrow->addSubview(coloured({20, 0, 20, 20}, Color::rgb(0, 1, 0)));
+    window->addSubview(arrow);
+    EXPECT_TRUE(near(Picture(png()).at(105, 110), kBlue));
+
+    arrow->setTransform(Transform::rotation(std::numbers::pi));
+    const Picture turned(png());
+    EXPECT_TRUE(near(turned.at(105, 110), kGreen));
+    EXPECT_TRUE(near(turned.at(135, 110), kBlue));
+}
+
+TEST_F(RendererTest, ChineseTextIsDrawnWithRealGlyphsWithinTheWidthItMeasures) {
+    ground();
+    const Font font = Font::system(40);
+    auto first = std::make_shared<Label>(Rect{0, 0, 60, 60});
+    auto second = std::make_shared<Label>(Rect{0, 100, 60, 60});
+    first->setText("柯");
+    second->setText("岚");
+    const std::string line = "柯岚公交 Bus 123";
+    auto wide = std::make_shared<Label>(Rect{10, 200, 300, 30});
+    wide->setText(line);
+    for (const auto& l : {first, second, wide}) {
+        l->setBackgroundColor(Color::white());
+        l->setFont(l == wide ? Font::system(17) : font);
+        window->addSubview(l);
+    }
+    const Picture shot(png());
+
+    const auto inkOf = [&](const Label& l) {
+        std::set<std::pair<int, int>> local;
+        for (auto [x, y] : shot.ink(l.frame())) local.insert({x - int(l.frame().x() * 2), y - int(l.frame().y() * 2)});
+        return local;
+    };
+    const auto a = inkOf(*first), b = inkOf(*second);
+    ASSERT_GT(a.size(), 300u);
+    ASSERT_GT(b.size(), 300u);
+    std::size_t shared = 0;
+    for (const auto& p : a) shared += b.count(p);
+    EXPECT_LT(shared, std::min(a.size(), b.size()) / 2);  // different glyphs, not one box twice
+    // A missing-glyph box has a solid frame; a real glyph's topmost row is a few stroke ends.
+    for (const auto* glyph : {&a, &b}) {
+        int top = 1 << 20, minX = 1 << 20, maxX = -1, topRow = 0;
+        for (auto [x, y] : *glyph) {
+            top = std::min(top, y);
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+        }
+        for (auto [x, y] : *glyph) topRow += y == top;
+        EXPECT_LT(topRow, (maxX - minX + 1) / 2);
+    }
+
+    const double measured = TextMetrics::measure(line, wide->font(), {0, 0}, LineBreak::Clip).width;
+    const auto ink = shot.ink(wide->frame());
+    ASSERT_FALSE(ink.empty());
+    int left = 1 << 20, right = -1;
+    for (auto [x, y] : ink) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+    }
+    EXPECT_GE(left, 10 * 2);
+    EXPECT_LE(right, int((10 + measured) * 2));
+    EXPECT_GE(right, int((10 + measured - 6) * 2));  // and it does reach the end of the measured width
+}
+
+TEST_F(RendererTest, ControlsShowTheirState) {
+    ground();
+    auto bar = std::make_shared<NavigationBar>(Rect{0, NavigationBar::kStatusBarHeight, 320, NavigationBar::kHeight});
+    bar->setBarTintColor(Color::rgb(0, 1, 0));
+    window->addSubview(bar);
+
+    auto toggle = std::make_shared<Switch>(Rect{10, 100, 0, 0});
+    toggle->setOn(true);
+    auto progress = std::make_shared<ProgressView>(Rect{10, 150, 200, 4});
+    progress->setProgress(0.5f);
+    progress->setProgressTintColor(Color::blueColor());
+    auto field = std::make_shared<TextField>(Rect{10, 200, 200, 30});
+    field->setBackgroundColor(Color::white());
+    field->setText("站");
+    for (const auto& v : std::vector<std::shared_ptr<View>>{toggle, progress, field}) window->addSubview(v);
+
+    const auto caretPixels = [&] {
+        const Picture shot(png());
+        int blue = 0;
+        for (double x = 10; x < 210; x += 0.5) {
+            for (double y = 200; y < 230; y += 0.5) {
+                const Rgba c = shot.at(x, y);
+                blue += c.b > 200 && c.r < 80 && c.g > 60 && c.g < 180;
+            }
+        }
+        return blue;
+    };
+    const Picture shot(png());
+    EXPECT_TRUE(near(shot.at(160, 10), kGreen));  // the bar's colour runs up over the status bar
+    EXPECT_TRUE(near(shot.at(160, 50), kGreen));
+    EXPECT_TRUE(near(shot.at(20, 115), Rgba{76, 217, 100, 255}));  // on: green
+    EXPECT_TRUE(near(shot.at(50, 152), kBlue));
+    EXPECT_TRUE(near(shot.at(160, 152), Rgba{183, 183, 183, 255}));
+    EXPECT_EQ(caretPixels(), 0);
+    field->becomeFirstResponder();
+    EXPECT_GT(caretPixels(), 20);
+    field->resignFirstResponder();
+}
+
+TEST_F(RendererTest, MapDrawsItsLinesAlongTheProjectedPathAndItsMarkersAndCallouts) {
+    auto map = std::make_shared<mapkit::MBMapView>(Rect{0, 0, 320, 400});
+    const mapkit::MapPoint centre{11971000, 3028000};
+    map->setWorldCenter(centre);
+    window->addSubview(map);
+    const std::vector<mapkit::MapPoint> path = {{centre.x - 3000, centre.y - 1500}, {centre.x + 3000, centre.y + 1500}};
+    auto line = std::make_shared<mapkit::MBPolylineOverlay>(path, false);
+    line->setColor(0xFFFF0000u);  // opaque blue
+    line->setWidth(6);
+    map->addOverlay(line);
+    auto stop = std::make_shared<mapkit::MBAnnotation>(1, mapkit::MapPoint{centre.x - 2000, centre.y + 2000},
+                                                       mapkit::MBIcon::kStation, Point{0.5, 1});
+    stop->setTitle("柯岚站");
+    stop->showCallout(true);
+    map->addAnnotation(stop);
+
+    const Picture shot(png());
+    const Point a = map->viewPointFromWorld(path[0]), b = map->viewPointFromWorld(path[1]);
+    for (double t : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+        SCOPED_TRACE(t);
+        EXPECT_TRUE(near(shot.at(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t), kBlue));
+    }
+    const Rgba ground{242, 239, 233, 255};
+    EXPECT_TRUE(near(shot.at((a.x + b.x) / 2, (a.y + b.y) / 2 - 20), ground));
+
+    const Rect icon = map->iconFrame(*stop);
+    int marked = 0;
+    for (double x = icon.x(); x < icon.maxX(); x += 1) {
+        for (double y = icon.y(); y < icon.maxY(); y += 1) marked += !near(shot.at(x, y), ground, 10);
+    }
+    EXPECT_GT(marked, int(icon.width() * icon.height() / 3));
+    EXPECT_FALSE(shot.ink(map->calloutLayout(*stop)->titleRect).empty());
+}
+
+TEST_F(RendererTest, BadInputDrawsNothingOfItselfAndSpoilsNothingDrawnAfterIt) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::string junk = "\xff\xfe\xc3(\xe2\x82";
+    const std::vector<std::pair<const char*, std::function<std::shared_ptr<View>()>>> cases = {
+        {"NaN frame", [&] { return coloured({nan, 0, 10, nan}, Color::blueColor()); }},
+        {"negative size", [&] { return coloured({10, 10, -50, -50}, Color::blueColor()); }},
+        {"huge frame", [&] { return coloured({-1e300, -1e300, 1e308, 1e308}, Color::rgb(nan, 0, 2, 1)); }},
+        {"NaN alpha", [&] { auto v = coloured({0, 0, 50, 50}, Color::blueColor()); v->setAlpha(nan); return v; }},
+        {"flat transform", [&] {
+             auto v = coloured({0, 0, 50, 50}, Color::blueColor());
+             v->setTransform(Transform::scale(0, 1));
+             return v;
+         }},
+        {"NaN transform", [&] {
+             auto v = coloured({0, 0, 50, 50}, Color::blueColor());
+             v->setTransform(Transform::rotation(nan));
+             return v;
+         }},
+        {"NaN corners and border", [&] {
+             auto v = coloured({0, 0, 50, 50}, Color::blueColor());
+             v->mutableLayer().cornerRadius = nan;
+             v->mutableLayer().borderWidth = 1e300;
+             v->mutableLayer().borderColor = Color::black();
+             v->mutableLayer().shadowOpacity = 1;
+             v->mutableLayer().shadowOffset = {nan, nan};
+             return v;
+         }},
+        {"invalid UTF-8 and a huge text", [&] {
+             auto l = std::make_shared<Label>(Rect{0, 0, 100, 100});
+             l->setText(junk + std::string(2 << 20, 'x') + junk);
+             l->setNumberOfLines(0);
+             return std::static_pointer_cast<View>(l);
+         }},
+        {"NaN font size", [&] {
+             auto l = std::make_shared<Label>(Rect{0, 0, 100, 100});
+             l->setText("柯岚");
+             l->setFont(Font::system(nan));
+             l->setAdjustsFontSizeToFitWidth(true);
+             return std::static_pointer_cast<View>(l);
+         }},
+        {"missing image and JPEG bytes", [&] {
+             auto v = View::make(Rect{0, 0, 100, 100});
+             v->addSubview(std::make_shared<ImageView>("no-such-picture"));
+             auto jpeg = std::make_shared<ImageView>(Rect{0, 0, 50, 50});
+             const std::string jpegHeader("\xff\xd8\xff\xc0\x00\x11\x08\x00\x10\x00\x10", 11);
+             jpeg->setImage(Image::fromData(jpegHeader + std::string(20, '\0')));
+             v->addSubview(jpeg);
+             auto broken = std::make_shared<Button>(Rect{0, 0, 50, 50});
+             // A PNG header that claims two billion pixels a side, and nothing after it.
+             const std::string forged("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x7f\xff\xff\xff\x7f\xff\xff\xff", 24);
+             broken->setImage(Image::fromData(forged));
+             v->addSubview(broken);
+             writePng(env.root() + "/res/whole.png", 64, 64, Color::blueColor(), Color::blueColor());
+             std::ifstream in(env.root() + "/res/whole.png", std::ios::binary);
+             const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+             auto cut = std::make_shared<ImageView>(Rect{0, 0, 100, 100});
+             cut->setImage(Image::fromData(whole.substr(0, whole.size() / 2)));
+             v->addSubview(cut);
+             return v;
+         }},
+        {"map far away", [&] {
+             auto m = std::make_shared<mapkit::MBMapView>(Rect{0, 0, 100, 100});
+             const mapkit::MapPoint far[] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {0, 0}};
+             auto line = std::make_shared<mapkit::MBPolylineOverlay>(far, 3, true);
+             line->setWidth(5);
+             m->addOverlay(line);
+             m->setZoomLevel(20);
+             auto marker =
+                 std::make_shared<mapkit::MBAnnotation>(0, mapkit::MapPoint{INT32_MAX, INT32_MIN}, 7, Point{nan, nan});
+             marker->setIconText(junk, 0xFF000000u, {nan, 1e300});
+             marker->showCallout(true);
+             m->addAnnotation(marker);
+             return std::static_pointer_cast<View>(m);
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        window->removeAllSubviews();
+        window->addSubview(make());
+        window->addSubview(coloured({200, 400, 50, 50}, Color::rgb(0, 1, 0)));
+        const Picture shot(png());
+        ASSERT_TRUE(shot.valid());
+        EXPECT_TRUE(near(shot.at(225, 425), kGreen));
+    }
+    // A root of no size still gives a picture.
+    EXPECT_TRUE(Picture(display::Renderer::renderPNG(*View::make(Rect{0, 0, -5, nan}), nan)).valid());
+}
+
+TEST_F(RendererTest, ReportsMovementWhileAnimationsRunAndDrawsTheirPresentValues) {
+    ground();
+    auto blue = coloured({0, 0, 100, 100}, Color::blueColor());
+    window->addSubview(blue);
+    EXPECT_FALSE(display::Renderer::isMoving(*window));
+
+    Animation::animate(1, [&] { blue->setAlpha(0); });
+    env.advance(0.5);
+    EXPECT_TRUE(display::Renderer::isMoving(*window));
+    EXPECT_TRUE(near(Picture(png()).at(50, 50), Rgba{128, 0, 128, 255}, 4));  // half way, eased
+    env.advance(1);
+    EXPECT_FALSE(display::Renderer::isMoving(*window));
+
+    auto spinner = std::make_shared<ActivityIndicatorView>();
+    window->addSubview(spinner);
+    spinner->startAnimating();
+    EXPECT_TRUE(display::Renderer::isMoving(*window));
+    spinner->stopAnimating();
+    EXPECT_FALSE(display::Renderer::isMoving(*window));
+}
+
+TEST(WebTextTest, ShowsTheReadableTextOfAPage) {
+    const std::vector<std::pair<std::string, std::string>> pages = {
+        {"<html><head><title>T</title><style>p{}</style></head><body><p>柯岚&nbsp;公交</p>"
+         "<script>var x = '<p>';</script>第二行<br>&#x5C9A;&lt;&amp;&gt;</body></html>",
+         "柯岚 公交\n\n第二行\n岚<&>"},
+        {"<ul><li>一</li><li>二</li></ul><!-- <p>hidden</p> -->  a \n  b", "\u2022 一\n\u2022 二\na b"},
+        {"<p>unclosed &bogus; <b", "unclosed &bogus;"},
+    };
+    for (const auto& [html, text] : pages) EXPECT_EQ(display::textFromHtml(html), text) << html;
+
+    WebView gbk;
+    gbk.loadData("\xbf\xc2\xe1\xb0", "text/plain", "GBK");  // 柯岚 in GBK
+    EXPECT_EQ(display::webViewText(gbk), "柯岚");
+}
