@@ -4,70 +4,13 @@
 #include "Url.h"
 #include "foundation/Activity.h"
 #include "foundation/Dispatch.h"
+#include "foundation/Utf8.h"
 
 namespace net {
 
 namespace {
 
-std::string formEscape(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 
-// Replaces every byte sequence that is not valid UTF-8 with U+FFFD.
-std::string validUtf8(const std::string& in) {
-    std::string out;
-    out.reserve(in.size());
-    std::size_t i = 0;
-    while (i < in.size()) {
-        const auto c = static_cast<unsigned char>(in[i]);
-        std::size_t len = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            out += char(c);
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        }
-        bool ok = len > 0 && i + len <= in.size();
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(in[i + k]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (ok) {
-            const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-            if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) ok = false;
-        }
-        if (ok) {
-            out.append(in, i, len);
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -114,7 +57,7 @@ std::string HttpRequest::formBody() const {
     std::string body;
     for (const auto& [k, v] : fields_) {
         if (!body.empty()) body += '&';
-        body += formEscape(k) + "=" + formEscape(v);
+        body += percentEncode(k) + "=" + percentEncode(v);
     }
     return body;
 }
@@ -153,7 +96,7 @@ int HttpRequest::statusCode() const {
 
 std::string HttpRequest::responseString() const {
     std::lock_guard lock(mutex_);
-    return validUtf8(outcome_.body);
+    return foundation::repairUtf8(outcome_.body);
 }
 
 std::string HttpRequest::responseData() const {

@@ -1,5 +1,7 @@
 #include "net/Json.h"
 
+#include "foundation/Utf8.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -99,35 +101,6 @@ private:
     bool done_ = false;
 };
 
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when the bytes
-// there are not one (overlong forms, surrogates and values past U+10FFFF
-// included).
-std::size_t utf8SequenceLength(const std::string& s, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i);
-    if (c < 0x80) return 1;
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0) low = 0xA0;
-        if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size()) return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-    for (std::size_t k = 2; k < length; ++k) {
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-    }
-    return length;
-}
 
 // A JSON string literal; bytes that are not UTF-8 become U+FFFD so the output
 // is always valid JSON.
@@ -153,7 +126,7 @@ void writeString(const std::string& s, std::string& out) {
             ++i;
             continue;
         }
-        const std::size_t length = utf8SequenceLength(s, i);
+        const std::size_t length = foundation::utf8SequenceLength(s, i);
         if (length == 0) {
             out += "\xEF\xBF\xBD";
             ++i;

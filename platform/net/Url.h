@@ -7,10 +7,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace net {
 
 bool isValidUrl(const std::string& url);
+// Every byte of the text except the ASCII letters, digits, "-", ".", "_" and
+// "~" as "%" and two upper-case hexadecimal digits (query values, form fields).
+std::string percentEncode(std::string_view text);
 // The path of a valid URL ("/BusService/Query_ByRouteID/"), nothing otherwise.
 std::optional<std::string> urlPath(const std::string& url);
 // The last path component ("base.pvf"), percent escapes left as they are.
