@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Program.h"
+#include "shell/AppConfig.h"
+#include "shell/FirstPageViewController.h"
+#include "shell/PublicMethodStore.h"
+#include "support/AppEnvironment.h"
+#include "support/LoopbackServer.h"
+#include "ui/Application.h"
+#include "ui/NavigationController.h"
+
+namespace fs = std::filesystem;
+
+TEST(ProgramOptions, CommandLinesAndScripts) {
+    std::string error;
+    auto o = parseOptions({"--headless", "--root=/tmp/x", "--script=wait:2.5;tapTag:105;tapTitle:设置;type:1路;shot:a.png",
+                           "--main-base=http://127.0.0.1:9/"},
+                          error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->root, "/tmp/x");
+    ASSERT_EQ(o->script.size(), 5u);
+    EXPECT_EQ(o->script[1].kind, ScriptStep::Kind::TapTag);
+    EXPECT_EQ(o->script[2].argument, "设置");
+    EXPECT_EQ(o->script[4].kind, ScriptStep::Kind::Shot);
+    // The configuration sees every argument.
+    EXPECT_EQ(o->appArguments.back(), "--main-base=http://127.0.0.1:9/");
+
+    for (const char* bad : {"--script=wait:soon", "--script=tapTag:abc", "--script=jump:1", "--script=shot:",
+                            "--script=wait", "--root="}) {
+        EXPECT_FALSE(parseOptions({bad}, error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+class ProgramTest : public testsupport::AppTest {
+protected:
+    testsupport::LoopbackServer server;
+    void TearDown() override { AppConfig::reset(); }
+};
+
+TEST_F(ProgramTest, AHeadlessRunReachesTheHomePageAndTakesItsScreenshot) {
+    server.reply("/BusService/Require_AllRouteData/", 200, R"({"RouteList":[{"RouteID":"1","RouteName":"1路"}]})");
+    server.reply("/BusService/UpdateIOS/", 200, R"({"EditionNum":"1.0.0"})");
+    server.reply("/BusService/Query_ByNewInfoPartNP/", 200, "[]");
+    const std::string shot = env.root() + "/home.png";
+    std::string error;
+    auto options = parseOptions({"--headless", "--root=" + env.root() + "/app", "--script=wait:3;tapTag:999",
+                                 "--screenshot=" + shot, "--main-base=" + server.base()},
+                                error);
+    ASSERT_TRUE(options) << error;
+    {
+        Program program(*options);
+        program.start();
+        env.advance(3.0 + 0.5);
+        ASSERT_TRUE(program.scriptDone());
+        EXPECT_EQ(program.scriptFailures(), 1);  // nothing carries the tag 999
+
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
+            program.app()->sideMenu->contentViewController());
+        ASSERT_TRUE(stack);
+        EXPECT_TRUE(std::dynamic_pointer_cast<FirstPageViewController>(stack->topViewController()));
+        EXPECT_EQ(PublicMethod::getObjectForKey("allBusInfo").stringValue(),
+                  R"({"RouteList":[{"RouteID":"1","RouteName":"1路"}]})");
+        program.end();
+    }
+    // A picture of the screen, not a blank one.
+    ASSERT_TRUE(fs::exists(shot));
+    std::ifstream in(shot, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string png = bytes.str();
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_GT(png.size(), 10000u);
+    EXPECT_TRUE(fs::is_directory(env.root() + "/app/Library"));
+}
