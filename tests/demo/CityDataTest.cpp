@@ -1,0 +1,80 @@
+// The sample data is read whole and checked; a broken edit stops the server
+// with the file named instead of giving odd replies.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "demo/CityData.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(CityData, TheSampleDataFitsTogether) {
+    const auto d = demo::CityData::load(KELAN_DEMO_DATA_DIR);
+    EXPECT_GE(d.lines.size(), 12u);
+    std::size_t calls = 0;
+    for (const auto& stop : d.stops) {
+        EXPECT_EQ(d.stop(stop.id), &stop);
+        calls += d.callsAt(d.stopIndex(stop)).size();
+    }
+    std::size_t listed = 0;
+    for (const auto& line : d.lines)
+        for (const auto& dir : line.directions) listed += dir.stops.size();
+    EXPECT_EQ(calls, listed);
+    EXPECT_EQ(d.version["EditionNum"], "1.0.0");
+    EXPECT_EQ(d.mapFiles.size(), 2u);
+}
+
+TEST(CityData, ABrokenFileIsNamed) {
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"lines.json", "\"20681\"", "\"99999\"", "lines.json (1路): unknown station \"99999\""},
+        {"lines.json", "\"21:30\"", "\"23:59\"", "lines.json (1路): the last trip runs past midnight"},
+        {"stations.json", "\"20062\"", "\"20061\"", "stations.json: repeated StationID 20061"},
+        {"news.json", "[\"102\"", "[\"999\"", "news.json: notice 5026 names unknown \"999\""},
+        {"adverts.json", "/pictures/ad-701.png", "/pictures/../ad-701.png",
+         "adverts.json: picture /pictures/../ad-701.png is not in pictures.json"},
+        {"service.json", "\"Seed\": 20250601", "\"Seed\": \"x\"", "service.json: \"Seed\" must be an integer"},
+        {"docs.json", "{", "[", "docs.json: not valid JSON"},
+        {"docs.json", "\"legalnotices\"", "\"legal\"", "docs.json: the legal notices (\"legalnotices\") are missing"},
+    };
+    char folderName[] = "/tmp/kelan-demo-data-XXXXXX";
+    ASSERT_NE(mkdtemp(folderName), nullptr);
+    const fs::path folder(folderName);
+    for (const auto& c : cases) {
+        for (const auto& entry : fs::directory_iterator(KELAN_DEMO_DATA_DIR))
+            fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing);
+        std::string text = read(folder / c.file);
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, std::string(c.from).size(), c.to);
+        std::ofstream(folder / c.file) << text;
+        try {
+            demo::CityData::load(folder.string());
+            ADD_FAILURE() << c.message;
+        } catch (const demo::DataError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    fs::remove_all(folder);
+    EXPECT_THROW(demo::CityData::load("/nonexistent/kelan"), demo::DataError);
+}
+
+}  // namespace
