@@ -5,11 +5,12 @@
 #include <sstream>
 
 #include "Program.h"
+#include "net/Json.h"
 #include "shell/AppConfig.h"
 #include "shell/FirstPageViewController.h"
 #include "shell/PublicMethodStore.h"
 #include "support/AppEnvironment.h"
-#include "support/LoopbackServer.h"
+#include "demo/DemoServer.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
 
@@ -39,18 +40,17 @@ TEST(ProgramOptions, CommandLinesAndScripts) {
 
 class ProgramTest : public testsupport::AppTest {
 protected:
-    testsupport::LoopbackServer server;
+    demo::DemoServer server{demo::CityData::load(KELAN_DEMO_DATA_DIR)};
+    void SetUp() override { server.start(); }
     void TearDown() override { AppConfig::reset(); }
 };
 
 TEST_F(ProgramTest, AHeadlessRunReachesTheHomePageAndTakesItsScreenshot) {
-    server.reply("/BusService/Require_AllRouteData/", 200, R"({"RouteList":[{"RouteID":"1","RouteName":"1路"}]})");
-    server.reply("/BusService/UpdateIOS/", 200, R"({"EditionNum":"1.0.0"})");
-    server.reply("/BusService/Query_ByNewInfoPartNP/", 200, "[]");
     const std::string shot = env.root() + "/home.png";
     std::string error;
     auto options = parseOptions({"--headless", "--root=" + env.root() + "/app", "--script=wait:3;tapTag:999",
-                                 "--screenshot=" + shot, "--main-base=" + server.base()},
+                                 "--screenshot=" + shot, "--main-base=" + server.base(),
+                                 "--advert-base=" + server.base() + "o2o/adService/"},
                                 error);
     ASSERT_TRUE(options) << error;
     {
@@ -64,8 +64,12 @@ TEST_F(ProgramTest, AHeadlessRunReachesTheHomePageAndTakesItsScreenshot) {
             program.app()->sideMenu->contentViewController());
         ASSERT_TRUE(stack);
         EXPECT_TRUE(std::dynamic_pointer_cast<FirstPageViewController>(stack->topViewController()));
-        EXPECT_EQ(PublicMethod::getObjectForKey("allBusInfo").stringValue(),
-                  R"({"RouteList":[{"RouteID":"1","RouteName":"1路"}]})");
+        // The demo city's routes were kept, and the first news for the news bar.
+        const auto routes = net::parseJson(PublicMethod::getObjectForKey("allBusInfo").stringValue());
+        ASSERT_TRUE(routes);
+        EXPECT_GE((*routes)["RouteList"].count(), 12u);
+        EXPECT_EQ(program.app()->aryLastNews.count(), 5u);
+        EXPECT_EQ(PublicMethod::getObjectForKey("版本").stringValue(), "YES");
         program.end();
     }
     // A picture of the screen, not a blank one.
