@@ -28,7 +28,7 @@ struct TransferResult {
     bool cancelled = false;
     std::string error;        // the transport error when !ok
     long status = 0;
-    std::string body;         // unless the spec streams it to onData
+    std::string body;         // unless the transfer streams it to onData
 };
 
 // What a transfer asks of the engine. The callbacks run on the network thread.
