@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "Program.h"
 #include "net/Json.h"
@@ -10,6 +8,7 @@
 #include "shell/FirstPageViewController.h"
 #include "shell/PublicMethodStore.h"
 #include "support/AppEnvironment.h"
+#include "support/Files.h"
 #include "demo/DemoServer.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
@@ -74,10 +73,7 @@ TEST_F(ProgramTest, AHeadlessRunReachesTheHomePageAndTakesItsScreenshot) {
     }
     // A picture of the screen, not a blank one.
     ASSERT_TRUE(fs::exists(shot));
-    std::ifstream in(shot, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string png = bytes.str();
+    const std::string png = testsupport::readFile(shot);
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_GT(png.size(), 10000u);
     EXPECT_TRUE(fs::is_directory(env.root() + "/app/Library"));

@@ -8,6 +8,7 @@
 
 #include "foundation/UserDefaults.h"
 #include "support/AppEnvironment.h"
+#include "support/Files.h"
 
 using foundation::UserDefaults;
 using foundation::Value;
@@ -15,17 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 std::vector<std::string> damagedCopies(const std::string& storePath) {
     std::vector<std::string> out;

@@ -7,12 +7,16 @@
 #include "foundation/RunLoop.h"
 #include "net/FileDownload.h"
 #include "support/AppEnvironment.h"
+#include "support/Files.h"
 #include "support/LoopbackServer.h"
 
 namespace fs = std::filesystem;
 using testsupport::Reply;
 
 namespace {
+
+using testsupport::readFile;
+using testsupport::writeFile;
 
 struct Recorder : net::FileDownloadListener {
     std::vector<std::string> events;
@@ -34,18 +38,6 @@ struct Recorder : net::FileDownloadListener {
         note(std::string("finish ") + (ok ? "YES " : "NO ") + fs::path(path).filename().string());
     }
 };
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 const std::string kMap = "0123456789abcdefghijklmnopqrstuvwxyz";
 

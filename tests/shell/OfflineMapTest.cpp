@@ -12,6 +12,7 @@
 #include "shell/AppConfig.h"
 #include "shell/PublicMethodStore.h"
 #include "shell/Toast.h"
+#include "SettingsPage.h"
 #include "shell/settings.h"
 #include "support/app/AppHarness.h"
 
@@ -122,15 +123,12 @@ Value record(const char* size, const char* stage, const char* percent, const cha
 
 }  // namespace
 
-class OfflineMapTest : public testsupport::AppTest {
+class OfflineMapTest : public SettingsPageTest {
 protected:
-    testsupport::AppHarness harness{env};
-    std::shared_ptr<settings> page;
     const fs::path folder = fs::path(env.root()) / "Library/MapData/cn";
     const fs::path base = folder / "base.pvf";
     const fs::path jiangsu = folder / "jiangsu.pvf";
 
-    void SetUp() override { harness.launchToHome(); }
 
     // The offline-map host moves to another server.
     void useMapHost(const std::string& hostBase) {
@@ -140,17 +138,6 @@ protected:
     }
     std::string url(const std::string& host, const char* name) { return host + "mapdata/" + name; }
 
-    void open() {
-        ASSERT_TRUE(harness.tapTag(110));
-        env.advance(ui::ViewController::kTransitionSeconds);
-        page = harness.topAs<settings>();
-        ASSERT_TRUE(page);
-    }
-    void leave() {
-        ASSERT_TRUE(testsupport::tap(harness.stack()->navigationBar()->leftView()));
-        env.advance(ui::ViewController::kTransitionSeconds);
-        page.reset();
-    }
     void tapRow(int tag) {
         ASSERT_TRUE(testsupport::tap(testsupport::findTag(*page->view(), tag))) << tag;
         env.settle();

@@ -5,6 +5,7 @@
 #include "services/SoundLog.h"
 #include "shell/PublicMethodStore.h"
 #include "shell/ToneTable.h"
+#include "SettingsPage.h"
 #include "shell/settings.h"
 #include "support/app/AppHarness.h"
 #include "ui/AlertView.h"
@@ -12,27 +13,10 @@
 using foundation::Value;
 using services::SoundEventKind;
 
-class SettingsTest : public testsupport::AppTest {
+class SettingsTest : public SettingsPageTest {
 public:
-    testsupport::AppHarness harness{env};
-    std::shared_ptr<settings> page;
 
-    void SetUp() override { harness.launchToHome(); }
 
-    // The home page's settings button.
-    void open() {
-        ASSERT_TRUE(harness.tapTag(110));
-        env.advance(ui::ViewController::kTransitionSeconds);
-        page = harness.topAs<settings>();
-        ASSERT_TRUE(page);
-    }
-    void leave() {
-        ASSERT_TRUE(testsupport::tap(harness.stack()->navigationBar()->leftView()));
-        env.advance(ui::ViewController::kTransitionSeconds);
-        page.reset();
-    }
-    std::shared_ptr<ui::Button> button(int tag) { return testsupport::findTag<ui::Button>(*page->view(), tag); }
-    void tapButton(int tag) { ASSERT_TRUE(testsupport::tap(button(tag))) << tag; }
     std::shared_ptr<ui::ActionSheet> sheet() {
         auto sheets = ui::ActionSheet::visibleSheets();
         return sheets.empty() ? nullptr : sheets.back();
