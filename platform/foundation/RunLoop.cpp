@@ -156,7 +156,7 @@ void RunLoop::removeTimer(const Timer* timer) {
 bool RunLoop::dueLocked(TimePoint now) const {
     if (!blocks_.empty() || stop_) return true;
     // A loop in run() with nothing left is about to return: still work to do.
-    if (inRun_ && keepAlive_ == 0 &&
+    if (inRun_ &&
         std::none_of(timers_.begin(), timers_.end(), [](const Entry& e) { return e.timer->isValid(); })) {
         return true;
     }
@@ -231,7 +231,7 @@ void RunLoop::run() {
         if (step(lock)) continue;
         const bool anyTimer =
             std::any_of(timers_.begin(), timers_.end(), [](const Entry& e) { return e.timer->isValid(); });
-        if (!anyTimer && blocks_.empty() && keepAlive_ == 0) break;
+        if (!anyTimer && blocks_.empty()) break;
         if (dueLocked(AppClock::now())) continue;
         waitLocked(lock, nextFireDateLocked());
     }
@@ -302,19 +302,6 @@ TimePoint RunLoop::nextFireDate() const {
 void RunLoop::wake() {
     { std::lock_guard lock(mutex_); }
     cv_.notify_all();
-}
-
-RunLoop::KeepAlive::KeepAlive(std::shared_ptr<RunLoop> loop) : loop_(std::move(loop)) {
-    std::lock_guard lock(loop_->mutex_);
-    ++loop_->keepAlive_;
-}
-
-RunLoop::KeepAlive::~KeepAlive() {
-    {
-        std::lock_guard lock(loop_->mutex_);
-        --loop_->keepAlive_;
-    }
-    loop_->cv_.notify_all();
 }
 
 }  // namespace foundation

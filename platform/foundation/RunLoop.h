@@ -43,7 +43,7 @@ public:
     // Schedules a timer here. Common-mode timers also fire while tracking.
     void addTimer(const std::shared_ptr<Timer>& timer, bool commonModes = false);
 
-    // Runs until no timer, block or keep-alive is left, or until stop().
+    // Runs until no timer or block is left, or until stop().
     void run();
     // Runs blocks and due timers, waiting for them, until the application clock reaches limit.
     void runUntil(TimePoint limit);
@@ -53,18 +53,6 @@ public:
 
     void setMode(RunLoopMode mode);
     RunLoopMode mode() const;
-
-    // Keeps run() from returning while held (an input source of the loop).
-    class KeepAlive {
-    public:
-        explicit KeepAlive(std::shared_ptr<RunLoop> loop);
-        ~KeepAlive();
-        KeepAlive(const KeepAlive&) = delete;
-        KeepAlive& operator=(const KeepAlive&) = delete;
-
-    private:
-        std::shared_ptr<RunLoop> loop_;
-    };
 
     std::size_t timerCount() const;
     std::thread::id thread() const { return thread_; }
@@ -95,7 +83,6 @@ private:
         bool common;
     };
     std::vector<Entry> timers_;
-    int keepAlive_ = 0;
     bool stop_ = false;
     bool orphaned_ = false;
     bool inRun_ = false;  // inside run(), which returns once nothing is left

@@ -34,6 +34,23 @@ std::vector<std::shared_ptr<T>> onKeyWindow() {
 
 }  // namespace
 
+double stackCentredTexts(View& box, const std::vector<std::pair<std::string, Font>>& texts, double x, double y,
+                         double width, double maxHeight, double gap) {
+    for (const auto& [text, font] : texts) {
+        if (text.empty()) continue;
+        const Size s = TextMetrics::measure(text, font, {width, maxHeight});
+        auto label = std::make_shared<Label>(Rect{x, y, width, s.height});
+        label->setText(text);
+        label->setFont(font);
+        label->setNumberOfLines(0);
+        label->setLineBreakMode(LineBreak::WordWrap);
+        label->setTextAlignment(TextAlignment::Center);
+        box.addSubview(label);
+        y += s.height + gap;
+    }
+    return y;
+}
+
 AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
                      std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles)
     : View(Screen::main().bounds()), title_(std::move(title)), message_(std::move(message)), delegate_(std::move(delegate)) {
@@ -50,20 +67,8 @@ void AlertView::layout() {
     box_ = std::make_shared<View>();
     box_->setBackgroundColor(Color::white(0.97));
     box_->mutableLayer().cornerRadius = 7;
-    double y = 20;
-    const double textWidth = kAlertWidth - 32;
-    for (const auto& [text, font] : {std::pair{title_, Font::boldSystem(17)}, std::pair{message_, Font::system(14)}}) {
-        if (text.empty()) continue;
-        const Size s = TextMetrics::measure(text, font, {textWidth, 400});
-        auto label = std::make_shared<Label>(Rect{16, y, textWidth, s.height});
-        label->setText(text);
-        label->setFont(font);
-        label->setNumberOfLines(0);
-        label->setLineBreakMode(LineBreak::WordWrap);
-        label->setTextAlignment(TextAlignment::Center);
-        box_->addSubview(label);
-        y += s.height + 8;
-    }
+    double y = stackCentredTexts(*box_, {{title_, Font::boldSystem(17)}, {message_, Font::system(14)}}, 16, 20,
+                                 kAlertWidth - 32, 400, 8);
     y += 12;
     const bool sideBySide = buttons_.size() == 2;
     for (std::size_t i = 0; i < buttons_.size(); ++i) {

@@ -19,6 +19,13 @@ namespace ui {
 class AlertView;
 class ActionSheet;
 
+// Lays texts out one under another in box as centred, wrapping labels of the
+// given width from (x, y), each at most maxHeight high and gap apart; empty
+// texts are left out. Returns the y below the last label. (The box of the
+// alerts.)
+double stackCentredTexts(View& box, const std::vector<std::pair<std::string, Font>>& texts, double x, double y,
+                         double width, double maxHeight, double gap);
+
 class AlertViewDelegate {
 public:
     virtual ~AlertViewDelegate() = default;

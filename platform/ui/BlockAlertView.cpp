@@ -1,5 +1,7 @@
 #include "ui/BlockAlertView.h"
 
+#include "ui/AlertView.h"
+
 #include "ui/Label.h"
 #include "ui/Screen.h"
 #include "ui/TextMetrics.h"
@@ -35,21 +37,8 @@ void BlockAlertView::layout() {
     box_->mutableLayer().cornerRadius = 8;
     box_->setClipsToBounds(true);
 
-    const double textWidth = kBoxWidth - 2 * kMargin;
-    double y = 18;
-    const std::pair<const std::string&, Font> texts[] = {{title_, Font::boldSystem(17)}, {message_, Font::system(15)}};
-    for (const auto& [text, font] : texts) {
-        if (text.empty()) continue;
-        const Size s = TextMetrics::measure(text, font, {textWidth, 300});
-        auto label = std::make_shared<Label>(Rect{kMargin, y, textWidth, s.height});
-        label->setText(text);
-        label->setFont(font);
-        label->setNumberOfLines(0);
-        label->setLineBreakMode(LineBreak::WordWrap);
-        label->setTextAlignment(TextAlignment::Center);
-        box_->addSubview(label);
-        y += s.height + 10;
-    }
+    double y = stackCentredTexts(*box_, {{title_, Font::boldSystem(17)}, {message_, Font::system(15)}}, kMargin, 18,
+                                 kBoxWidth - 2 * kMargin, 300, 10);
     y += 8;
     auto line = std::make_shared<View>(Rect{0, y - 0.5, kBoxWidth, 0.5});
     line->setBackgroundColor(Color::lightGray());

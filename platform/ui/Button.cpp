@@ -23,8 +23,6 @@ const T* Button::lookup(const std::map<unsigned, T>& m, unsigned state) {
     return it == m.end() ? nullptr : &it->second;
 }
 
-unsigned Button::effectiveState() const { return state(); }
-
 void Button::setTitle(const std::string& title, ControlState s) {
     titles_[s] = title;
     if (s == StateNormal) titleLabel_->setText(title);
@@ -63,32 +61,32 @@ std::string Button::titleForState(ControlState s) const {
 }
 
 std::string Button::currentTitle() const {
-    const auto* t = lookup(titles_, effectiveState());
+    const auto* t = lookup(titles_, state());
     return t ? *t : std::string();
 }
 
 Color Button::currentTitleColor() const {
-    const auto* c = lookup(titleColors_, effectiveState());
+    const auto* c = lookup(titleColors_, state());
     return c ? *c : Color::white();
 }
 
 std::shared_ptr<Image> Button::currentImage() const {
-    const auto* n = lookup(images_, effectiveState());
+    const auto* n = lookup(images_, state());
     return n ? n->image : nullptr;
 }
 
 std::shared_ptr<Image> Button::currentBackgroundImage() const {
-    const auto* n = lookup(backgrounds_, effectiveState());
+    const auto* n = lookup(backgrounds_, state());
     return n ? n->image : nullptr;
 }
 
 std::string Button::currentImageName() const {
-    const auto* n = lookup(images_, effectiveState());
+    const auto* n = lookup(images_, state());
     return n ? n->name : std::string();
 }
 
 std::string Button::currentBackgroundImageName() const {
-    const auto* n = lookup(backgrounds_, effectiveState());
+    const auto* n = lookup(backgrounds_, state());
     return n ? n->name : std::string();
 }
 

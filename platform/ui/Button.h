@@ -54,7 +54,6 @@ public:
 private:
     template <class T>
     static const T* lookup(const std::map<unsigned, T>& m, unsigned state);
-    unsigned effectiveState() const;
 
     std::map<unsigned, std::string> titles_;
     std::map<unsigned, Color> titleColors_;
