@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -76,22 +77,56 @@ public:
         return renderer_ != nullptr;
     }
 
+    // Sleeps until an event, the main loop's next timer, or work handed to
+    // the main loop (the loop's wake hook pushes an event that ends the wait);
+    // frames follow one another only while something on screen moves.
     void loop() {
+        auto main = foundation::RunLoop::main();
+        const Uint32 wakeType = SDL_RegisterEvents(1);
+        if (wakeType != Uint32(-1)) {
+            // Owned by the hook too: another thread may still be inside it as the window closes.
+            main->setWakeHook([pending = wakePending_, wakeType] {
+                // One wake-up event in the queue at a time is enough.
+                if (pending->exchange(true)) return;
+                SDL_Event wake{};
+                wake.type = wakeType;
+                if (SDL_PushEvent(&wake) != 1) *pending = false;
+            });
+        }
         std::uint64_t drawn = ui::View::changeCount() - 1;
         bool running = true;
         dirty_ = true;
         while (running) {
-            SDL_Event e;
-            while (running && SDL_PollEvent(&e)) running = handle(e);
-            if (!running) break;
-            foundation::RunLoop::main()->runUntil(foundation::AppClock::now() + foundation::seconds(kFrameSeconds));
+            main->runUntil(foundation::AppClock::now());
             syncTextInput();
-            if (dirty_ || ui::View::changeCount() != drawn || Renderer::isMoving(*window_)) {
+            const bool moving = Renderer::isMoving(*window_);
+            if (dirty_ || ui::View::changeCount() != drawn || moving) {
                 drawn = ui::View::changeCount();
                 dirty_ = false;
                 draw();
             }
+
+            const auto now = foundation::AppClock::now();
+            auto until = main->nextFireDate();
+            if (moving) until = std::min(until, now + foundation::seconds(kFrameSeconds));
+            SDL_Event e;
+            int got;
+            if (until >= foundation::distantFuture()) {
+                got = SDL_WaitEvent(&e);
+            } else {
+                const double ms = std::ceil(foundation::toSeconds(until - now) * 1000);
+                got = SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp(ms, 0.0, 3600000.0)));
+            }
+            if (!got) continue;
+            do {
+                if (wakeType != Uint32(-1) && e.type == wakeType) {
+                    *wakePending_ = false;
+                } else {
+                    running = handle(e);
+                }
+            } while (running && SDL_PollEvent(&e));
         }
+        main->setWakeHook({});
         input_.cancel();
     }
 
@@ -154,10 +189,10 @@ private:
         return true;
     }
 
-    // The desktop's input method is on while a text field has the keyboard,
-    // its candidate box placed at the field.
+    // The desktop's input method is on while a text field or text view has
+    // the keyboard, its candidate box placed at it.
     void syncTextInput() {
-        auto field = ui::TextField::firstResponder();
+        auto field = ui::Window::keyboardOwner();
         if (!field) {
             if (SDL_IsTextInputActive()) SDL_StopTextInput();
             return;
@@ -215,6 +250,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     cairo_surface_t* surface_ = nullptr;
     bool dirty_ = true;
+    std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace

@@ -109,6 +109,11 @@ void Waiter::wake() {
     cv_.notify_all();
 }
 
+bool Waiter::woken() {
+    std::lock_guard lock(mutex_);
+    return woken_;
+}
+
 Snapshot snapshot() {
     auto& s = state();
     std::lock_guard lock(s.mutex);

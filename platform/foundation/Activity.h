@@ -51,6 +51,7 @@ public:
     // returns false on the limit.
     bool wait(std::chrono::steady_clock::duration realLimit);
     void wake();
+    bool woken();
 
 private:
     std::mutex mutex_;

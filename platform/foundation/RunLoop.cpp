@@ -122,7 +122,7 @@ void RunLoop::perform(std::function<void()> block) {
         if (orphaned_) return;
         blocks_.push_back(std::move(block));
     }
-    cv_.notify_all();
+    notify();
     activity::changed();
 }
 
@@ -138,7 +138,7 @@ void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, bool commonModes) {
         auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Entry& e) { return e.timer == timer; });
         if (it == timers_.end()) timers_.push_back({timer, commonModes});
     }
-    cv_.notify_all();
+    notify();
     activity::changed();
 }
 
@@ -149,7 +149,7 @@ void RunLoop::removeTimer(const Timer* timer) {
                                      [&](const Entry& e) { return e.timer.get() == timer; }),
                       timers_.end());
     }
-    cv_.notify_all();
+    notify();
     activity::changed();
 }
 
@@ -238,12 +238,20 @@ void RunLoop::run() {
     inRun_ = false;
 }
 
-void RunLoop::runUntil(TimePoint limit) {
+void RunLoop::runUntil(TimePoint limit) { runUntil(limit, {}); }
+
+void RunLoop::runUntil(TimePoint limit, const std::function<bool()>& done) {
     std::unique_lock lock(mutex_);
     for (;;) {
         if (stop_) {
             stop_ = false;
             return;
+        }
+        if (done) {
+            lock.unlock();
+            const bool finished = done();
+            lock.lock();
+            if (finished) return;
         }
         if (step(lock)) continue;
         const TimePoint now = AppClock::now();
@@ -267,7 +275,7 @@ void RunLoop::stop() {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    cv_.notify_all();
+    notify();
 }
 
 void RunLoop::setMode(RunLoopMode mode) {
@@ -275,7 +283,7 @@ void RunLoop::setMode(RunLoopMode mode) {
         std::lock_guard lock(mutex_);
         mode_ = mode;
     }
-    cv_.notify_all();
+    notify();
     activity::changed();
 }
 
@@ -297,6 +305,22 @@ bool RunLoop::hasDueWork() const {
 TimePoint RunLoop::nextFireDate() const {
     std::lock_guard lock(mutex_);
     return nextFireDateLocked();
+}
+
+void RunLoop::setWakeHook(std::function<void()> hook) {
+    auto shared = hook ? std::make_shared<std::function<void()>>(std::move(hook)) : nullptr;
+    std::lock_guard lock(hookMutex_);
+    wakeHook_ = std::move(shared);
+}
+
+void RunLoop::notify() {
+    cv_.notify_all();
+    std::shared_ptr<std::function<void()>> hook;
+    {
+        std::lock_guard lock(hookMutex_);
+        hook = wakeHook_;
+    }
+    if (hook) (*hook)();
 }
 
 void RunLoop::wake() {

@@ -47,9 +47,19 @@ public:
     void run();
     // Runs blocks and due timers, waiting for them, until the application clock reaches limit.
     void runUntil(TimePoint limit);
+    // The same, returning also as soon as done() holds; done() is asked before
+    // the first wait and after every block or timer, so a loop whose end is
+    // decided by its own work sleeps until that work is due.
+    void runUntil(TimePoint limit, const std::function<bool()>& done);
     // Runs what is due now, without waiting. Returns whether anything ran.
     bool runPending();
     void stop();
+
+    // Called (on the posting thread, outside the loop's lock) whenever a block,
+    // a timer, a mode change or a stop is handed to this loop, so that a
+    // thread that sleeps elsewhere than in this loop (the window's event wait)
+    // can be woken. Set before the loop is shared with other threads' work.
+    void setWakeHook(std::function<void()> hook);
 
     void setMode(RunLoopMode mode);
     RunLoopMode mode() const;
@@ -74,6 +84,8 @@ private:
     TimePoint nextFireDateLocked() const;
     void removeTimer(const Timer* timer);
     void waitLocked(std::unique_lock<std::mutex>& lock, TimePoint until);
+    // Wakes this loop's wait and the wake hook.
+    void notify();
 
     mutable std::mutex mutex_;
     std::condition_variable cv_;
@@ -88,6 +100,8 @@ private:
     bool inRun_ = false;  // inside run(), which returns once nothing is left
     RunLoopMode mode_ = RunLoopMode::Default;
     std::thread::id thread_;
+    std::mutex hookMutex_;
+    std::shared_ptr<std::function<void()>> wakeHook_;
 };
 
 }  // namespace foundation

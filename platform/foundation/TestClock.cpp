@@ -29,16 +29,19 @@ void setNow(TimePoint t) {
     activity::changed();
 }
 
-bool loopsAtRest() {
+// `except`: a loop that cannot run now (the main loop while its thread is blocked).
+bool loopsAtRest(const RunLoop* except = nullptr) {
     for (auto& loop : RunLoop::all()) {
-        if (loop->hasDueWork()) return false;
+        if (loop.get() != except && loop->hasDueWork()) return false;
     }
     return true;
 }
 
-TimePoint nextEvent() {
+TimePoint nextEvent(const RunLoop* except = nullptr) {
     TimePoint next = activity::participantsNextEvent();
-    for (auto& loop : RunLoop::all()) next = std::min(next, loop->nextFireDate());
+    for (auto& loop : RunLoop::all()) {
+        if (loop.get() != except) next = std::min(next, loop->nextFireDate());
+    }
     return next;
 }
 
@@ -79,6 +82,30 @@ void TestClock::settle() {
             std::abort();
         }
         if (!main->hasDueWork()) activity::waitForChange(after.generation, std::chrono::milliseconds(20));
+    }
+}
+
+bool TestClock::waitOnMainThread(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + kSettleLimit;
+    const auto main = RunLoop::main();
+    for (;;) {
+        // The generation is read before done(): whatever ends the wait after
+        // this point also bumps it, so the wait below cannot miss it.
+        const auto before = activity::snapshot();
+        if (done()) return true;
+        const bool atRest = before.busy == 0 && loopsAtRest(main.get()) && activity::participantsSettled();
+        const auto after = activity::snapshot();
+        if (atRest && before.generation == after.generation) {
+            const TimePoint now = AppClock::now();
+            const TimePoint next = nextEvent(main.get());
+            if (next > now && next < distantFuture()) {
+                setNow(next);
+                continue;
+            }
+            if (next >= distantFuture()) return false;  // nothing is left that could end it
+        }
+        if (std::chrono::steady_clock::now() > limit) return false;
+        activity::waitForChange(after.generation, std::chrono::milliseconds(20));
     }
 }
 

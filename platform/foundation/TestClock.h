@@ -6,6 +6,7 @@
 // when every run loop is idle, every thread waits and every request has
 // settled, so tests never sleep and never race. Call from the main thread.
 
+#include <functional>
 #include <optional>
 
 #include "Clock.h"
@@ -22,6 +23,16 @@ public:
     static void advance(double seconds);
     // Runs everything that is due now and waits until the app is at rest.
     static void settle();
+
+    // For a wait that blocks the main thread (a synchronous request): returns
+    // once done() holds. Whenever every other thread and run loop is at rest
+    // and every request waits on a held reply, the clock moves on to the next
+    // deadline (a time-out, a timer on another thread's loop, a timed release
+    // of the test's server), firing what falls due there, as real time would
+    // have passed; a reply that arrives first wins. The main loop's own work
+    // waits until the caller returns, as it would on a blocked thread. Returns
+    // false when nothing can end the wait.
+    static bool waitOnMainThread(const std::function<bool()>& done);
 
     static std::optional<TimePoint> currentTime();
     static std::optional<double> currentWallTime();

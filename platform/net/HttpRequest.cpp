@@ -4,15 +4,11 @@
 #include "Url.h"
 #include "foundation/Activity.h"
 #include "foundation/Dispatch.h"
+#include "foundation/RunLoop.h"
+#include "foundation/TestClock.h"
 #include "foundation/Utf8.h"
 
 namespace net {
-
-namespace {
-
-
-
-}  // namespace
 
 std::shared_ptr<HttpRequest> HttpRequest::make(std::string url) {
     return std::shared_ptr<HttpRequest>(new HttpRequest(std::move(url)));
@@ -198,29 +194,51 @@ void HttpRequest::startSynchronous() {
         deliver();
         return;
     }
-    auto waiter = std::make_shared<foundation::activity::Waiter>();
-    auto result = std::make_shared<detail::TransferResult>();
     auto spec = makeSpec(*this, url_, timeout_);
-    spec.onDone = [waiter, result](const detail::TransferResult& r) {
-        *result = r;
-        waiter->wake();
-    };
-    const auto id = detail::NetworkEngine::shared().start(std::move(spec));
-    {
-        std::lock_guard lock(mutex_);
-        transferId_ = id;
-    }
-    // The engine enforces the time-out on the application clock. A test clock
-    // does not move while its own thread waits here, so a real-time limit
-    // stands behind it.
-    const auto realLimit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(timeout_ + (foundation::usingTestClock() ? 30.0 : 5.0)));
-    if (!waiter->wait(realLimit)) {
-        detail::NetworkEngine::shared().cancel(id);
-        waiter->wait(std::chrono::seconds(30));
-        result->ok = false;
-        result->cancelled = false;
-        result->timedOut = true;
+    auto& engine = detail::NetworkEngine::shared();
+    auto result = std::make_shared<detail::TransferResult>();
+    if (!foundation::usingTestClock()) {
+        // On this thread: no hop to the network thread and back.
+        spec.onDone = [result](const detail::TransferResult& r) { *result = r; };
+        engine.runHere(std::move(spec), [&](std::uint64_t id) {
+            bool cancelled;
+            {
+                std::lock_guard lock(mutex_);
+                transferId_ = id;
+                cancelled = cancelled_;
+            }
+            if (cancelled) engine.cancel(id);
+        });
+    } else {
+        // On the network thread, which the settling test clock watches.
+        auto waiter = std::make_shared<foundation::activity::Waiter>();
+        spec.onDone = [waiter, result](const detail::TransferResult& r) {
+            *result = r;
+            waiter->wake();
+        };
+        const auto id = engine.start(std::move(spec));
+        {
+            std::lock_guard lock(mutex_);
+            transferId_ = id;
+        }
+        // The main thread moves the test clock: blocked here, it lets the clock
+        // move on by itself while nothing else can happen. Another thread waits
+        // for the main thread to move it, with a real-time limit behind it.
+        bool ended;
+        if (foundation::RunLoop::isMainThread()) {
+            ended = foundation::TestClock::waitOnMainThread([&] { return waiter->woken(); });
+        } else {
+            const auto realLimit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(timeout_ + 30.0));
+            ended = waiter->wait(realLimit);
+        }
+        if (!ended) {
+            engine.cancel(id);
+            waiter->wait(std::chrono::seconds(30));
+            result->ok = false;
+            result->cancelled = false;
+            result->timedOut = true;
+        }
     }
     if (result->cancelled && isCancelled()) return;
     complete(outcomeOf(*result), false);

@@ -13,6 +13,12 @@ namespace {
 // A reply larger than this is cut off as an error rather than filling memory.
 constexpr std::size_t kMaxBodyInMemory = std::size_t(64) << 20;
 
+// Handles kept for reuse between transfers.
+constexpr std::size_t kMaxIdleHandles = 8;
+
+// The longest single sleep of the network thread; any event ends it sooner.
+constexpr long kIdleWaitMs = 24L * 3600 * 1000;
+
 std::mutex& heldMutex() {
     static std::mutex m;
     return m;
@@ -30,6 +36,7 @@ std::int64_t ticks(foundation::TimePoint t) { return t.time_since_epoch().count(
 struct NetworkEngine::Transfer {
     std::uint64_t id = 0;
     CURL* easy = nullptr;
+    CURLM* multi = nullptr;  // the network thread's, or a synchronous caller's own
     TransferSpec spec;
     std::atomic<std::int64_t> deadline{0};
     std::atomic<int> localPort{0};
@@ -62,10 +69,12 @@ NetworkEngine::~NetworkEngine() {
     curl_multi_wakeup(multi_);
     if (thread_.joinable()) thread_.join();
     for (auto& [id, t] : transfers_) {
-        if (t->added) curl_multi_remove_handle(multi_, t->easy);
+        if (t->added) curl_multi_remove_handle(t->multi, t->easy);
         curl_easy_cleanup(t->easy);
     }
     transfers_.clear();
+    for (CURL* easy : idleHandles_) curl_easy_cleanup(easy);
+    idleHandles_.clear();
     curl_multi_cleanup(multi_);
 }
 
@@ -105,10 +114,18 @@ int NetworkEngine::prereqCallback(void* user, char*, char*, int, int localPort) 
     return CURL_PREREQFUNC_OK;
 }
 
-std::uint64_t NetworkEngine::start(TransferSpec spec) {
+std::unique_ptr<NetworkEngine::Transfer> NetworkEngine::makeTransfer(TransferSpec spec) {
     auto t = std::make_unique<Transfer>();
     t->spec = std::move(spec);
-    t->easy = curl_easy_init();
+    {
+        // A handle that served an earlier transfer starts faster than a new one.
+        std::lock_guard lock(mutex_);
+        if (!idleHandles_.empty()) {
+            t->easy = idleHandles_.back();
+            idleHandles_.pop_back();
+        }
+    }
+    if (!t->easy) t->easy = curl_easy_init();
     CURL* e = t->easy;
     curl_easy_setopt(e, CURLOPT_URL, t->spec.url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -130,7 +147,12 @@ std::uint64_t NetworkEngine::start(TransferSpec spec) {
     }
     if (!t->spec.range.empty()) curl_easy_setopt(e, CURLOPT_RANGE, t->spec.range.c_str());
     t->touch();
+    return t;
+}
 
+std::uint64_t NetworkEngine::start(TransferSpec spec) {
+    auto t = makeTransfer(std::move(spec));
+    t->multi = multi_;
     std::uint64_t id;
     {
         std::lock_guard lock(mutex_);
@@ -144,6 +166,46 @@ std::uint64_t NetworkEngine::start(TransferSpec spec) {
     return id;
 }
 
+namespace {
+
+// A thread's own multi handle for its synchronous transfers, kept (with the
+// connections it opened) for the thread's next one.
+struct CallerMulti {
+    CURLM* multi = curl_multi_init();
+    ~CallerMulti() { curl_multi_cleanup(multi); }
+};
+
+}  // namespace
+
+void NetworkEngine::runHere(TransferSpec spec, const std::function<void(std::uint64_t)>& started) {
+    thread_local CallerMulti caller;
+    bool done = false;
+    auto onDone = std::move(spec.onDone);
+    spec.onDone = [&done, &onDone](const TransferResult& r) {
+        if (onDone) onDone(r);
+        done = true;
+    };
+    auto t = makeTransfer(std::move(spec));
+    t->multi = caller.multi;
+    Transfer* transfer = t.get();
+    std::uint64_t id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextId_++;
+        t->id = id;
+        transfers_.emplace(id, std::move(t));
+    }
+    if (started) started(id);
+    // Only this thread finishes (and so frees) the transfer.
+    curl_multi_add_handle(caller.multi, transfer->easy);
+    transfer->added = true;
+    while (!done) {
+        const long waitMs = pump(caller.multi);
+        if (done) break;
+        curl_multi_poll(caller.multi, nullptr, 0, int(waitMs), nullptr);
+    }
+}
+
 void NetworkEngine::cancel(std::uint64_t id) {
     {
         std::lock_guard lock(mutex_);
@@ -151,14 +213,15 @@ void NetworkEngine::cancel(std::uint64_t id) {
         if (it == transfers_.end()) return;
         it->second->cancelling = true;
         toCancel_.push_back(id);
+        // Under the lock: a caller's own multi handle lives while its transfer is listed.
+        curl_multi_wakeup(it->second->multi);
     }
     foundation::activity::changed();
-    curl_multi_wakeup(multi_);
 }
 
 void NetworkEngine::finish(Transfer& t, TransferResult result) {
     if (t.added) {
-        curl_multi_remove_handle(multi_, t.easy);
+        curl_multi_remove_handle(t.multi, t.easy);
         t.added = false;
     }
     // Hand the result over first, then leave the list: a settling test clock
@@ -175,93 +238,119 @@ void NetworkEngine::finish(Transfer& t, TransferResult result) {
             transfers_.erase(it);
         }
     }
-    curl_easy_cleanup(easy);
+    // Kept for the next transfer, its options cleared (the connection it used
+    // stays in the multi handle's pool either way).
+    curl_easy_reset(easy);
+    bool kept = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (idleHandles_.size() < kMaxIdleHandles) {
+            idleHandles_.push_back(easy);
+            kept = true;
+        }
+    }
+    if (!kept) curl_easy_cleanup(easy);
     owned.reset();
     foundation::activity::changed();
 }
 
 void NetworkEngine::loop() {
     while (!quit_) {
-        std::vector<Transfer*> cancelled;
-        {
-            std::lock_guard lock(mutex_);
-            for (auto id : toAdd_) {
-                auto it = transfers_.find(id);
-                if (it == transfers_.end()) continue;
-                curl_multi_add_handle(multi_, it->second->easy);
-                it->second->added = true;
-            }
-            toAdd_.clear();
-            for (auto id : toCancel_) {
-                auto it = transfers_.find(id);
-                if (it != transfers_.end()) cancelled.push_back(it->second.get());
-            }
-            toCancel_.clear();
-        }
-        // Transfers leave the map only on this thread, so the pointers stay valid.
-        for (auto* t : cancelled) {
-            TransferResult r;
-            r.cancelled = true;
-            r.error = "cancelled";
-            finish(*t, r);
-        }
-
-        int running = 0;
-        curl_multi_perform(multi_, &running);
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
-            if (msg->msg != CURLMSG_DONE) continue;
-            Transfer* t = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
-            if (!t) continue;
-            TransferResult r;
-            const CURLcode code = msg->data.result;
-            if (code == CURLE_OK) {
-                r.ok = true;
-                curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
-                r.body = std::move(t->body);
-            } else if (t->bodyTooLarge) {
-                r.error = "the reply is too large";
-            } else {
-                r.error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
-                curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
-            }
-            finish(*t, r);
-        }
-
-        const auto now = ticks(foundation::AppClock::now());
-        std::vector<Transfer*> expired;
-        std::int64_t nearest = ticks(foundation::distantFuture());
-        {
-            std::lock_guard lock(mutex_);
-            for (auto& [id, t] : transfers_) {
-                if (!t->added) continue;
-                const auto d = t->deadline.load();
-                if (d <= now) {
-                    expired.push_back(t.get());
-                } else {
-                    nearest = std::min(nearest, d);
-                }
-            }
-        }
-        for (auto* t : expired) {
-            TransferResult r;
-            r.timedOut = true;
-            r.error = "The request timed out";
-            finish(*t, r);
-        }
-        if (!expired.empty()) continue;
-
-        long curlWait = -1;
-        curl_multi_timeout(multi_, &curlWait);
-        long waitMs = 1000;
-        if (curlWait >= 0) waitMs = std::min(waitMs, curlWait);
-        if (!foundation::usingTestClock() && nearest < ticks(foundation::distantFuture())) {
-            const long untilDeadline = long((nearest - now) / 1000000) + 1;
-            waitMs = std::min(waitMs, std::max(0L, untilDeadline));
-        }
-        curl_multi_poll(multi_, nullptr, 0, int(waitMs), nullptr);
+        const long waitMs = pump(multi_);
+        if (waitMs > 0) curl_multi_poll(multi_, nullptr, 0, int(waitMs), nullptr);
     }
+}
+
+long NetworkEngine::pump(CURLM* multi) {
+    std::vector<Transfer*> cancelled;
+    {
+        std::lock_guard lock(mutex_);
+        auto mine = [&](std::uint64_t id) {
+            auto it = transfers_.find(id);
+            return it != transfers_.end() && it->second->multi == multi ? it->second.get() : nullptr;
+        };
+        std::erase_if(toAdd_, [&](std::uint64_t id) {
+            auto* t = mine(id);
+            if (!t) return false;
+            curl_multi_add_handle(multi, t->easy);
+            t->added = true;
+            return true;
+        });
+        std::erase_if(toCancel_, [&](std::uint64_t id) {
+            auto it = transfers_.find(id);
+            if (it == transfers_.end()) return true;  // already over
+            if (it->second->multi != multi) return false;
+            cancelled.push_back(it->second.get());
+            return true;
+        });
+    }
+    // Transfers leave the map only on the thread that drives their multi
+    // handle, so the pointers stay valid.
+    for (auto* t : cancelled) {
+        TransferResult r;
+        r.cancelled = true;
+        r.error = "cancelled";
+        finish(*t, r);
+    }
+
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        Transfer* t = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+        if (!t) continue;
+        TransferResult r;
+        const CURLcode code = msg->data.result;
+        if (code == CURLE_OK) {
+            r.ok = true;
+            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
+            r.body = std::move(t->body);
+        } else if (t->bodyTooLarge) {
+            r.error = "the reply is too large";
+        } else {
+            r.error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
+            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
+        }
+        finish(*t, r);
+    }
+
+    const auto now = ticks(foundation::AppClock::now());
+    std::vector<Transfer*> expired;
+    std::int64_t nearest = ticks(foundation::distantFuture());
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [id, t] : transfers_) {
+            if (t->multi != multi || !t->added) continue;
+            const auto d = t->deadline.load();
+            if (d <= now) {
+                expired.push_back(t.get());
+            } else {
+                nearest = std::min(nearest, d);
+            }
+        }
+    }
+    for (auto* t : expired) {
+        TransferResult r;
+        r.timedOut = true;
+        r.error = "The request timed out";
+        finish(*t, r);
+    }
+    if (!expired.empty()) return 0;
+
+    // Sleep until a socket is ready, libcurl's own next timer, the nearest
+    // time-out, or a wake-up (a transfer added or cancelled, the test clock
+    // moved); with nothing in flight that is as long as nothing happens.
+    long curlWait = -1;
+    curl_multi_timeout(multi, &curlWait);
+    long waitMs = kIdleWaitMs;
+    if (curlWait >= 0) waitMs = std::min(waitMs, curlWait);
+    if (!foundation::usingTestClock() && nearest < ticks(foundation::distantFuture())) {
+        const long untilDeadline = long((nearest - now) / 1000000) + 1;
+        waitMs = std::min(waitMs, std::max(0L, untilDeadline));
+    }
+    return waitMs;
 }
 
 foundation::TimePoint NetworkEngine::nextEvent() const {

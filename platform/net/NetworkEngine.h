@@ -1,8 +1,10 @@
 #pragma once
 
-// The network thread: every transfer of the HTTP client and the file
-// downloader runs here, on libcurl's multi interface. Time-outs are read off
-// the application clock, so a test that moves its clock sees them fire.
+// The network thread: the transfers of the HTTP client and the file
+// downloader run here, on libcurl's multi interface; a synchronous request
+// on the program's own clock runs on its calling thread instead (runHere),
+// with the same options and bookkeeping. Time-outs are read off the
+// application clock, so a test that moves its clock sees them fire.
 // Internal to the net layer.
 
 #include <atomic>
@@ -55,6 +57,12 @@ public:
     // Starts a transfer; returns its id. onDone runs exactly once, on the
     // network thread (also for a cancelled transfer).
     std::uint64_t start(TransferSpec spec);
+    // Runs a transfer on the calling thread, on a multi handle of the thread's
+    // own (no hop to the network thread and back), returning after onDone has
+    // run there. started() gets the id first, for cancel() from other threads.
+    // The time-out is read off the application clock, but only the test clock's
+    // own thread moves that clock: under a test clock use start().
+    void runHere(TransferSpec spec, const std::function<void(std::uint64_t)>& started);
     void cancel(std::uint64_t id);
 
     // The test harness says which connections its server holds on purpose
@@ -71,7 +79,10 @@ public:
 private:
     NetworkEngine();
     struct Transfer;
+    std::unique_ptr<Transfer> makeTransfer(TransferSpec spec);
     void loop();
+    // One round of work on a multi handle; returns how long it may then sleep (ms).
+    long pump(CURLM* multi);
     void finish(Transfer& t, TransferResult result);
     static std::size_t writeCallback(char* data, std::size_t size, std::size_t count, void* user);
     static std::size_t headerCallback(char* data, std::size_t size, std::size_t count, void* user);
@@ -80,6 +91,7 @@ private:
     mutable std::mutex mutex_;
     CURLM* multi_ = nullptr;
     std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers_;  // guarded by mutex_
+    std::vector<CURL*> idleHandles_;  // guarded by mutex_
     std::vector<std::uint64_t> toAdd_;
     std::vector<std::uint64_t> toCancel_;
     std::uint64_t nextId_ = 1;

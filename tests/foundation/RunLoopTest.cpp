@@ -7,6 +7,7 @@
 #include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
+#include "foundation/TestClock.h"
 #include "foundation/Thread.h"
 #include "foundation/Timer.h"
 #include "support/AppEnvironment.h"
@@ -195,4 +196,49 @@ TEST_F(RunLoopTest, SettleWaitsForThreadsAndWhatTheyHandToMain) {
     EXPECT_TRUE(onMain);
     EXPECT_EQ(order.size(), 2u);
     EXPECT_EQ(Thread::liveCount(), 0u);
+}
+
+TEST_F(RunLoopTest, ABlockedMainThreadLetsTheClockMoveToTheNextDeadlineElsewhere) {
+    // A thread's timer ends the main thread's wait; the main loop's own timer
+    // cannot fire while its thread is blocked, and fires late afterwards.
+    const TimePoint start = AppClock::now();
+    std::atomic<bool> done{false};
+    std::atomic<double> firedAt{-1};
+    std::vector<double> mainFired;
+    auto mainTimer = Timer::scheduled(1, false, [&](Timer&) { mainFired.push_back(secondsSince(start)); });
+    auto refresh = std::make_shared<RefreshThread>();
+    refresh->start(1.4);
+    Thread::detach([&] {
+        auto t = Timer::scheduled(3, false, [&](Timer&) {
+            firedAt = secondsSince(start);
+            done = true;
+        });
+        RunLoop::current()->run();
+    });
+    EXPECT_TRUE(TestClock::waitOnMainThread([&] { return done.load(); }));
+    EXPECT_EQ(firedAt, 3.0);
+    EXPECT_EQ(secondsSince(start), 3.0);
+    EXPECT_EQ(refresh->ticks, 2);  // at 1.4 and 2.8: each deadline in turn
+    EXPECT_TRUE(mainFired.empty());
+    env.settle();
+    EXPECT_EQ(mainFired, std::vector<double>{3.0});
+    refresh->theTimer()->invalidate();
+    env.settle();
+    EXPECT_EQ(Thread::liveCount(), 0u);
+}
+
+TEST_F(RunLoopTest, RunUntilReturnsOnceItsConditionHolds) {
+    std::vector<int> ran;
+    bool done = false;
+    auto main = RunLoop::main();
+    main->perform([&] { ran.push_back(1); });
+    main->perform([&] {
+        ran.push_back(2);
+        done = true;
+    });
+    main->perform([&] { ran.push_back(3); });
+    main->runUntil(distantFuture(), [&] { return done; });
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    env.settle();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include "foundation/Clock.h"
+#include "foundation/Dispatch.h"
 #include "foundation/RunLoop.h"
+#include "foundation/TestClock.h"
 #include "foundation/Thread.h"
+#include "foundation/Timer.h"
 #include "net/HttpRequest.h"
 #include "support/AppEnvironment.h"
 #include "support/LoopbackServer.h"
@@ -219,4 +223,139 @@ TEST_F(HttpRequestTest, InvalidUtf8InAReplyIsReplaced) {
     r->startSynchronous();
     EXPECT_EQ(r->responseString(), "ok\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(r->responseData(), std::string("ok\xff\xfe", 4));
+}
+
+TEST_F(HttpRequestTest, SynchronousOnTheRealClockRunsOnTheCallingThread) {
+    // The program's own clock: the transfer runs on the calling thread.
+    server.reply("/ping", 200, "pong");
+    std::string deadBase;
+    {
+        testsupport::LoopbackServer gone;
+        deadBase = gone.base();
+    }
+    foundation::TestClock::uninstall();
+    std::vector<std::string> events;
+    for (int i = 0; i < 3; ++i) {  // again and again on the thread's connection
+        Seen seen;
+        auto r = HttpRequest::make(server.base() + "ping");
+        seen.attach(*r);
+        r->startSynchronous();
+        events.insert(events.end(), seen.events.begin(), seen.events.end());
+    }
+    Seen refused;
+    auto a = HttpRequest::make(deadBase + "x");
+    refused.attach(*a);
+    a->startSynchronous();
+
+    // Cancelled from another thread while the server holds it: no callback.
+    server.hold("/held");
+    Seen held;
+    auto h = HttpRequest::make(server.base() + "held");
+    held.attach(*h);
+    std::thread canceller([&] {
+        while (server.heldCount() == 0) std::this_thread::yield();
+        h->cancel();
+    });
+    h->startSynchronous();
+    canceller.join();
+    server.release("/held");
+    foundation::TestClock::install();
+
+    EXPECT_EQ(events, std::vector<std::string>(3, "finish 200 pong"));
+    EXPECT_EQ(refused.events, std::vector<std::string>{"failure connection"});
+    EXPECT_TRUE(held.events.empty());
+    EXPECT_TRUE(h->isCancelled());
+}
+
+// Synchronous requests on the main thread: blocked, it lets the test clock
+// move on to the next deadline while nothing else can happen.
+class SynchronousOnMainTest : public HttpRequestTest {
+protected:
+    double elapsed() const { return foundation::toSeconds(foundation::AppClock::now() - start); }
+    const foundation::TimePoint start = foundation::AppClock::now();
+};
+
+TEST_F(SynchronousOnMainTest, AHeldReplyTimesOutAtItsDeadlineAndNotBefore) {
+    server.hold("/slow");
+    Seen seen;
+    auto r = HttpRequest::make(server.base() + "slow");
+    r->setTimeout(5);
+    seen.attach(*r);
+    // Work elsewhere goes on while the main thread waits; the main loop's waits.
+    std::atomic<int> threadTicks{0};
+    foundation::Thread::detach([&] {
+        auto t = foundation::Timer::scheduled(1.5, true, [&](foundation::Timer& timer) {
+            if (++threadTicks == 3) timer.invalidate();
+        });
+        foundation::RunLoop::current()->run();
+    });
+    bool mainTimerFired = false;
+    foundation::dispatchMainAfter(1, [&] { mainTimerFired = true; });
+
+    r->startSynchronous();
+    EXPECT_EQ(seen.events, std::vector<std::string>{"failure timeout"});
+    EXPECT_EQ(elapsed(), 5.0);
+    EXPECT_EQ(threadTicks, 3);  // at 1.5, 3 and 4.5
+    EXPECT_FALSE(mainTimerFired);
+    env.settle();
+    EXPECT_TRUE(mainTimerFired);
+    server.release("/slow");
+}
+
+TEST_F(SynchronousOnMainTest, AReplyReleasedInTimeWins) {
+    server.hold("/slow");
+    server.releaseAfter("/slow", 2);
+    server.reply("/slow", 200, "late but here");
+    Seen seen;
+    auto r = HttpRequest::make(server.base() + "slow");
+    r->setTimeout(10);
+    seen.attach(*r);
+    r->startSynchronous();
+    EXPECT_EQ(seen.events, std::vector<std::string>{"finish 200 late but here"});
+    EXPECT_EQ(elapsed(), 2.0);
+
+    // Released just before the deadline: still the reply.
+    server.hold("/slow");
+    server.releaseAfter("/slow", 2.999);
+    Seen edge;
+    auto e = HttpRequest::make(server.base() + "slow");
+    e->setTimeout(3);
+    edge.attach(*e);
+    e->startSynchronous();
+    EXPECT_EQ(edge.events, std::vector<std::string>{"finish 200 late but here"});
+    EXPECT_EQ(elapsed(), 4.999);
+}
+
+TEST_F(SynchronousOnMainTest, InsideCallbacksOnTheMainLoop) {
+    server.reply("/outer", 200, "outer");
+    server.reply("/inner", 200, "inner");
+    server.hold("/inner");
+    server.releaseAfter("/inner", 2);
+    server.hold("/stuck");
+    std::vector<std::string> order;
+    auto outer = HttpRequest::make(server.base() + "outer");
+    outer->setOnFinish([&](HttpRequest& req) {
+        order.push_back(req.responseString());
+        auto inner = HttpRequest::make(server.base() + "inner");
+        inner->setOnFinish([&](HttpRequest& r) { order.push_back(r.responseString() + " at " + std::to_string(int(elapsed()))); });
+        inner->startSynchronous();
+        order.push_back("after");
+    });
+    outer->startAsynchronous();
+    env.settle();
+    EXPECT_EQ(order, (std::vector<std::string>{"outer", "inner at 2", "after"}));
+
+    // A timer on the main loop whose request times out: the clock the test
+    // advances has moved on past its target when the blocked callback returns.
+    order.clear();
+    auto timer = foundation::Timer::scheduled(1, false, [&](foundation::Timer&) {
+        auto stuck = HttpRequest::make(server.base() + "stuck");
+        stuck->setTimeout(4);
+        stuck->setOnFailure([&](HttpRequest&) { order.push_back("timeout at " + std::to_string(int(elapsed()))); });
+        stuck->startSynchronous();
+    });
+    env.advance(2);
+    EXPECT_EQ(order, std::vector<std::string>{"timeout at 7"});
+    EXPECT_EQ(elapsed(), 7.0);
+    server.release("/stuck");
 }

@@ -45,11 +45,15 @@ LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) 
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // stop() does nothing to a server that has not started listening yet.
     while (!server_->is_running()) std::this_thread::yield();
-    std::lock_guard lock(gServersMutex);
-    gServers.push_back(this);
+    {
+        std::lock_guard lock(gServersMutex);
+        gServers.push_back(this);
+    }
+    foundation::activity::addParticipant(this);
 }
 
 LoopbackServer::~LoopbackServer() {
+    foundation::activity::removeParticipant(this);
     {
         std::lock_guard lock(gServersMutex);
         gServers.erase(std::remove(gServers.begin(), gServers.end(), this), gServers.end());
@@ -91,22 +95,64 @@ void LoopbackServer::hold(const std::string& path) {
     heldPaths_.insert(path);
 }
 
+void LoopbackServer::releaseLocked(const std::string& path) {
+    heldPaths_.erase(path);
+    releaseAt_.erase(path);
+    for (auto it = held_.begin(); it != held_.end();) {
+        it = it->second.path == path ? held_.erase(it) : std::next(it);
+    }
+}
+
 void LoopbackServer::release(const std::string& path) {
     {
         std::lock_guard lock(mutex_);
-        heldPaths_.erase(path);
+        releaseLocked(path);
     }
     heldCv_.notify_all();
+    foundation::activity::changed();
+}
+
+void LoopbackServer::releaseAfter(const std::string& path, double seconds) {
+    {
+        std::lock_guard lock(mutex_);
+        releaseAt_[path] = foundation::AppClock::now() + foundation::seconds(seconds);
+    }
+    foundation::activity::changed();
+}
+
+foundation::TimePoint LoopbackServer::nextEvent() const {
+    std::lock_guard lock(mutex_);
+    foundation::TimePoint next = foundation::distantFuture();
+    for (const auto& [path, at] : releaseAt_) next = std::min(next, at);
+    return next;
+}
+
+void LoopbackServer::clockMoved() {
+    const auto now = foundation::AppClock::now();
+    bool released = false;
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> due;
+        for (const auto& [path, at] : releaseAt_) {
+            if (at <= now) due.push_back(path);
+        }
+        for (const auto& path : due) releaseLocked(path);
+        released = !due.empty();
+    }
+    if (released) heldCv_.notify_all();
 }
 
 std::size_t LoopbackServer::heldCount() const {
     std::lock_guard lock(mutex_);
-    return heldPorts_.size();
+    return held_.size();
 }
 
 bool LoopbackServer::holdsPort(int port) const {
     std::lock_guard lock(mutex_);
-    return heldPorts_.count(port) > 0;
+    for (const auto& [id, h] : held_) {
+        if (h.port == port) return true;
+    }
+    return false;
 }
 
 std::vector<ReceivedRequest> LoopbackServer::requests() const {
@@ -149,10 +195,11 @@ void LoopbackServer::dispatch(const httplib::Request& req, httplib::Response& re
         std::unique_lock lock(mutex_);
         requests_.push_back(received);
         if (heldPaths_.count(req.path) && !stopping_) {
-            heldPorts_.insert(req.remote_port);
+            const auto id = nextHeld_++;
+            held_[id] = Held{req.path, req.remote_port};
             foundation::activity::changed();
-            heldCv_.wait(lock, [&] { return stopping_ || !heldPaths_.count(req.path); });
-            heldPorts_.erase(heldPorts_.find(req.remote_port));
+            heldCv_.wait(lock, [&] { return stopping_ || !held_.count(id); });
+            held_.erase(id);
         }
         auto file = files_.find(req.path);
         if (file != files_.end()) {

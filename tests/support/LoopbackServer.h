@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/Activity.h"
+
 namespace httplib {
 class Server;
 struct Request;
@@ -38,10 +40,10 @@ struct Reply {
     std::map<std::string, std::string> headers;
 };
 
-class LoopbackServer {
+class LoopbackServer : private foundation::activity::Participant {
 public:
     LoopbackServer();
-    ~LoopbackServer();
+    ~LoopbackServer() override;
 
     int port() const { return port_; }
     // "http://127.0.0.1:PORT/"
@@ -58,6 +60,10 @@ public:
     // Requests of this path wait until release() (or the server stops).
     void hold(const std::string& path);
     void release(const std::string& path);
+    // Releases the path once the test clock has moved on by this many seconds
+    // from now (as a slow server would answer), whoever moves it: the test, or
+    // a synchronous request that blocks the main thread.
+    void releaseAfter(const std::string& path, double seconds);
     // How many requests wait in hold() now.
     std::size_t heldCount() const;
     // Whether the connection from this client port waits in hold().
@@ -70,6 +76,12 @@ public:
 
 private:
     void dispatch(const httplib::Request& req, httplib::Response& res);
+    void releaseLocked(const std::string& path);
+
+    // The test clock's view of the timed releases.
+    foundation::TimePoint nextEvent() const override;
+    bool settled() const override { return true; }
+    void clockMoved() override;
 
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
@@ -79,7 +91,15 @@ private:
     std::map<std::string, std::function<Reply(const ReceivedRequest&)>> handlers_;
     std::map<std::string, std::string> files_;
     std::set<std::string> heldPaths_;
-    std::multiset<int> heldPorts_;
+    struct Held {
+        std::string path;
+        int port;
+    };
+    // Requests waiting in hold(); a release takes them out at once, so that
+    // no released connection still looks held while its thread wakes.
+    std::map<std::uint64_t, Held> held_;
+    std::uint64_t nextHeld_ = 1;
+    std::map<std::string, foundation::TimePoint> releaseAt_;
     bool stopping_ = false;
     std::vector<ReceivedRequest> requests_;
 };
