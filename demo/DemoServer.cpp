@@ -115,6 +115,11 @@ int DemoServer::start(const std::string& host, int port) {
 
 void DemoServer::stop() {
     if (!server_) return;
+    {
+        std::lock_guard lock(pacingMutex_);
+        stopping_ = true;
+    }
+    pacingCv_.notify_all();
     server_->stop();
     if (thread_.joinable()) thread_.join();
 }
@@ -206,13 +211,23 @@ void DemoServer::serveMapFile(const MapFile& file, const httplib::Request& req, 
     } else {
         res.status = 200;
     }
-    res.set_content_provider(std::size_t(length), "application/octet-stream",
-                             [&file, first](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                 char chunk[64 * 1024];
-                                 const std::size_t n = std::min(length, sizeof chunk);
-                                 mapFileBytes(file, first + offset, chunk, n);
-                                 return sink.write(chunk, n);
-                             });
+    // At a limited rate the bytes go in small pieces, each when it is due,
+    // so the progress a rider sees moves smoothly.
+    const std::uint64_t rate = mapFileRate_;
+    const auto started = std::chrono::steady_clock::now();
+    res.set_content_provider(
+        std::size_t(length), "application/octet-stream",
+        [this, &file, first, rate, started](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            char chunk[64 * 1024];
+            const std::size_t n = std::min(length, rate ? std::size_t(16 * 1024) : sizeof chunk);
+            if (rate) {
+                const auto due = started + std::chrono::microseconds(std::uint64_t(offset) * 1'000'000 / rate);
+                std::unique_lock lock(pacingMutex_);
+                if (pacingCv_.wait_until(lock, due, [this] { return stopping_; })) return false;
+            }
+            mapFileBytes(file, first + offset, chunk, n);
+            return sink.write(chunk, n);
+        });
 }
 
 }  // namespace demo

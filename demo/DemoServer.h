@@ -4,7 +4,8 @@
 // stands in for the bus operator's servers, answering from the sample data:
 //   /BusService/<operation>/?...           the main API (BusService)
 //   /o2o/adService/<operation>.xhtml?...   the advert service (AdvertService)
-//   /mapdata/<name>                        the offline map files, with Range
+//   /mapdata/<name>                        the offline map files, with Range,
+//                                          at a rate the program may limit
 //   /pictures/<name>.png, /docs/<name>.html what the replies link to
 // Anything else is 404. Only names found in the data are served: nothing a
 // request says is ever used as a file path.
@@ -13,8 +14,11 @@
 // tests pass a time of their own and move it.
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -47,7 +51,13 @@ public:
     // address. Throws std::runtime_error when it cannot bind.
     int start(const std::string& host = "127.0.0.1", int port = 0);
     // Stops serving and waits for the requests under way. Also on destruction.
+    // A map file still going out at a limited rate is cut off.
     void stop();
+
+    // Sends each offline map file at most this many bytes a second (0, the
+    // default: as fast as the connection takes them), so that a rider sees
+    // a download's progress and has time to pause it. Set before start().
+    void setMapFileRate(std::uint64_t bytesPerSecond) { mapFileRate_ = bytesPerSecond; }
 
     int port() const { return port_; }
     // "http://HOST:PORT/"
@@ -70,6 +80,11 @@ private:
     std::unique_ptr<AdvertService> adverts_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
+    std::uint64_t mapFileRate_ = 0;
+    // Paced map files wait on this, so that stop() need not wait them out.
+    std::mutex pacingMutex_;
+    std::condition_variable pacingCv_;
+    bool stopping_ = false;
 };
 
 }  // namespace demo

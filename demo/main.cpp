@@ -2,13 +2,16 @@
 // from the sample data on a loopback port.
 //
 //   kelanbus-demo-server [--port N] [--data DIR] [--host 127.0.0.1]
-//                        [--start-time YYYY-MM-DDTHH:MM] [--quiet]
+//                        [--start-time YYYY-MM-DDTHH:MM] [--map-rate KB] [--quiet]
 //
 // The first line on standard output is "listening on http://HOST:PORT/", so
 // that a script that asked for --port 0 learns the port. --start-time sets
 // the server's clock (柯岚 time) at start-up, from where it runs on in real
-// time, to see the buses of a chosen hour. Requests are logged on standard
-// error unless --quiet. SIGINT or SIGTERM stops the server.
+// time, to see the buses of a chosen hour. --map-rate sends the offline map
+// files at that many KB a second (256 unless given; 0: no limit), so that a
+// download's progress, pause and resume can be seen in the window. Requests
+// are logged on standard error unless --quiet. SIGINT or SIGTERM stops the
+// server.
 
 #include <pthread.h>
 #include <signal.h>
@@ -32,7 +35,8 @@ namespace {
 int usage(const char* message) {
     if (message) std::cerr << "kelanbus-demo-server: " << message << "\n";
     std::cerr << "usage: kelanbus-demo-server [--port N] [--data DIR] [--host 127.0.0.1]\n"
-                 "                            [--start-time YYYY-MM-DDTHH:MM] [--quiet]\n";
+                 "                            [--start-time YYYY-MM-DDTHH:MM] [--map-rate KB] [--quiet]\n"
+                 "  --map-rate KB   offline map files at KB kilobytes a second (default 256; 0: no limit)\n";
     return 2;
 }
 
@@ -66,6 +70,7 @@ int main(int argc, char** argv) {
     std::string dataDir = KELAN_DEMO_DATA_DIR;
     std::string startTime;
     bool quiet = false;
+    int mapRateKB = 256;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -83,6 +88,11 @@ int main(int argc, char** argv) {
             const auto n = v ? number(*v, 0, 65535) : std::nullopt;
             if (!n) return usage("--port takes a number from 0 to 65535");
             port = *n;
+        } else if (a == "--map-rate") {
+            const auto v = value();
+            const auto n = v ? number(*v, 0, 1 << 20) : std::nullopt;
+            if (!n) return usage("--map-rate takes a number of kilobytes a second from 0 to 1048576");
+            mapRateKB = *n;
         } else if (a == "--data" || a == "--host" || a == "--start-time") {
             const auto v = value();
             if (!v) return usage((a + " takes a value").c_str());
@@ -125,6 +135,7 @@ int main(int argc, char** argv) {
     // One write per line, so lines of concurrent requests do not mix.
     if (!quiet) log = [](const std::string& line) { std::cerr << (line + "\n") << std::flush; };
     demo::DemoServer server(std::move(data), clock, log);
+    server.setMapFileRate(std::uint64_t(mapRateKB) * 1024);
     try {
         server.start(host, port);
     } catch (const std::exception& e) {

@@ -1,5 +1,8 @@
 #include "display/ImageCache.h"
 
+#include <turbojpeg.h>
+
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -76,6 +79,42 @@ SurfaceRef ImageCache::decodePNG(const std::string& bytes) {
     return SurfaceRef(s);
 }
 
+SurfaceRef ImageCache::decodeJPEG(const std::string& bytes) {
+    if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
+        static_cast<unsigned char>(bytes[1]) != 0xD8) {
+        return nullptr;
+    }
+    struct Release {
+        void operator()(void* handle) const { tjDestroy(handle); }
+    };
+    std::unique_ptr<void, Release> tj(tjInitDecompress());
+    if (!tj) return nullptr;
+    const auto* jpeg = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto size = static_cast<unsigned long>(bytes.size());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(tj.get(), jpeg, size, &width, &height, &subsampling, &colorspace) != 0) return nullptr;
+    if (width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > kMaxPixels) return nullptr;
+
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    SurfaceRef surface(s);
+    cairo_surface_flush(s);
+    // cairo keeps a pixel as one native 32-bit word 0xXXRRGGBB.
+    const int format = std::endian::native == std::endian::little ? TJPF_BGRX : TJPF_XRGB;
+    // A warning (a file cut short, corrupt data) counts as a failure: the
+    // rest of such a picture would be filled with grey. The scan limit stops
+    // a progressive file built to take minutes.
+    if (tjDecompress2(tj.get(), jpeg, size, cairo_image_surface_get_data(s), width, cairo_image_surface_get_stride(s),
+                      height, format, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
+        return nullptr;
+    }
+    cairo_surface_mark_dirty(s);
+    return surface;
+}
+
 SurfaceRef ImageCache::surfaceFor(const std::shared_ptr<ui::Image>& image) {
     if (!image) return nullptr;
     Cache& c = cache();
@@ -90,7 +129,8 @@ SurfaceRef ImageCache::surfaceFor(const std::shared_ptr<ui::Image>& image) {
             return SurfaceRef(it->second.surface ? cairo_surface_reference(it->second.surface.get()) : nullptr);
         }
     }
-    SurfaceRef decoded = decodePNG(image->data());
+    const std::string bytes = image->data();
+    SurfaceRef decoded = bytes.starts_with("\xFF\xD8") ? decodeJPEG(bytes) : decodePNG(bytes);
     std::lock_guard lock(c.mutex);
     Entry entry;
     if (decoded) {

@@ -2,9 +2,10 @@
 
 // Pictures decoded for drawing. Decoding a PNG every frame would stall the
 // window, so decoded surfaces are kept: a named picture by its file, a
-// picture made from bytes for as long as that picture lives. Only PNG is
-// decoded (with cairo); JPEG pictures and broken files give no surface and
-// the caller draws nothing. Main thread only.
+// picture made from bytes for as long as that picture lives. PNG is decoded
+// with cairo, JPEG (baseline and progressive) with libjpeg-turbo; a broken or
+// truncated file gives no surface and the caller draws nothing (an image
+// view's background stays). Main thread only.
 
 #include <cairo.h>
 
@@ -35,6 +36,9 @@ public:
     // PNG bytes as an image surface; null for anything else, and for
     // pictures too large to hold (a hostile header may claim any size).
     static SurfaceRef decodePNG(const std::string& bytes);
+    // JPEG bytes likewise; the size is read from the header first, so an
+    // absurd size is refused before any pixel memory is taken.
+    static SurfaceRef decodeJPEG(const std::string& bytes);
 };
 
 }  // namespace display

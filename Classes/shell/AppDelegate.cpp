@@ -150,8 +150,8 @@ void AppDelegate::naviSessionExpandViewShow() {
 
 void AppDelegate::BusrequestFinished(net::HttpRequest& request) {
     const std::string text = request.responseString();
+    foundation::log(foundation::replyForLog(text));
     const auto parsed = net::parseJson(text);
-    foundation::log(parsed ? parsed->description() : std::string("(null)"));
     // The raw text is kept, and only when the reply holds something: a
     // failed or empty reply leaves the routes of an earlier launch in place.
     if (parsed && parsed->count() != 0) PublicMethod::setObject(text, "allBusInfo");
@@ -205,8 +205,9 @@ void AppDelegate::getNewsList() {
 }
 
 void AppDelegate::getNewsListFinished(net::HttpRequest& request) {
-    const auto parsed = net::parseJson(request.responseString());
-    foundation::log(parsed ? parsed->description() : std::string("(null)"));
+    const std::string text = request.responseString();
+    foundation::log(foundation::replyForLog(text));
+    const auto parsed = net::parseJson(text);
     currentNewsIndex = 0;
     aryLastNews = Value::array();
     if (parsed && parsed->isArray()) {

@@ -179,8 +179,6 @@ std::shared_ptr<ui::Button> settings::addButton(ui::Rect frame, int tag) {
     b->setTag(tag);
     b->setBackgroundImage("btn_bg.png");
     b->setFont(ui::Font::system(14));
-    // Dark titles: the buttons stand on a white row.
-    b->setTitleColor(ui::Color::darkGray());
     scrollView->addSubview(b);
     return b;
 }

@@ -19,7 +19,6 @@ namespace {
 // FNV-1a hash of the value's bytes so that a torn or damaged file is noticed.
 constexpr char kMagic[] = "KLBSTORE1\n";
 constexpr std::size_t kMagicSize = sizeof kMagic - 1;
-constexpr int kMaxDepth = 256;
 
 enum Tag : unsigned char { Null = 1, False = 2, True = 3, Integer = 4, Real = 5, Text = 6, Array = 7, Dictionary = 8 };
 
@@ -107,8 +106,10 @@ struct Reader {
         pos += n;
         return true;
     }
+    // depth: the containers around this value, the top dictionary first;
+    // values under a key may nest Value::kMaxNesting deep, as setObject allows.
     bool value(Value& v, int depth) {
-        if (depth > kMaxDepth || pos >= in.size()) return false;
+        if (pos >= in.size()) return false;
         const auto tag = static_cast<unsigned char>(in[pos++]);
         switch (tag) {
         case Null: v = Value::null(); return true;
@@ -136,7 +137,7 @@ struct Reader {
         }
         case Array: {
             std::uint32_t n;
-            if (!u32(n)) return false;
+            if (depth > Value::kMaxNesting || !u32(n)) return false;
             Value::Array items;
             for (std::uint32_t i = 0; i < n; ++i) {
                 Value item;
@@ -148,7 +149,7 @@ struct Reader {
         }
         case Dictionary: {
             std::uint32_t n;
-            if (!u32(n)) return false;
+            if (depth > Value::kMaxNesting || !u32(n)) return false;
             Value::Dictionary items;
             for (std::uint32_t i = 0; i < n; ++i) {
                 std::string key;
@@ -285,6 +286,13 @@ Value UserDefaults::objectForKey(std::string_view key) const {
 }
 
 void UserDefaults::setObject(const Value& value, std::string_view key) {
+    // A deeper value would be written into a file that cannot be read back,
+    // and the next launch would lose every key with it.
+    if (!value.nestsWithin(Value::kMaxNesting)) {
+        log("the settings store keeps values nested at most " + std::to_string(Value::kMaxNesting) +
+            " levels deep; \"" + std::string(key) + "\" was not changed");
+        return;
+    }
     {
         std::unique_lock lock(mutex_);
         values_.set(key, value);

@@ -29,7 +29,8 @@ public:
 
     // The stored value, or nil.
     Value objectForKey(std::string_view key) const;
-    // Stores value (nil removes the key) and saves at once.
+    // Stores value (nil removes the key) and saves at once. A value nested
+    // deeper than Value::kMaxNesting is refused and logged; nothing changes.
     void setObject(const Value& value, std::string_view key);
     // Removes the key and saves at once.
     void removeObject(std::string_view key);

@@ -304,6 +304,21 @@ void Value::removeAt(std::size_t index) {
     }
 }
 
+bool Value::nestsWithin(int levels) const {
+    if (const auto* a = std::get_if<Array>(&data_)) {
+        if (levels < 1) return false;
+        for (const auto& item : *a) {
+            if (!item.nestsWithin(levels - 1)) return false;
+        }
+    } else if (const auto* d = std::get_if<Dictionary>(&data_)) {
+        if (levels < 1) return false;
+        for (const auto& [key, item] : *d) {
+            if (!item.nestsWithin(levels - 1)) return false;
+        }
+    }
+    return true;
+}
+
 bool operator==(const Value& a, const Value& b) {
     if (a.isNumber() && b.isNumber()) {
         if (a.isReal() || b.isReal()) return a.doubleValue() == b.doubleValue();

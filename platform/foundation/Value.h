@@ -96,6 +96,13 @@ public:
     Array& mutableArray();
     Dictionary& mutableDictionary();
 
+    // How deep values may nest: the JSON reader refuses deeper texts and the
+    // store refuses deeper values, so whatever one gives the other keeps and
+    // reads back. Levels are containers: a scalar has 0, [] 1, {"a":[]} 2.
+    static constexpr int kMaxNesting = 256;
+    // Whether the value nests at most `levels` deep (looks no deeper than that).
+    bool nestsWithin(int levels) const;
+
     // Deep equality; numbers compare by value across integer, real and bool.
     friend bool operator==(const Value& a, const Value& b);
     friend bool operator!=(const Value& a, const Value& b) { return !(a == b); }

@@ -16,7 +16,7 @@ namespace {
 
 using foundation::Value;
 
-constexpr std::size_t kMaxDepth = 512;
+constexpr std::size_t kMaxDepth = Value::kMaxNesting;
 
 // Builds a Value straight from nlohmann's SAX events. Open containers live on
 // an explicit stack, so input depth costs heap, never call stack; the depth cap

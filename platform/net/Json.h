@@ -15,8 +15,8 @@ namespace net {
 // The value of a JSON text (objects become dictionaries, a repeated key keeping
 // its last value; null stays null; integers that fit 64 bits stay integers,
 // other numbers become reals), or nothing when the text is not exactly one JSON
-// value, is nested deeper than 512 levels, holds invalid UTF-8 or a number
-// beyond the range of a double.
+// value, is nested deeper than Value::kMaxNesting (256) levels, holds invalid
+// UTF-8 or a number beyond the range of a double.
 std::optional<foundation::Value> parseJson(std::string_view text);
 
 // Compact JSON of a value, keys in the dictionary's order. Nil is written as

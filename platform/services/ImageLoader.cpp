@@ -1,5 +1,8 @@
 #include "services/ImageLoader.h"
 
+#include <turbojpeg.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +16,61 @@ namespace services {
 namespace {
 
 constexpr double kTimeout = 20;
+// The display's limit: a bigger picture would not be drawn, and a forged
+// header may claim any size.
+constexpr std::uint64_t kMaxPixels = std::uint64_t(8192) * 8192;
+
+std::uint32_t be32(const std::string& b, std::size_t at) {
+    return (std::uint32_t(static_cast<unsigned char>(b[at])) << 24) |
+           (std::uint32_t(static_cast<unsigned char>(b[at + 1])) << 16) |
+           (std::uint32_t(static_cast<unsigned char>(b[at + 2])) << 8) |
+           std::uint32_t(static_cast<unsigned char>(b[at + 3]));
+}
+
+// A JPEG that decodes to its end without a warning. It is decoded at an
+// eighth of its size: every byte is still read, in a 64th of the memory.
+bool wholeJPEG(const std::string& bytes) {
+    struct Release {
+        void operator()(void* handle) const { tjDestroy(handle); }
+    };
+    std::unique_ptr<void, Release> tj(tjInitDecompress());
+    if (!tj) return false;
+    const auto* jpeg = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto size = static_cast<unsigned long>(bytes.size());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(tj.get(), jpeg, size, &width, &height, &subsampling, &colorspace) != 0) return false;
+    if (width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > kMaxPixels) return false;
+    const tjscalingfactor eighth{1, 8};
+    const int w = TJSCALED(width, eighth), h = TJSCALED(height, eighth);
+    std::string pixels(std::size_t(w) * std::size_t(h), '\0');
+    return tjDecompress2(tj.get(), jpeg, size, reinterpret_cast<unsigned char*>(pixels.data()), w, 0, h, TJPF_GRAY,
+                         TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) == 0;
+}
+
+// A PNG whose chunks run, each whole, to the closing IEND chunk.
+bool wholePNG(const std::string& bytes) {
+    if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0) return false;
+    const std::uint64_t width = be32(bytes, 16), height = be32(bytes, 20);
+    if (width == 0 || height == 0 || width * height > kMaxPixels) return false;
+    std::size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const std::uint64_t length = be32(bytes, at);
+        const bool end = bytes.compare(at + 4, 4, "IEND") == 0;
+        if (length > bytes.size() - at - 12) return false;
+        at += 12 + std::size_t(length);
+        if (end) return true;
+    }
+    return false;
+}
+
+// A picture that can be shown whole: a file cut short or of an absurd size
+// keeps the placeholder.
+std::shared_ptr<ui::Image> pictureFrom(const std::string& bytes) {
+    const bool jpeg = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                      static_cast<unsigned char>(bytes[1]) == 0xD8;
+    if (!(jpeg ? wholeJPEG(bytes) : wholePNG(bytes))) return nullptr;
+    return ui::Image::fromData(bytes);
+}
 
 std::string hashName(const std::string& url) {
     std::uint64_t h = 1469598103934665603ull;
@@ -42,7 +100,7 @@ std::shared_ptr<ui::Image> ImageLoader::cached(const std::string& url) {
     if (!in) return nullptr;
     std::ostringstream s;
     s << in.rdbuf();
-    auto image = ui::Image::fromData(s.str());
+    auto image = pictureFrom(s.str());
     if (image) memory_[url] = image;
     return image;
 }
@@ -88,7 +146,7 @@ void ImageLoader::load(const std::string& url, const std::shared_ptr<ui::ImageVi
     std::weak_ptr<ui::ImageView> weakView = view;
     const ui::ImageView* key = view.get();
     request->setOnFinish([this, url, weakView, key, completion](net::HttpRequest& r) {
-        auto image = r.statusCode() == 200 ? ui::Image::fromData(r.responseData()) : nullptr;
+        auto image = r.statusCode() == 200 ? pictureFrom(r.responseData()) : nullptr;
         if (image) {
             memory_[url] = image;
             failed_.erase(url);

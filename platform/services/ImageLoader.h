@@ -3,7 +3,9 @@
 // Shows remote pictures in image views: the placeholder at once, the picture
 // when it arrives. Pictures are kept in memory and in the caches folder, so a
 // picture is fetched once. An address that failed is not asked again during
-// the run unless the caller asks for retries. Main thread only.
+// the run unless the caller asks for retries. A picture that does not decode
+// to its end (cut short, corrupt) or claims an absurd size counts as failed
+// and the placeholder stays. Main thread only.
 
 #include <functional>
 #include <map>

@@ -136,3 +136,37 @@ TEST_F(UserDefaultsTest, ReadsFromAnotherThreadWhileTheMainThreadWrites) {
     reader.join();
     EXPECT_EQ(store->objectForKey("RefreshInterval").intValue(), 50);
 }
+
+// The store reads back whatever it accepts: a value nested deeper than it can
+// read is refused when set, and the file, that key's old value and every other
+// key stay as they were, through the next launch.
+TEST_F(UserDefaultsTest, AValueTooDeepToReadBackIsRefusedAndNothingElseIsLost) {
+    auto nested = [](int levels) {
+        Value v = Value::dictionary({{"EditionNum", "9.9.9"}});
+        for (int i = 1; i < levels; ++i) v = Value::array({v});
+        return v;
+    };
+    const Value favourites = Value::array({Value::dictionary({{"RouteID", "12"}, {"RouteName", "1路"}})});
+    UserDefaults::standard()->setObject(favourites, "FavouriteRouteStation");
+    const std::string path = UserDefaults::standard()->path();
+    struct Case {
+        int levels;
+        bool kept;
+    };
+    for (const auto c : {Case{255, true}, Case{256, true}, Case{257, false}, Case{300, false}, Case{512, false}}) {
+        SCOPED_TRACE(c.levels);
+        auto store = UserDefaults::standard();
+        store->setObject("old", "版本信息");
+        const std::string before = readFile(path);
+        store->setObject(nested(c.levels), "版本信息");
+        if (!c.kept) {
+            EXPECT_EQ(readFile(path), before);
+            EXPECT_TRUE(env.logged("nested at most 256 levels deep; \"版本信息\" was not changed"));
+        }
+        env.reopenStore();
+        auto next = UserDefaults::standard();
+        EXPECT_TRUE(damagedCopies(path).empty());
+        EXPECT_EQ(next->objectForKey("FavouriteRouteStation"), favourites);
+        EXPECT_EQ(next->objectForKey("版本信息"), c.kept ? nested(c.levels) : Value("old"));
+    }
+}

@@ -85,7 +85,7 @@ TEST(JsonTest, ParsesValidTexts) {
         {" \r\n\t[ ] ", Value::array()},
         {"{}", Value::dictionary()},
         {R"({"a":1,"a":"later"})", Value::dictionary({{"a", "later"}})},
-        {nestedArrays(512), nestedArrayValue(512)},
+        {nestedArrays(Value::kMaxNesting), nestedArrayValue(Value::kMaxNesting)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 80));
@@ -124,8 +124,9 @@ TEST(JsonTest, RejectsInvalidTexts) {
         "01",
         "/* note */ 1",
         std::string(100000, '['),
-        nestedArrays(513),
-        std::string(513, '[') + "1" + std::string(513, ']'),
+        nestedArrays(Value::kMaxNesting + 1),
+        std::string(Value::kMaxNesting + 1, '[') + "1" + std::string(Value::kMaxNesting + 1, ']'),
+        nestedArrays(512),
     };
     for (const auto& text : cases) {
         SCOPED_TRACE(text.substr(0, 80));
@@ -189,7 +190,7 @@ TEST(JsonTest, RoundTripsEveryKind) {
                            {"stops", Value::array({Value::dictionary({{"id", 7}, {"lat", 30.25}}), Value::null()})},
                            {"note", Value::null()},
                            {"", Value::array({Value::array({true})})}}),
-        nestedArrayValue(512),
+        nestedArrayValue(Value::kMaxNesting),
     };
     for (const auto& value : cases) {
         const std::string written = net::toJson(value);

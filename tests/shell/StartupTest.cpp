@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "foundation/Utf8.h"
 #include "info/HomeAdvertiseViewController.h"
 #include "lines/EachBusListPage.h"
 #include "lines/SXView.h"
@@ -118,6 +119,61 @@ TEST_F(StartupTest, TheVersionReplyDecidesWhatIsStored) {
         }
         EXPECT_EQ(PublicMethod::getObjectForKey("版本信息")["UrlStr"].stringValue(), c.infoStored ? "u" : "");
     }
+}
+
+// A hostile version reply nested deeper than the store can read back is never
+// stored, so the next launch still finds every other key.
+TEST_F(StartupTest, ADeeplyNestedVersionReplyNeverCostsTheStoreItsOtherKeys) {
+    PublicMethod::saveFavouriteRoute("12", "1路", "1", "火车站");
+    const Value favourites = PublicMethod::getFavouriteRouteStation();
+    ASSERT_EQ(favourites.count(), 1u);
+    struct Case {
+        int arrays;  // around "x"; the reply itself is one level more
+        bool stored;
+    };
+    for (const auto c : {Case{255, true}, Case{256, false}, Case{300, false}, Case{512, false}}) {
+        SCOPED_TRACE(c.arrays);
+        PublicMethod::setObject(Value(), "版本");
+        PublicMethod::setObject(Value(), "版本信息");
+        const std::string reply = R"({"EditionNum":"9.9.9","x":)" + std::string(std::size_t(c.arrays), '[') +
+                                  std::string(std::size_t(c.arrays), ']') + "}";
+        harness.server().reply("/BusService/UpdateIOS/", 200, reply);
+        harness.launch();
+        env.reopenStore();  // the next launch reads the store from its file
+        EXPECT_EQ(PublicMethod::getFavouriteRouteStation(), favourites);
+        EXPECT_EQ(PublicMethod::getObjectForKey("版本").stringValue(), c.stored ? "NO" : "");
+        EXPECT_EQ(PublicMethod::getObjectForKey("版本信息")["EditionNum"].stringValue(), c.stored ? "9.9.9" : "");
+        EXPECT_FALSE(env.logged("could not be read"));
+    }
+}
+
+// A reply of any size makes one short log line: its length and its first
+// kilobyte, cut between characters.
+TEST_F(StartupTest, AHugeReplyIsLoggedByItsLengthAndFirstKilobyteOnly) {
+    std::string reply = R"({"RouteList":[)";
+    for (int i = 0; reply.size() < 500'000; ++i) {
+        if (i) reply += ',';
+        reply += R"({"RouteID":")" + std::to_string(i) + R"(","RouteName":"柯岚环线)" + std::to_string(i) + R"(路"})";
+    }
+    reply += "]}";
+    harness.server().reply("/BusService/Require_AllRouteData/", 200, reply);
+    harness.launch();
+    ASSERT_EQ(PublicMethod::getObjectForKey("allBusInfo").stringValue().size(), reply.size());
+
+    const std::string head = "reply of " + std::to_string(reply.size()) + " bytes: ";
+    int found = 0;
+    for (const auto& line : env.logLines()) {
+        EXPECT_LT(line.size(), 2048u);
+        if (!line.starts_with(head)) continue;
+        ++found;
+        const std::string kept = line.substr(head.size(), line.size() - head.size() - std::string("…").size());
+        EXPECT_TRUE(line.ends_with("…"));
+        EXPECT_LE(kept.size(), 1024u);
+        EXPECT_GE(kept.size(), 1021u);
+        EXPECT_TRUE(reply.starts_with(kept));
+        EXPECT_TRUE(foundation::isValidUtf8(kept));
+    }
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(StartupTest, TheNewsBarKeepsTheFirstFiveItemsOfEveryActivation) {
