@@ -1,9 +1,14 @@
 #include "Program.h"
 
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "display/Renderer.h"
 #include "foundation/AppFolders.h"
+#include "foundation/UserDefaults.h"
+#include "net/Json.h"
 #include "shell/AppConfig.h"
 #include "ui/Application.h"
 #include "ui/Image.h"
@@ -46,4 +51,41 @@ void Program::end() {
     application.setDelegate(nullptr);
     ui::Window::setSnapshotRenderer({});
     app_.reset();
+}
+
+std::string Program::storePath(const std::string& root) {
+    // Where UserDefaults::standard() keeps it once AppFolders has this root.
+    return (std::filesystem::path(root) / "Library" / "Preferences" / "kelanbus.store").string();
+}
+
+int Program::printStore(const std::string& root, std::ostream& out, std::ostream& err) {
+    const std::string path = storePath(root);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        err << "kelanbus: no settings store at " << path << " (nothing kept yet)" << std::endl;
+        out << "{}" << std::endl;
+        return 0;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();  // an empty file reads as no bytes (and is damaged below)
+    if (!in || in.bad()) {
+        err << "kelanbus: cannot read the settings store " << path << std::endl;
+        return 1;
+    }
+    const std::string data = bytes.str();
+    const foundation::Value store = foundation::UserDefaults::decode(data);
+    if (!store.isDictionary()) {
+        err << "kelanbus: the settings store " << path << " is damaged (" << data.size()
+            << " bytes that do not read back as a whole store); it was left as it is" << std::endl;
+        return 1;
+    }
+    out << "{";
+    bool first = true;
+    for (const auto& [key, value] : store.dictionaryItems()) {
+        out << (first ? "\n  " : ",\n  ") << net::toJson(foundation::Value(key)) << ": " << net::toJson(value);
+        first = false;
+    }
+    out << (first ? "}" : "\n}") << std::endl;
+    return 0;
 }

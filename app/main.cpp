@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         std::cout << usage();
         return 0;
     }
+    if (options->printStore) return Program::printStore(options->root, std::cout, std::cerr);
 
     foundation::RunLoop::setMainThread();
     Program program(*options);
@@ -34,9 +35,10 @@ int main(int argc, char** argv) {
         }
         std::cerr << "kelanbus: no display to open a window on; running headless" << std::endl;
     }
-    // Headless: the main run loop on the real clock until the script has run.
+    // Headless: the main run loop on the real clock until the script has run,
+    // asleep whenever nothing is due (the script's steps run on this loop).
     auto main = foundation::RunLoop::main();
-    while (!program.scriptDone()) main->runUntil(foundation::AppClock::now() + foundation::seconds(0.05));
+    while (!program.scriptDone()) main->runUntil(foundation::distantFuture(), [&] { return program.scriptDone(); });
     const int failures = program.scriptFailures();
     program.end();
     return failures > 0 ? 1 : 0;

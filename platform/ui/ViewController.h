@@ -33,6 +33,7 @@ public:
     const std::string& title() const { return title_; }
     virtual void setTitle(const std::string& title);
     NavigationItem& navigationItem() { return navigationItem_; }
+    const NavigationItem& navigationItem() const { return navigationItem_; }
 
     // The navigation controller whose stack holds this page (or its parent's).
     std::shared_ptr<NavigationController> navigationController() const;

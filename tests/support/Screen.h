@@ -31,6 +31,9 @@ std::vector<std::shared_ptr<T>> findAll(ui::View& root) {
     return ui::findShown<T>(root);
 }
 bool shows(ui::View& root, const std::string& text);
+// Taps the topmost shown label or button showing text, where it stands (a
+// table row's label, a caption on a button).
+inline bool tapText(ui::Window& window, const std::string& text) { return ui::tapShownText(window, text); }
 
 // Taps the middle of a view as the rider would (it must be reachable there).
 bool tap(const ui::View& v);

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "PageCatalog.h"
+#include "Program.h"
+#include "ScriptRunner.h"
+#include "demo/DemoServer.h"
+#include "display/ViewTreeDump.h"
+#include "foundation/TypeName.h"
+#include "foundation/UserDefaults.h"
+#include "net/Json.h"
+#include "shell/AppConfig.h"
+#include "support/AppEnvironment.h"
+#include "support/Files.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/TextField.h"
+#include "ui/Window.h"
+
+namespace fs = std::filesystem;
+using foundation::Value;
+
+TEST(ScriptSteps, ParsedFromTheCommandLineAndFromAFile) {
+    std::string error;
+    auto steps = parseScript("tapText:线路查询;tapAt:12.5,40;drag:160,400,160,100;drag:1,2,3,4,0;back;open:BusPage;"
+                             "dump:a.json",
+                             error);
+    ASSERT_TRUE(steps) << error;
+    ASSERT_EQ(steps->size(), 7u);
+    EXPECT_EQ((*steps)[0].kind, ScriptStep::Kind::TapText);
+    EXPECT_EQ((*steps)[0].argument, "线路查询");
+    EXPECT_EQ((*steps)[1].numbers, (std::vector<double>{12.5, 40}));
+    // A drag without seconds takes a rider's quick swipe.
+    EXPECT_EQ((*steps)[2].numbers, (std::vector<double>{160, 400, 160, 100, 0.3}));
+    EXPECT_EQ((*steps)[3].numbers.back(), 0);
+    EXPECT_EQ((*steps)[4].kind, ScriptStep::Kind::Back);
+    EXPECT_EQ((*steps)[5].kind, ScriptStep::Kind::Open);
+    EXPECT_EQ((*steps)[6].kind, ScriptStep::Kind::Dump);
+
+    for (const char* bad : {"tapText:", "tapAt:1", "tapAt:a,b", "tapAt:1,2,3", "drag:1,2,3", "drag:1,2,3,4,-1",
+                            "drag:1,2,3,4,5,6", "drag:1,2,3,nan", "open:", "dump:", "backward", "back:now"}) {
+        EXPECT_FALSE(parseScript(bad, error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+
+    // A file: one step a line (a ';' is then part of the step), comments and blank lines skipped.
+    testsupport::AppEnvironment env;
+    const std::string file = env.root() + "/journey.txt";
+    testsupport::writeFile(file, "# to the settings and back\r\nwait:2\n\n  tapText:系统设置  \ntype:a;b\n   # done\nback\n");
+    auto o = parseOptions({"--script=wait:1", "--script-file=" + file, "--script=shot:x.png"}, error);
+    ASSERT_TRUE(o) << error;
+    ASSERT_EQ(o->script.size(), 6u);
+    EXPECT_EQ(o->script[0].argument, "1");
+    EXPECT_EQ(o->script[2].argument, "系统设置");
+    EXPECT_EQ(o->script[3].argument, "a;b");
+    EXPECT_EQ(o->script[4].kind, ScriptStep::Kind::Back);
+    EXPECT_EQ(o->script[5].kind, ScriptStep::Kind::Shot);
+
+    testsupport::writeFile(file, "wait:1\n# fine\njump:2\n");
+    EXPECT_FALSE(parseOptions({"--script-file=" + file}, error));
+    EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+    EXPECT_FALSE(parseOptions({"--script-file=" + env.root() + "/none.txt"}, error));
+    EXPECT_NE(error.find("none.txt"), std::string::npos) << error;
+
+    auto p = parseOptions({"--print-store", "--root=/tmp/r"}, error);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->printStore);
+    for (const char* word : {"tapText:", "tapAt:", "drag:", "back", "open:", "dump:", "--script-file=", "--print-store"}) {
+        EXPECT_NE(usage().find(word), std::string::npos) << word;
+    }
+}
+
+TEST(PageCatalog, OpensEveryPageByItsClassName) {
+    testsupport::AppEnvironment env;
+    const auto names = PageCatalog::names();
+    EXPECT_GE(names.size(), 15u);
+    for (const auto& name : names) {
+        auto page = PageCatalog::make(name);
+        ASSERT_TRUE(page) << name;
+        EXPECT_EQ(foundation::className(*page), name);
+    }
+    EXPECT_FALSE(PageCatalog::make("NoSuchPage"));
+    EXPECT_FALSE(PageCatalog::make(""));
+}
+
+namespace {
+
+// The texts of the views of a dump that a rider can see.
+std::vector<std::string> dumpTexts(const Value& dump) {
+    std::vector<std::string> out;
+    for (const auto& v : dump["views"].arrayItems()) {
+        if (v.contains("shown") || v.contains("offScreen")) continue;
+        for (const char* key : {"text", "title"}) {
+            if (!v[key].stringValue().empty()) out.push_back(v[key].stringValue());
+        }
+    }
+    return out;
+}
+
+bool has(const std::vector<std::string>& texts, const std::string& t) {
+    return std::find(texts.begin(), texts.end(), t) != texts.end();
+}
+
+std::vector<std::string> pageClasses(const Value& dump) {
+    std::vector<std::string> out;
+    for (const auto& p : dump["pages"].arrayItems()) out.push_back(p["class"].stringValue());
+    return out;
+}
+
+}  // namespace
+
+class ScriptedRun : public testsupport::AppTest {
+protected:
+    demo::DemoServer server{demo::CityData::load(KELAN_DEMO_DATA_DIR)};
+    void SetUp() override { server.start(); }
+    void TearDown() override { AppConfig::reset(); }
+
+    // Runs the steps on the demo city from a fresh launch; returns the failed steps.
+    int run(const std::string& script, double seconds) {
+        std::string error;
+        auto options = parseOptions({"--headless", "--root=" + env.root() + "/app", "--script=" + script,
+                                     "--main-base=" + server.base(), "--advert-base=" + server.base() + "o2o/adService/"},
+                                    error);
+        EXPECT_TRUE(options) << error;
+        if (!options) return -1;
+        Program program(*options);
+        program.start();
+        env.advance(seconds);
+        EXPECT_TRUE(program.scriptDone());
+        const int failures = program.scriptFailures();
+        program.end();
+        return failures;
+    }
+
+    Value dump(const std::string& name) {
+        const auto parsed = net::parseJson(testsupport::readFile(env.root() + "/" + name));
+        EXPECT_TRUE(parsed) << name << " is not JSON";
+        return parsed ? *parsed : Value();
+    }
+};
+
+TEST_F(ScriptedRun, ARiderOpensAPageByItsTextDragsItGoesBackAndTheDumpsShowIt) {
+    const std::string r = env.root() + "/";
+    const int failures =
+        run("wait:3;tapText:系统设置;drag:40,450,40,200,0.5;dump:" + r + "settings.json;back;dump:" + r + "home.json",
+            10);
+    EXPECT_EQ(failures, 0);
+
+    const Value settings = dump("settings.json");
+    EXPECT_EQ(pageClasses(settings), (std::vector<std::string>{"FirstPageViewController", "settings"}));
+    EXPECT_EQ(settings["pages"][1]["title"].stringValue(), "系统设置");
+    EXPECT_TRUE(settings["pages"][1]["top"].boolValue());
+    EXPECT_FALSE(settings["pages"][0].contains("top"));
+    EXPECT_EQ(settings["window"][0].intValue(), 320);
+    // The drag moved the page's scroll view up by the finger's way.
+    bool scrolled = false;
+    for (const auto& v : settings["views"].arrayItems()) {
+        if (v["class"].stringValue() == "ScrollView" && v["contentOffset"][1].doubleValue() == 250) scrolled = true;
+    }
+    EXPECT_TRUE(scrolled);
+    // The start-page picker, scrolled into view, shows its rows with their texts.
+    bool pickerRows = false;
+    for (const auto& v : settings["views"].arrayItems()) {
+        if (v["class"].stringValue() != "TableView") continue;
+        EXPECT_EQ(v["rowCounts"][0].intValue(), 8);
+        for (const auto& row : v["rows"].arrayItems()) {
+            if (row["row"].intValue() == 0 && row["texts"][0].stringValue() == "线路查询") pickerRows = true;
+        }
+    }
+    EXPECT_TRUE(pickerRows);
+    const auto settingsTexts = dumpTexts(settings);
+    EXPECT_TRUE(has(settingsTexts, "系统设置"));
+    EXPECT_FALSE(has(settingsTexts, "定制班车"));  // the home page is not on screen
+
+    const Value home = dump("home.json");
+    EXPECT_EQ(pageClasses(home), (std::vector<std::string>{"FirstPageViewController"}));
+    EXPECT_TRUE(home["pages"][0]["top"].boolValue());
+    EXPECT_EQ(home["pages"][0]["title"].stringValue(), "智慧城市.柯岚公交");
+    const auto homeTexts = dumpTexts(home);
+    for (const char* caption : {"线路查询", "站点查询", "系统设置", "智慧城市.柯岚公交"}) {
+        EXPECT_TRUE(has(homeTexts, caption)) << caption;
+    }
+    // Every view has its place and state; the window comes first, in drawing order.
+    const auto& views = home["views"].arrayItems();
+    ASSERT_FALSE(views.empty());
+    EXPECT_EQ(views[0]["class"].stringValue(), "Window");
+    EXPECT_EQ(views[0]["depth"].intValue(), 0);
+    for (const auto& v : views) {
+        ASSERT_EQ(v["frame"].count(), 4u);
+        ASSERT_TRUE(v["hidden"].isBool());
+        ASSERT_TRUE(v["alpha"].isNumber());
+    }
+    bool lineButton = false;
+    for (const auto& v : views) {
+        if (v["class"].stringValue() == "Button" && v["tag"].intValue() == 100) {
+            lineButton = true;
+            EXPECT_EQ(v["image"].stringValue(), "home_line.png");
+            EXPECT_EQ(v["frame"][2].intValue(), 80);
+        }
+    }
+    EXPECT_TRUE(lineButton);
+}
+
+TEST_F(ScriptedRun, OpenPushesAPageAndFailedStepsAreCounted) {
+    const std::string r = env.root() + "/";
+    const int failures = run("wait:3;tapText:没有这个按钮;open:NoSuchPage;tapAt:-5,10;open:AbuoutUs;back;back;"
+                             "dump:" + r + "none/x.json;open:MyShouCangList;dump:" + r + "open.json",
+                             12);
+    // The missing text, the unknown class, the point outside, the second back on the home page and the unwritable file.
+    EXPECT_EQ(failures, 5);
+    const Value opened = dump("open.json");
+    EXPECT_EQ(pageClasses(opened), (std::vector<std::string>{"FirstPageViewController", "MyShouCangList"}));
+    EXPECT_TRUE(has(dumpTexts(opened), "我的收藏"));
+}
+
+TEST(ViewTreeDump, MarksHiddenTransparentAndOffScreenViews) {
+    testsupport::AppEnvironment env;
+    auto window = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, 480});
+    window->makeKeyAndVisible();
+    auto hidden = std::make_shared<ui::Label>(ui::Rect{0, 0, 100, 20});
+    hidden->setText("藏");
+    hidden->setHidden(true);
+    auto inside = std::make_shared<ui::Label>(ui::Rect{0, 0, 50, 20});
+    inside->setText("里");
+    hidden->addSubview(inside);
+    auto away = std::make_shared<ui::Label>(ui::Rect{400, 0, 100, 20});
+    away->setText("外");
+    auto clear = std::make_shared<ui::Label>(ui::Rect{0, 100, 100, 20});
+    clear->setText("透");
+    clear->setAlpha(0);
+    auto field = std::make_shared<ui::TextField>(ui::Rect{0, 40, 200, 30});
+    field->setPlaceholder("输入线路");
+    auto picture = std::make_shared<ui::ImageView>(ui::Rect{0, 80, 20, 20});
+    picture->setImageNamed("no-such-picture");
+    for (auto v : std::initializer_list<std::shared_ptr<ui::View>>{hidden, away, clear, field, picture}) window->addSubview(v);
+
+    const Value tree = display::viewTree(*window);
+    auto find = [&](const char* key, const std::string& value) {
+        for (const auto& v : tree["views"].arrayItems()) {
+            if (v[key].isText() && v[key].stringValue() == value) return v;
+        }
+        return Value();
+    };
+    auto node = [&](const std::string& text) { return find("text", text); };
+    EXPECT_TRUE(node("藏")["hidden"].boolValue());
+    EXPECT_FALSE(node("藏")["shown"].boolValue());
+    EXPECT_TRUE(node("藏").contains("shown"));
+    EXPECT_FALSE(node("里")["hidden"].boolValue());
+    EXPECT_TRUE(node("里").contains("shown"));  // its parent hides it
+    EXPECT_EQ(node("里")["depth"].intValue(), 2);
+    EXPECT_TRUE(node("透").contains("shown"));
+    EXPECT_FALSE(node("透")["hidden"].boolValue());
+    EXPECT_EQ(node("透")["alpha"].intValue(), 0);
+    EXPECT_TRUE(node("外")["offScreen"].boolValue());
+    EXPECT_FALSE(node("外").contains("shown"));
+    EXPECT_EQ(find("class", "TextField")["placeholder"].stringValue(), "输入线路");
+    EXPECT_TRUE(find("image", "no-such-picture")["imageMissing"].boolValue());
+    EXPECT_EQ(tree["pages"].count(), 0u);  // no page in this window
+}
+
+// ---- --print-store
+
+class PrintStore : public testsupport::AppTest {
+protected:
+    std::string root() const { return env.root(); }
+    std::string path() const { return Program::storePath(root()); }
+    int print(std::string& out, std::string& err) {
+        std::ostringstream o, e;
+        const int status = Program::printStore(root(), o, e);
+        out = o.str();
+        err = e.str();
+        return status;
+    }
+};
+
+TEST_F(PrintStore, PrintsEveryKindOfValueAsItIsKept) {
+    // The test environment's store is the program's store below the same root.
+    auto store = foundation::UserDefaults::standard();
+    ASSERT_EQ(store->path(), path());
+    store->setObject(Value(30), "RefreshInterval");
+    store->setObject(Value(2.5), "Real");
+    store->setObject(Value(30.0), "WholeReal");
+    store->setObject(Value(true), "IsHideNewsBar");
+    store->setObject(Value("1路\n\"快线\""), "Text");
+    store->setObject(Value::null(), "Null");
+    store->setObject(Value::array({Value("a"), Value(1), Value::dictionary({{"StationID", Value("12")}})}),
+                     "FavouriteStation");
+    const std::string before = testsupport::readFile(path());
+
+    std::string out, err;
+    ASSERT_EQ(print(out, err), 0) << err;
+    const auto printed = net::parseJson(out);
+    ASSERT_TRUE(printed) << out;
+    EXPECT_EQ(printed->count(), 7u);
+    EXPECT_TRUE((*printed)["RefreshInterval"].isInteger());
+    EXPECT_TRUE((*printed)["Real"].isReal());
+    EXPECT_TRUE((*printed)["WholeReal"].isReal());  // printed as 30.0, not 30
+    EXPECT_TRUE((*printed)["IsHideNewsBar"].isBool());
+    EXPECT_EQ((*printed)["Text"].stringValue(), "1路\n\"快线\"");
+    EXPECT_TRUE((*printed)["Null"].isNull());
+    EXPECT_EQ((*printed)["FavouriteStation"][2]["StationID"].stringValue(), "12");
+    EXPECT_EQ(*printed, store->dictionaryRepresentation());
+    // One key a line.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 9);
+    EXPECT_EQ(testsupport::readFile(path()), before);
+}
+
+TEST_F(PrintStore, ADamagedStoreIsReportedAndLeftAsItIs) {
+    foundation::UserDefaults::standard()->setObject(Value("a favourite"), "FavouriteRouteStation");
+    const std::string good = testsupport::readFile(path());
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    for (const Case& c : {Case{"truncated", good.substr(0, good.size() - 3)},
+                          Case{"one byte changed", [&] {
+                                   std::string b = good;
+                                   b[b.size() / 2] ^= 0x20;
+                                   return b;
+                               }()},
+                          Case{"empty", ""}, Case{"not a store", "{\"RefreshInterval\":30}"}}) {
+        testsupport::writeFile(path(), c.bytes);
+        std::string out, err;
+        EXPECT_EQ(print(out, err), 1) << c.name;
+        EXPECT_NE(err.find("damaged"), std::string::npos) << c.name << ": " << err;
+        EXPECT_TRUE(out.empty()) << c.name;
+        // Left on disk as it was, and nothing moved aside.
+        EXPECT_EQ(testsupport::readFile(path()), c.bytes) << c.name;
+        EXPECT_FALSE(fs::exists(path() + ".damaged-1")) << c.name;
+    }
+}
+
+TEST_F(PrintStore, NoStoreYetPrintsAnEmptyStoreAndMakesNothing) {
+    const std::string fresh = env.root() + "/never-started";
+    std::ostringstream out, err;
+    EXPECT_EQ(Program::printStore(fresh, out, err), 0);
+    EXPECT_EQ(out.str(), "{}\n");
+    EXPECT_FALSE(fs::exists(fresh));
+}
