@@ -59,15 +59,7 @@ std::string requireMessage(const Query& query) {
 // free-flowing, 2 slow, 3 congested. Fixed for ten minutes at a time, and
 // heavier in the rush hours.
 int stretchCondition(std::size_t stop, LocalTime now) {
-    std::uint64_t h = std::uint64_t(stop) * 0x9e3779b97f4a7c15ULL ^ std::uint64_t(now.day * 144 + now.second / 600);
-    h ^= h >> 31;
-    h *= 0xbf58476d1ce4e5b9ULL;
-    h ^= h >> 29;
-    const int roll = int(h % 10);
-    const int hour = now.second / 3600;
-    const bool rush = (hour >= 7 && hour < 9) || (hour >= 17 && hour < 19);
-    if (rush) return roll < 5 ? 1 : roll < 8 ? 2 : 3;
-    return roll < 8 ? 1 : roll < 9 ? 2 : 3;
+    return busyLevel(std::uint64_t(stop), now, 600, 8, 9, 5, 8);
 }
 
 }  // namespace
@@ -88,6 +80,7 @@ const std::map<std::string, BusService::Operation, std::less<>>& BusService::ope
         {"Query_StaByStationCode", &BusService::stationByCode},
         {"Require_BusPosition", &BusService::busPosition},
         {"Require_BusState", &BusService::busState},
+        {"Query_GetPic", &BusService::vehiclePicture},
         {"Query_LinemomentNP", &BusService::timetable},
         {"Query_ByNewInfoPartNP", &BusService::newsPage},
         {"Query_NewInfoNP", &BusService::notices},
@@ -129,13 +122,18 @@ const Stop& BusService::requireStop(const Query& query, const std::string& key) 
     return *stop;
 }
 
-Schedule BusService::requireDirection(const Query& query) const {
-    const Line& line = requireLine(query);
+const Line* BusService::findLine(const Query& query) const {
+    return data_.line(required(query, "RouteID"));
+}
+
+std::optional<Schedule> BusService::findDirection(const Query& query) const {
+    const Line* line = findLine(query);
     const auto segment = required(query, "Segmentid");
-    for (std::size_t d = 0; d < line.directions.size(); ++d) {
-        if (line.directions[d].segmentId == segment) return Schedule(data_, line, d);
+    if (!line) return std::nullopt;
+    for (std::size_t d = 0; d < line->directions.size(); ++d) {
+        if (line->directions[d].segmentId == segment) return Schedule(data_, *line, d);
     }
-    throw Refusal(404, "unknown Segmentid");
+    return std::nullopt;
 }
 
 Json BusService::stationInfo(const Stop& stop) const {
@@ -163,7 +161,10 @@ Reply BusService::version(const Request&) {
 }
 
 Reply BusService::routeStations(const Request& r) {
-    const Line& line = requireLine(r.query);
+    // An unknown line is an empty list: the line page says the line does not exist.
+    const Line* known = findLine(r.query);
+    if (!known) return jsonReply(Json::array());
+    const Line& line = *known;
     Json segments = Json::array();
     for (std::size_t d = 0; d < line.directions.size(); ++d) {
         const Schedule s(data_, line, d);
@@ -190,7 +191,9 @@ Reply BusService::routeStations(const Request& r) {
 }
 
 Reply BusService::liveCounts(const Request& r) {
-    const Schedule s = requireDirection(r.query);
+    const auto direction = findDirection(r.query);
+    if (!direction) return jsonReply(Json{{"IsEnd", "0"}, {"RStaRealTInfoList", Json::array()}});
+    const Schedule& s = *direction;
     struct Count {
         int left = 0, at = 0, lastBus = 0;
     };
@@ -216,7 +219,9 @@ Reply BusService::liveCounts(const Request& r) {
 }
 
 Reply BusService::liveDetail(const Request& r) {
-    const Schedule s = requireDirection(r.query);
+    const auto direction = findDirection(r.query);
+    if (!direction) return jsonReply(Json{{"BusPosList", Json::array()}, {"StalineCon", Json::array()}});
+    const Schedule& s = *direction;
     Json buses = Json::array();
     for (const Bus& bus : s.busesAt(r.now.second)) {
         const auto [lon, lat] = s.position(bus);
@@ -236,7 +241,9 @@ Reply BusService::liveDetail(const Request& r) {
 }
 
 Reply BusService::routeShape(const Request& r) {
-    const Line& line = requireLine(r.query);
+    const Line* known = findLine(r.query);
+    if (!known) return jsonReply(Json::array());
+    const Line& line = *known;
     Json directions = Json::array();
     for (std::size_t d = 0; d < line.directions.size(); ++d) {
         const Schedule s(data_, line, d);
@@ -265,68 +272,100 @@ Reply BusService::routeShape(const Request& r) {
     return jsonReply(directions);
 }
 
-Json BusService::stationRouteInfo(const Schedule& s, int position, int secondOfDay) const {
+Json BusService::stationRouteInfo(const Schedule& s, int position, LocalTime now) const {
     const Stop& stop = s.stop(position);
     struct Coming {
-        Bus bus;
-        int seconds;
+        int seconds;  // until it stands at the station
+        int station;  // where it is now
+        int secondsOnTrip;
+        int vehicle;
+        bool waiting;  // still at the first station before its departure
     };
     std::vector<Coming> coming;
-    for (const Bus& bus : s.busesAt(secondOfDay)) {
+    for (const Bus& bus : s.busesAt(now.second)) {
         const int seconds = s.secondsUntil(bus, position);
-        if (seconds >= 0) coming.push_back({bus, seconds});
+        if (seconds >= 0) coming.push_back({seconds, bus.station, bus.secondsOnTrip, bus.vehicle, false});
     }
     std::sort(coming.begin(), coming.end(), [](const Coming& a, const Coming& b) { return a.seconds < b.seconds; });
+    // Between two buses the stations near the start of the line have none on
+    // its way; the next departures then stand in, so that an empty list means
+    // what riders read it as: no more buses today. Only departures within the
+    // hour count.
+    const int interval = s.direction().interval * 60;
+    const int first = s.departureSecond(0);
+    for (int k = now.second < first ? 0 : (now.second - first) / interval + 1;
+         coming.size() < 2 && k < s.departures(); ++k) {
+        const int wait = s.departureSecond(k) - now.second;
+        if (wait > 3600) break;
+        coming.push_back({wait + position * s.line().hopSeconds, 0, 0, k % s.fleetSize(), true});
+    }
+
     Json forecasts = Json::array();
     for (std::size_t i = 0; i < coming.size() && i < 2; ++i) {
-        const Bus& bus = coming[i].bus;
-        const int stations = position - bus.station;
-        const int minutes = (coming[i].seconds + 59) / 60;
-        const auto number = s.vehicleNumber(bus.vehicle);
+        const Coming& c = coming[i];
+        const int stations = position - c.station;
+        const int minutes = (c.seconds + 59) / 60;
+        const auto number = s.vehicleNumber(c.vehicle);
+        std::string info1, info2;
+        if (c.waiting) {
+            info1 = "待发车";
+            info2 = "约" + std::to_string(minutes) + (position == 0 ? "分钟后发车" : "分钟后到站");
+        } else if (c.seconds == 0) {
+            info1 = "已到站";
+            info2 = "车辆已到站";
+        } else {
+            info1 = "还有" + std::to_string(stations) + "站";
+            info2 = c.seconds < 60 ? "即将到站" : "约" + std::to_string(minutes) + "分钟后到站";
+        }
         forecasts.push_back(Json{
-            {"ArriveStaName", s.stop(bus.station).name},
-            {"ForeCastInfo1",
-             coming[i].seconds == 0 ? std::string("已到站") : "还有" + std::to_string(stations) + "站"},
-            {"ForeCastInfo2", coming[i].seconds == 0   ? std::string("车辆已到站")
-                              : coming[i].seconds < 60 ? std::string("即将到站")
-                                                       : "约" + std::to_string(minutes) + "分钟后到站"},
+            {"ArriveStaName", s.stop(c.station).name},
+            {"ForeCastInfo1", info1},
+            {"ForeCastInfo2", info2},
             {"BusName", Schedule::plate(number)},
             {"BusID", number},
-            {"StationID", s.stop(bus.station).id},
-            {"RunTime", std::to_string(bus.secondsOnTrip)},
+            {"StationID", s.stop(c.station).id},
+            {"RunTime", std::to_string(c.secondsOnTrip)},
             {"SpaceNum", std::to_string(stations)},
         });
     }
-    const int first = s.arrivalSecond(0, position);
-    const int last = s.arrivalSecond(s.departures() - 1, position);
-    const int interval = s.direction().interval;
+    const int firstHere = s.arrivalSecond(0, position);
+    const int lastHere = s.arrivalSecond(s.departures() - 1, position);
+    const int minutesApart = s.direction().interval;
+    // The shift times of the day as full date and time texts.
+    auto moment = [&](int second) {
+        char seconds[8];
+        std::snprintf(seconds, sizeof seconds, ":%02d", second % 60);
+        return dateTimeText(LocalTime{now.day, second}) + seconds;
+    };
     return Json{
         {"RouteID", s.line().routeId},
         {"RouteName", s.line().name},
         {"StationID", stop.id},
         {"StationName", stop.name},
         {"EndStaInfo", s.terminal().name},
-        {"FirtLastShiftInfo", "首班" + clockText(first) + " 末班" + clockText(last)},
+        {"FirtLastShiftInfo", "首班" + clockText(firstHere) + " 末班" + clockText(lastHere)},
         // The headway for lines that come often; sparse lines show the shifts only.
-        {"FirtLastShiftInfo2", interval <= 12 ? Json("发车间隔" + std::to_string(interval) + "分钟") : Json(nullptr)},
-        {"FirstTime", clockText(first)},
-        {"LastTime", clockText(last)},
+        {"FirtLastShiftInfo2",
+         minutesApart <= 12 ? Json("发车间隔" + std::to_string(minutesApart) + "分钟") : Json(nullptr)},
+        {"FirstTime", moment(firstHere)},
+        {"LastTime", moment(lastHere)},
         {"RealtimeInfoList", forecasts},
     };
 }
 
 Reply BusService::stationForecasts(const Request& r) {
     const auto routeId = required(r.query, "RouteID");
-    const Line* only = nullptr;
-    if (routeId != "-1") only = &requireLine(r.query);
-    const Stop& stop = requireStop(r.query, "StationID");
+    const Line* only = routeId == "-1" ? nullptr : findLine(r.query);
+    const Stop* stop = data_.stop(required(r.query, "StationID"));
     Json entries = Json::array();
+    // An unknown line or station: no line serves it.
+    if (!stop || (routeId != "-1" && !only)) return jsonReply(entries);
     // Lines in data order, so that the board finds its sections at the same
     // places on every fetch.
-    for (const auto& call : data_.callsAt(data_.stopIndex(stop))) {
+    for (const auto& call : data_.callsAt(data_.stopIndex(*stop))) {
         const Line& line = data_.lines[call.line];
         if (only && only != &line) continue;
-        entries.push_back(stationRouteInfo(Schedule(data_, line, call.direction), int(call.position), r.now.second));
+        entries.push_back(stationRouteInfo(Schedule(data_, line, call.direction), int(call.position), r.now));
     }
     return jsonReply(entries);
 }
@@ -345,30 +384,34 @@ Reply BusService::stationsByName(const Request& r) {
 }
 
 Reply BusService::stationByCode(const Request& r) {
-    // A station's code is its StationID (the board and the QR codes send it).
-    return jsonReply(stationInfo(requireStop(r.query, "StationCode")));
+    // A station's code is its StationID (the board and the QR codes send it);
+    // an unknown code is an empty object.
+    const Stop* stop = data_.stop(required(r.query, "StationCode"));
+    return jsonReply(stop ? stationInfo(*stop) : Json::object());
 }
 
 // ---- vehicles and the arrival reminder --------------------------------
 
 Reply BusService::busPosition(const Request& r) {
-    const Line& line = requireLine(r.query);
-    const Stop& stop = requireStop(r.query, "StationID");
+    const Line* line = findLine(r.query);
+    const Stop* stop = data_.stop(required(r.query, "StationID"));
     const int ahead = boundedInteger(r.query, "PreStaNum", 0, 99);
     const auto wanted = param(r.query, "Busselfid").value_or("");
     if (!isUtf8(wanted)) throw Refusal(400, "bad Busselfid: not UTF-8 text");
+    // No bus qualifies: the reminder keeps polling. An unknown line or
+    // station, or a line that does not call there, never has one.
+    const Json none{{"BusID", nullptr}, {"BusName", nullptr}, {"ExpInfo", nullptr}};
+    if (!line || !stop) return jsonReply(none);
 
-    bool calls = false;
     struct Candidate {
         int seconds;
         int stations;
         std::string number;
     };
     std::optional<Candidate> best;
-    for (const auto& call : data_.callsAt(data_.stopIndex(stop))) {
-        if (&data_.lines[call.line] != &line) continue;
-        calls = true;
-        const Schedule s(data_, line, call.direction);
+    for (const auto& call : data_.callsAt(data_.stopIndex(*stop))) {
+        if (&data_.lines[call.line] != line) continue;
+        const Schedule s(data_, *line, call.direction);
         const int position = int(call.position);
         for (const Bus& bus : s.busesAt(r.now.second)) {
             const int seconds = s.secondsUntil(bus, position);
@@ -379,10 +422,9 @@ Reply BusService::busPosition(const Request& r) {
             if (!best || seconds < best->seconds) best = Candidate{seconds, stations, number};
         }
     }
-    if (!calls) throw Refusal(404, "the line does not call at StationID");
-    if (!best) return jsonReply(Json{{"BusID", nullptr}, {"BusName", nullptr}, {"ExpInfo", nullptr}});
-    const std::string info =
-        best->seconds == 0 ? "已到达" + stop.name : "距" + stop.name + "还有" + std::to_string(best->stations) + "站";
+    if (!best) return jsonReply(none);
+    const std::string info = best->seconds == 0 ? "已到达" + stop->name
+                                                : "距" + stop->name + "还有" + std::to_string(best->stations) + "站";
     return jsonReply(Json{{"BusID", best->number}, {"BusName", Schedule::plate(best->number)}, {"ExpInfo", info}});
 }
 
@@ -426,11 +468,14 @@ Reply BusService::busState(const Request& r) {
             return jsonReply(out);
         }
     }
-    throw Refusal(404, "unknown Busname");
+    // No such vehicle: a reply without "Busid".
+    return jsonReply(Json::object());
 }
 
 Reply BusService::timetable(const Request& r) {
-    const Line& line = requireLine(r.query);
+    const Line* known = findLine(r.query);
+    if (!known) return jsonReply(Json::object());
+    const Line& line = *known;
     Json out{{"LineMDescript", line.description}};
     const char* keys[2][2] = {{"SegmomentUpDescript", "SegupmList"}, {"SegmomentDownDescript", "SegdownmList"}};
     for (std::size_t d = 0; d < 2; ++d) {
@@ -488,12 +533,21 @@ Reply BusService::lostGoods(const Request& r) {
 Reply BusService::deviceFeedback(const Request& r) {
     const auto page = pageNumber(r.query, "Index");
     const auto device = requireDevice(r.query);
-    // The device's own messages, newest first, then the answered examples.
+    const std::int64_t now = r.now.day * 86400 + r.now.second;
+    // The device's own messages, newest first (answered once a minute has
+    // passed), then the answered examples.
     Json all = Json::array();
     {
         std::lock_guard lock(feedbackMutex_);
         for (auto it = sentFeedback_.rbegin(); it != sentFeedback_.rend(); ++it) {
-            if (it->device == device) all.push_back(it->item);
+            if (it->device != device) continue;
+            Json item = it->item;
+            if (now - it->sentAt >= kAnswerSeconds) {
+                const std::int64_t at = it->sentAt + kAnswerSeconds;
+                item["AnsContent"] = kCannedAnswer;
+                item["AnsTime"] = dateTimeText(LocalTime{at / 86400, int(at % 86400)});
+            }
+            all.push_back(std::move(item));
         }
     }
     for (const auto& item : data_.feedback) all.push_back(item);
@@ -513,13 +567,20 @@ Reply BusService::sendDeviceFeedback(const Request& r) {
         return textReply(400, "false");
     }
     std::lock_guard lock(feedbackMutex_);
-    sentFeedback_.push_back(Sent{std::move(device), std::move(item)});
+    sentFeedback_.push_back(Sent{std::move(device), std::move(item), r.now.day * 86400 + r.now.second});
     if (sentFeedback_.size() > kMaxKeptFeedback) sentFeedback_.pop_front();
     return textReply(200, "true");
 }
 
 Reply BusService::answeredFeedback(const Request& r) {
-    return jsonReply(pageOf(data_.feedback, pageNumber(r.query, "Index"), std::uint64_t(data_.feedbackPageSize)));
+    // The older list names the message and the answer differently.
+    Json items = Json::array();
+    for (auto item : pageOf(data_.feedback, pageNumber(r.query, "Index"), std::uint64_t(data_.feedbackPageSize))) {
+        item["Quescontent"] = item["Content"];
+        item["Answcontent"] = item["AnsContent"];
+        items.push_back(std::move(item));
+    }
+    return jsonReply(items);
 }
 
 Reply BusService::sendFeedback(const Request& r) {

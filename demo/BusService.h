@@ -5,15 +5,21 @@
 // from the time (Schedule), the line map's geometry and bus positions, the
 // vehicle and arrival-reminder polls, timetables, news and notices, lost and
 // found, feedback, charter buses and the version check. Replies have the
-// shapes the app reads; an unknown operation, line, station or vehicle gets
-// 404, a malformed query 400, each with a short plain-text message.
+// shapes the app reads. A line, station or vehicle that the line, station
+// and vehicle operations do not know gets the operator's "nothing" reply of
+// that operation (an empty list or object, a null position), so the pages
+// show their own "no such line" texts; an unknown operation, document or
+// notice subject gets 404 and a malformed query 400, each with a short
+// plain-text message.
 //
 // Feedback that riders send is kept in memory for the run (bounded), so a
-// device sees its own messages in its list; nothing else changes state.
+// device sees its own messages in its list, each answered with a short
+// canned reply once a minute has passed; nothing else changes state.
 
 #include <chrono>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +39,9 @@ public:
 
     // How many feedback messages the service keeps at most (oldest go first).
     static constexpr std::size_t kMaxKeptFeedback = 1000;
+    // After this many seconds a message sent with FeedBackInfoNP has its answer.
+    static constexpr int kAnswerSeconds = 60;
+    static constexpr const char* kCannedAnswer = "您好，您的留言已收到，我们会尽快核实处理，感谢您对柯岚公交的关注与支持。";
 
 private:
     struct Request {
@@ -53,6 +62,7 @@ private:
     Reply stationByCode(const Request&);
     Reply busPosition(const Request&);
     Reply busState(const Request&);
+    Reply vehiclePicture(const Request&);
     Reply timetable(const Request&);
     Reply newsPage(const Request&);
     Reply notices(const Request&);
@@ -67,10 +77,14 @@ private:
     Reply legalNotices(const Request&);
 
     const Line& requireLine(const Query& query) const;
+    // The line or direction a query names; nothing when the data has none
+    // (the replies then say "nothing", as the operator's do). A missing
+    // parameter is still a malformed query.
+    const Line* findLine(const Query& query) const;
+    std::optional<Schedule> findDirection(const Query& query) const;
     const Stop& requireStop(const Query& query, const std::string& key) const;
-    Schedule requireDirection(const Query& query) const;
     Json stationInfo(const Stop& stop) const;
-    Json stationRouteInfo(const Schedule& schedule, int position, int secondOfDay) const;
+    Json stationRouteInfo(const Schedule& schedule, int position, LocalTime now) const;
     std::string url(const std::string& path) const { return base_ + path; }
 
     const CityData& data_;
@@ -79,6 +93,7 @@ private:
     struct Sent {
         std::string device;
         Json item;
+        std::int64_t sentAt = 0;  // local seconds since 1970-01-01
     };
     std::mutex feedbackMutex_;
     std::deque<Sent> sentFeedback_;  // newest last

@@ -135,8 +135,11 @@ CityData CityData::load(const std::string& folderName) {
         const std::string f = "stations.json";
         const Json file = readFile(folder, f);
         for (const auto& s : array(file, "Stations", f)) {
-            Stop stop{identifier(s, "StationID", f), text(s, "StationName", f), text(s, "StationMemo", f),
-                      number(s, "Longitude", f), number(s, "Latitude", f)};
+            // A memo is a text, or null where the operator has no note on the stop.
+            const Json& memo = member(s, "StationMemo", f);
+            if (!memo.is_null() && !memo.is_string()) fail(f, "\"StationMemo\" must be a text or null");
+            Stop stop{identifier(s, "StationID", f), text(s, "StationName", f), memo, number(s, "Longitude", f),
+                      number(s, "Latitude", f)};
             if (stop.name.empty()) fail(f, "station " + stop.id + " has no name");
             if (stop.longitude < 73 || stop.longitude > 136 || stop.latitude < 3 || stop.latitude > 54)
                 fail(f, "station " + stop.id + " lies outside the map");
@@ -258,6 +261,8 @@ CityData CityData::load(const std::string& folderName) {
                         d.pictures.count(url.substr(prefix.size(), url.size() - prefix.size() - suffix.size()));
         if (!ok) fail(f, "picture " + url + " is not in pictures.json");
     };
+    // The vehicle condition pictures, named by the vehicle picture reply.
+    for (int n = 1; n <= 3; ++n) requirePicture("/pictures/bus-view-" + std::to_string(n) + ".png", "pictures.json");
     {
         const std::string f = "charter.json";
         d.busTypes = array(readFile(folder, f), "BusTypes", f);

@@ -8,7 +8,8 @@
 //
 // Files of the folder:
 //   stations.json  {"Stations": [{StationID, StationName, StationMemo, Longitude, Latitude}]}
-//                  one record per stop (one side of the road); lines share stops
+//                  one record per stop (one side of the road); lines share stops;
+//                  StationMemo is a text or null
 //   lines.json     {"Lines": [{RouteID, RouteName, RoutePrice, HopSeconds, Description,
 //                  "Segments": [{SegmentID, First, Last, IntervalMinutes, "Stations": [StationID]}]}]}
 //                  one segment is a loop line, two are the up and the down direction
@@ -17,7 +18,8 @@
 //   feedback.json  {"Feedback": [FeedbackItem]}: answered messages shown to every device
 //   charter.json   {"BusTypes": [CharterBusType]}
 //   adverts.json   {"HomePage": [AdvertItem], "Adverts": [AdvertItem]}
-//   pictures.json  {"Pictures": {name: {Width, Height, Top, Bottom}}}: generated pictures
+//   pictures.json  {"Pictures": {name: {Width, Height, Top, Bottom}}}: generated pictures,
+//                  among them the vehicle condition pictures "bus-view-1" to "bus-view-3"
 //   docs.json      {"Documents": {name: HTML text}}
 //   service.json   version reply, time zone, dwell time, page sizes, offline map files
 // Picture and document references in the records are paths on this server
@@ -45,7 +47,7 @@ public:
 struct Stop {
     std::string id;
     std::string name;
-    std::string memo;
+    Json memo;  // a text, or null: the operator has no note on the stop
     double longitude = 0;
     double latitude = 0;
 };

@@ -106,4 +106,19 @@ std::optional<int> Schedule::vehicleOf(const std::string& vehicleNumber) const {
     return std::nullopt;
 }
 
+int busyLevel(std::uint64_t key, LocalTime now, int slotSeconds, int light, int middle, int rushLight, int rushMiddle) {
+    std::uint64_t h = key * 0x9e3779b97f4a7c15ULL ^
+                      std::uint64_t(now.day * (86400 / slotSeconds) + now.second / slotSeconds);
+    h ^= h >> 31;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 29;
+    const int roll = int(h % 10);
+    const int hour = now.second / 3600;
+    if ((hour >= 7 && hour < 9) || (hour >= 17 && hour < 19)) {
+        light = rushLight;
+        middle = rushMiddle;
+    }
+    return roll < light ? 1 : roll < middle ? 2 : 3;
+}
+
 }  // namespace demo

@@ -29,6 +29,12 @@ std::string clockText(int secondOfDay);
 // "YYYY-MM-DD HH:MM" of a local moment.
 std::string dateTimeText(LocalTime t);
 
+// How busy something (a vehicle, a stretch of road) is: 1 light, 2 middling,
+// 3 heavy. A draw of 0..9 from key and the slot of slotSeconds that now falls
+// in, so the same all through the slot; below light gives 1, below middle 2.
+// The rush hours (07-09, 17-19) take rushLight and rushMiddle instead.
+int busyLevel(std::uint64_t key, LocalTime now, int slotSeconds, int light, int middle, int rushLight, int rushMiddle);
+
 struct Bus {
     int departure = 0;       // index of its trip among the day's departures
     int station = 0;         // the station it stands at or has just left

@@ -1,15 +1,47 @@
 #pragma once
 
-// The line detail page; its own screens come with the line pages. It takes
-// its line from the setters below (the arrival-reminder notification opens
-// it at the notified station).
+// The line detail: one bus line with its directions (one tab each), the
+// shown direction's first and last shift and fare, and its stations in
+// travel order, each a section whose header marks the buses that have just
+// left it and stand at it. Opening a station fetches its forecasts and shows
+// the station panel. The live counts are asked at once after loading and
+// after each change of direction, then on every tick of a refresh thread of
+// the rider's period, paused while the page is off screen and stopped for
+// good when it closes. A failed request falls back to the line's stored reply.
+//
+// The opener sets the inputs below before the push (the arrival-reminder
+// notification opens it at the notified station).
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "shell/PlaceholderPage.h"
+#include "foundation/Value.h"
+#include "lines/LiveCountRefresh.h"
+#include "lines/QQSectionHeaderView.h"
+#include "lines/SubCateViewController.h"
+#include "net/HttpRequest.h"
+#include "shell/BasePage.h"
+#include "shell/QQList.h"
+#include "ui/AlertView.h"
+#include "ui/FanOutMenu.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/TableView.h"
 
-class EachBusListPage : public PlaceholderPage {
+class EachBusListPage : public BasePage,
+                        public ui::TableViewDataSource,
+                        public ui::TableViewDelegate,
+                        public ui::FanOutMenuDelegate,
+                        public ui::AlertViewDelegate,
+                        public QQSectionHeaderViewDelegate,
+                        public lookImageDelegate {
 public:
+    ~EachBusListPage() override;
+
+    // ---- Inputs
     void setShowTitle(const std::string& v) { showTitle_ = v; }
     void setShowid(const std::string& v) { showid_ = v; }
     void setRouteID(const std::string& v) { routeID_ = v; }
@@ -18,11 +50,103 @@ public:
     const std::string& showTitle() const { return showTitle_; }
     const std::string& showid() const { return showid_; }
     const std::string& routeID() const { return routeID_; }
+    // The shown direction's SegmentID and SegmentName once a direction is chosen.
     const std::string& segmentID() const { return segmentID_; }
     const std::string& segmentName() const { return segmentName_; }
 
-    std::string pageTitle() const override { return title(); }
+    // ---- State
+    const std::string& routeName() const { return routeName_; }
+    const foundation::Value& upInfoDict() const { return upInfoDict_; }
+    const foundation::Value& dowmInfoDict() const { return dowmInfoDict_; }
+    bool huanxing() const { return huanxing_; }
+    const std::string& UP_down() const { return UP_down_; }
+    const std::vector<std::shared_ptr<QQList>>& infoArray() const { return infoArray_; }
+    const foundation::Value::Array& realTimeArray() const { return realTimeArray_; }
+    std::shared_ptr<SubCateViewController> subVc() const { return subVc_; }
+    std::shared_ptr<ui::TableView> tableView() const { return table_; }
+    std::shared_ptr<ui::FanOutMenu> menu() const { return menu_; }
+    std::shared_ptr<ui::Button> tab(int tag) const { return tag == 2 ? tab1_ : tab2_; }
+    std::shared_ptr<ui::ImageView> indicator() const { return indicator_; }
+    std::shared_ptr<ui::Label> shiftLabel() const { return shiftLabel_; }
+    std::shared_ptr<ui::Label> fareLabel() const { return fareLabel_; }
+    // The refresh thread, once started.
+    std::shared_ptr<LiveCountRefresh> refresh() const { return refresh_; }
+
+    // ---- Life cycle
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidClose() override;
+
+    // ---- Line and counts
+    void requestFinished(net::HttpRequest& request);
+    void requestFailed(net::HttpRequest& request);
+    void setSelectedSegment();
+    void tabBtnPressed(ui::Button& sender);
+    void shishishuaxin();
+    void requestRealTimeFinished(net::HttpRequest& request, const std::string& segmentID);
+    // A live-count reply body of the direction segmentID: what each tick's
+    // reply does to the page (the handler above passes its body here).
+    void takeRealTimeReply(std::string_view body, const std::string& segmentID);
+
+    // ---- Panel and menu
+    void subCateBtnAction(ui::Button& sender);
+    void lookImageActionWithDic(const foundation::Value& forecast, const std::string& segmentID) override;
+    void goSet();
+    void goMap();
+    void goZiXun();
+    void goSchedule();
+    void goShare();
+    void saveFavourite(ui::FanOutMenu& menu, int index);
+    void goAdvice();
+    // The text that 文字分享 shares.
+    std::string shareText() const;
+
+    // ---- Table
+    int numberOfSections(ui::TableView&) override;
+    int numberOfRows(ui::TableView&, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView&, ui::IndexPath ip) override;
+    double heightForRow(ui::TableView&, ui::IndexPath ip) override;
+    double heightForHeader(ui::TableView&, int section) override;
+    std::shared_ptr<ui::View> viewForHeader(ui::TableView&, int section) override;
+    void sectionHeaderViewSectionOpened(QQSectionHeaderView& header, int section) override;
+    void sectionHeaderViewSectionClosed(QQSectionHeaderView& header, int section) override;
+
+    void menuDidSelectItem(ui::FanOutMenu&, int index) override;
+    void alertViewDidDismiss(ui::AlertView& alert, int index) override;
 
 private:
+    void buildScreen();
+    // Steps shared by the line reply and the fall-back: name and directions.
+    void takeLine(const foundation::Value& line);
+    // The one-line forecast request of a station, synchronous; its body is
+    // stored under "shebidanglangchenzi" (removed when it failed).
+    void fetchForecasts(const std::string& stationID);
+    void removeOverlay();
+    // Scrolls the open station to the top of the list.
+    void scrollToStation(int section);
+    void releaseFormRequest();
+
     std::string showTitle_, showid_, routeID_, segmentID_, segmentName_;
+    std::string routeName_;
+    foundation::Value upInfoDict_ = foundation::Value::dictionary();
+    foundation::Value dowmInfoDict_ = foundation::Value::dictionary();
+    bool huanxing_ = false;
+    std::string UP_down_;
+    std::vector<std::shared_ptr<QQList>> infoArray_;
+    foundation::Value::Array realTimeArray_;
+    std::shared_ptr<net::HttpRequest> lineRequest_;
+    std::shared_ptr<net::HttpRequest> formRequest_;
+    std::shared_ptr<SubCateViewController> subVc_;
+    // The station of this page's newest panel (the panel buttons act on it).
+    std::string panelStationName_, panelStationID_;
+    std::shared_ptr<LiveCountRefresh> refresh_;
+    bool closed_ = false;
+
+    std::shared_ptr<ui::View> container_;
+    std::shared_ptr<ui::Button> tab1_, tab2_;
+    std::shared_ptr<ui::ImageView> indicator_;
+    std::shared_ptr<ui::Label> shiftLabel_, fareLabel_;
+    std::shared_ptr<ui::TableView> table_;
+    std::shared_ptr<ui::FanOutMenu> menu_;
 };

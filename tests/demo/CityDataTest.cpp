@@ -48,6 +48,7 @@ TEST(CityData, ABrokenFileIsNamed) {
         {"lines.json", "\"20681\"", "\"99999\"", "lines.json (1路): unknown station \"99999\""},
         {"lines.json", "\"21:30\"", "\"23:59\"", "lines.json (1路): the last trip runs past midnight"},
         {"stations.json", "\"20062\"", "\"20061\"", "stations.json: repeated StationID 20061"},
+        {"stations.json", "null", "5", "stations.json: \"StationMemo\" must be a text or null"},
         {"news.json", "[\"102\"", "[\"999\"", "news.json: notice 5026 names unknown \"999\""},
         {"adverts.json", "/pictures/ad-701.png", "/pictures/../ad-701.png",
          "adverts.json: picture /pictures/../ad-701.png is not in pictures.json"},

@@ -6,23 +6,20 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <thread>
 #include <optional>
 #include <set>
 
-#include "demo/DemoServer.h"
 #include "net/HttpRequest.h"
 #include "net/Json.h"
+#include "support/DemoServerFixture.h"
 
 namespace {
 
 using foundation::Value;
 using std::chrono::system_clock;
-
-// A moment in 柯岚 (UTC+8) on the sample day.
-system_clock::time_point cityTime(int hour, int minute, int second = 0) {
-    using namespace std::chrono;
-    return sys_days{year{2025} / June / 3} + hours{hour - 8} + minutes{minute} + seconds{second};
-}
+using testsupport::cityTime;
 
 struct Got {
     int status = 0;
@@ -34,15 +31,8 @@ struct Got {
     }
 };
 
-class DemoServerTest : public ::testing::Test {
+class DemoServerTest : public testsupport::DemoServerFixture {
 protected:
-    void SetUp() override {
-        server_.emplace(demo::CityData::load(KELAN_DEMO_DATA_DIR), [this] { return now_.load(); });
-        server_->start();
-    }
-
-    void setTime(system_clock::time_point t) { now_ = t; }
-
     // Exactly this target, as sent (no normalisation of the path); the
     // leading "/" may be left out.
     Got get(std::string target, const httplib::Headers& headers = {}) {
@@ -81,9 +71,6 @@ protected:
         }
         return value;
     }
-
-    std::atomic<system_clock::time_point> now_{cityTime(8, 0)};
-    std::optional<demo::DemoServer> server_;
 };
 
 TEST_F(DemoServerTest, AllRoutesAreListedWithTheirDirectionsAndStations) {
@@ -192,6 +179,36 @@ TEST_F(DemoServerTest, MapFilesResumeExactlyWithRange) {
             EXPECT_EQ(past.header("Content-Range"), "bytes */" + std::to_string(size));
         }
     }
+}
+
+TEST_F(DemoServerTest, PacedMapFilesKeepRangeAndAreCutOffWhenTheServerStops) {
+    demo::DemoServer paced(demo::CityData::load(KELAN_DEMO_DATA_DIR));
+    paced.setMapFileRate(64 * 1024);  // base.pvf would take 48 s whole
+    paced.start();
+    const httplib::Headers range{{"Range", "bytes=1000-1999"}};
+    const Got expected = get("/mapdata/base.pvf", range);
+    httplib::Client client("127.0.0.1", paced.port());
+    const auto part = client.Get("/mapdata/base.pvf", range);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 1000-1999/3145728");
+    EXPECT_TRUE(part->body == expected.body);
+
+    // stop() does not wait for a paced download to run its course.
+    std::atomic<std::size_t> received{0};
+    std::promise<void> firstBytes;
+    std::thread download([&] {
+        httplib::Client c("127.0.0.1", paced.port());
+        c.Get("/mapdata/base.pvf", [&](const char*, std::size_t n) {
+            if (received.fetch_add(n) == 0) firstBytes.set_value();
+            return true;
+        });
+    });
+    EXPECT_EQ(firstBytes.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    paced.stop();
+    download.join();
+    EXPECT_GT(received.load(), 0u);
+    EXPECT_LT(received.load(), 3u << 20);
 }
 
 TEST_F(DemoServerTest, LiveCountsFollowTheServersClock) {
@@ -323,10 +340,6 @@ TEST_F(DemoServerTest, ADevicesFeedbackIsListedBeforeTheAnsweredExamples) {
 TEST_F(DemoServerTest, UnknownThingsAreNotFound) {
     const std::pair<const char*, const char*> cases[] = {
         {"/BusService/Query_Everything/?RouteID=101", "unknown operation"},
-        {"/BusService/Require_RouteStatData/?RouteID=999", "unknown RouteID"},
-        {"/BusService/Query_StaByStationCode/?StationCode=1", "unknown StationCode"},
-        {"/BusService/Query_ByRouteID/?RouteID=101&Segmentid=1", "unknown Segmentid"},
-        {"/BusService/Require_BusState/?Busname=%E6%9F%AFB00000", "unknown Busname"},
         {"/mapdata/shanghai.pvf", "unknown map file"},
         {"/pictures/nothing.png", "unknown picture"},
         {"/docs/nothing.html", "unknown document"},
@@ -347,8 +360,8 @@ TEST_F(DemoServerTest, HostileRequestsGetACleanAnswer) {
         {"/BusService/Query_ByNewInfoPartNP/?Index=99999999999999999999999", 400},
         {"/BusService/Query_ByNewInfoPartNP/?Index=-1", 400},
         {"/BusService/Query_LostGoods/?Index=1e9", 400},
-        {"/BusService/Require_RouteStatData/?RouteID=../../etc/passwd", 404},
-        {"/BusService/Require_RouteStatData/?RouteID=%00", 404},
+        {"/BusService/Require_RouteStatData/?RouteID=../../etc/passwd", 200},  // no such line: empty
+        {"/BusService/Require_RouteStatData/?RouteID=%00", 200},
         {"/BusService/Query_StaByStationNameOri/?StationName=%FF%FE%C3", 400},
         {"/BusService/Query_StaByStationNameOri/?StationName=%ZZ%", 200},
         {"/BusService/Require_BusPosition/?RouteID=101&StationID=20681&PreStaNum=4294967297&Busselfid=", 400},

@@ -1,0 +1,90 @@
+#include "lines/LineRecords.h"
+
+#include "foundation/Format.h"
+#include "net/Json.h"
+
+namespace lines {
+
+Value parseReply(std::string_view body) {
+    auto parsed = net::parseJson(body);
+    return parsed ? std::move(*parsed) : Value();
+}
+
+std::string idText(const Value& v) {
+    switch (v.type()) {
+    case Value::Type::Text:
+    case Value::Type::Integer:
+    case Value::Type::Real:
+    case Value::Type::Bool: return v.description();
+    default: return {};
+    }
+}
+
+std::int64_t intOf(const Value& v) { return v.intValue(); }
+
+Value routeStationData(const Value& reply) {
+    if (!reply.isArray() || reply.empty() || !reply[0].isDictionary()) return {};
+    return reply[0];
+}
+
+std::vector<Value> segments(const Value& line) {
+    std::vector<Value> result;
+    for (const auto& s : line["SegmentList"].arrayItems()) {
+        if (result.size() == 2) break;
+        result.push_back(s);
+    }
+    return result;
+}
+
+const Value::Array& stationList(const Value& segment) { return segment["StationList"].arrayItems(); }
+
+int stationPosition(const Value& segment, const std::string& stationID) {
+    const auto& stations = stationList(segment);
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        if (idText(stations[i]["StationID"]) == stationID) return int(i);
+    }
+    return -1;
+}
+
+bool isEndOfService(const Value& reply) {
+    const Value& end = reply["IsEnd"];
+    return end.isText() && end.stringValue() == "1";
+}
+
+const Value::Array& realTimeList(const Value& reply) { return reply["RStaRealTInfoList"].arrayItems(); }
+
+std::vector<CountMark> countMarks(const Value::Array& realTime, int section) {
+    std::vector<CountMark> marks;
+    for (const auto& e : realTime) {
+        if (intOf(e["RStanum"]) != section) continue;
+        const bool left = intOf(e["ExpArriveBusStaNum"]) != 0;
+        const bool at = intOf(e["StopBusStaNum"]) != 0;
+        const std::string busType = idText(e["BusType"]);
+        auto image = [&](bool leftKind) -> std::string {
+            if (busType == "1") return "last_bus_greed_1.png";
+            if (busType == "2") return "last_bus_red_1.png";
+            return leftKind ? "bus_greed.png" : "bus_red.png";
+        };
+        const CountMark leftMark{250, image(true), foundation::format("%@辆离站", idText(e["ExpArriveBusStaNum"]))};
+        const CountMark atMark{250, image(false), foundation::format("%@辆到站", idText(e["StopBusStaNum"]))};
+        if (left && !at) {
+            marks.push_back(leftMark);
+        } else if (!left && at) {
+            marks.push_back(atMark);
+        } else {
+            // Both, or neither (the zeros are shown as sent): left first, at beside it.
+            marks.push_back(leftMark);
+            marks.push_back({220, atMark.image, atMark.label});
+        }
+    }
+    return marks;
+}
+
+Value::Array forecasts(const Value& reply) {
+    if (!reply.isArray() || reply.empty()) return {};
+    return reply[0]["RealtimeInfoList"].arrayItems();
+}
+
+double panelHeight(std::size_t forecastCount) { return forecastCount == 2 ? 220 : 140; }
+
+}  // namespace lines

@@ -1,0 +1,19 @@
+#pragma once
+
+// The adverts near a station; its own page comes with the advert pages.
+// Opened with the station's name as title and its StationID.
+
+#include <string>
+
+#include "shell/PlaceholderPage.h"
+
+class StationAdvertiseViewController : public PlaceholderPage {
+public:
+    void setStationID(const std::string& v) { stationID_ = v; }
+    const std::string& stationID() const { return stationID_; }
+
+    std::string pageTitle() const override { return title(); }
+
+private:
+    std::string stationID_;
+};

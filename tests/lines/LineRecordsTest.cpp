@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "lines/LineRecords.h"
+#include "shell/QQList.h"
+
+using foundation::Value;
+using namespace lines;
+
+TEST(LineRecordsTest, RepliesReadByTheSharedRules) {
+    // Empty and unparsable bodies are empty replies.
+    for (const char* body : {"", "   ", "{", "<html>oops</html>", "[1,", "\xff\xfe"}) {
+        EXPECT_TRUE(parseReply(body).isNil()) << body;
+        EXPECT_TRUE(routeStationData(parseReply(body)).isNil()) << body;
+        EXPECT_TRUE(realTimeList(parseReply(body)).empty()) << body;
+        EXPECT_TRUE(forecasts(parseReply(body)).empty()) << body;
+    }
+    // Identifiers as texts, numbers by their digits; absent and null are no identifier.
+    struct IdCase {
+        const char* json;
+        const char* text;
+    };
+    for (const IdCase& c : std::vector<IdCase>{{R"({"v":12})", "12"},
+                                               {R"({"v":"12"})", "12"},
+                                               {R"({"v":"012"})", "012"},
+                                               {R"({"v":null})", ""},
+                                               {R"({})", ""},
+                                               {R"({"v":[1]})", ""}}) {
+        EXPECT_EQ(idText(parseReply(c.json)["v"]), c.text) << c.json;
+    }
+    // The integer-value rule.
+    struct IntCase {
+        const char* json;
+        std::int64_t value;
+    };
+    for (const IntCase& c : std::vector<IntCase>{{R"({"v":"03"})", 3},
+                                                 {R"({"v":" 2x"})", 2},
+                                                 {R"({"v":"x2"})", 0},
+                                                 {R"({"v":7})", 7},
+                                                 {R"({})", 0},
+                                                 {R"({"v":null})", 0}}) {
+        EXPECT_EQ(intOf(parseReply(c.json)["v"]), c.value) << c.json;
+    }
+}
+
+TEST(LineRecordsTest, LineReplyUsesTheFirstElementAndTwoDirections) {
+    EXPECT_TRUE(routeStationData(parseReply("[]")).isNil());
+    EXPECT_TRUE(routeStationData(parseReply("{}")).isNil());
+    EXPECT_TRUE(routeStationData(parseReply("[\"x\"]")).isNil());
+    const Value line = routeStationData(parseReply(
+        R"([{"RouteName":"1路","SegmentList":[{"SegmentID":1,"StationList":[{"StationID":"5"},{"StationID":"6"}]},
+            {"SegmentID":2},{"SegmentID":3}]},{"RouteName":"2路"}])"));
+    EXPECT_EQ(line["RouteName"].stringValue(), "1路");
+    const auto segs = segments(line);
+    ASSERT_EQ(segs.size(), 2u);
+    EXPECT_EQ(idText(segs[1]["SegmentID"]), "2");
+    EXPECT_TRUE(stationList(segs[1]).empty());
+    EXPECT_EQ(stationPosition(segs[0], "6"), 1);
+    EXPECT_EQ(stationPosition(segs[0], "06"), -1);
+}
+
+TEST(LineRecordsTest, LiveCountsAndTheirMarks) {
+    EXPECT_TRUE(isEndOfService(parseReply(R"({"IsEnd":"1"})")));
+    for (const char* body : {R"({"IsEnd":"0"})", R"({})", R"({"IsEnd":1})", R"({"IsEnd":null})"}) {
+        EXPECT_FALSE(isEndOfService(parseReply(body))) << body;
+    }
+    struct MarkCase {
+        const char* entry;
+        std::vector<CountMark> marks;
+    };
+    const std::vector<MarkCase> cases = {
+        {R"({"RStanum":"1","ExpArriveBusStaNum":"2","StopBusStaNum":"0"})", {{250, "bus_greed.png", "2辆离站"}}},
+        {R"({"RStanum":1,"ExpArriveBusStaNum":"0","StopBusStaNum":"1","BusType":2})",
+         {{250, "last_bus_red_1.png", "1辆到站"}}},
+        {R"({"RStanum":"1","ExpArriveBusStaNum":"1","StopBusStaNum":"1"})",
+         {{250, "bus_greed.png", "1辆离站"}, {220, "bus_red.png", "1辆到站"}}},
+        {R"({"RStanum":"1","ExpArriveBusStaNum":"0","StopBusStaNum":"0"})",
+         {{250, "bus_greed.png", "0辆离站"}, {220, "bus_red.png", "0辆到站"}}},
+        {R"({"RStanum":"1","ExpArriveBusStaNum":"03","StopBusStaNum":0,"BusType":1})",
+         {{250, "last_bus_greed_1.png", "03辆离站"}}},
+        {R"({"RStanum":"1","ExpArriveBusStaNum":"2","StopBusStaNum":"0","BusType":"3"})",
+         {{250, "bus_greed.png", "2辆离站"}}},
+        // Another station's entry marks nothing here.
+        {R"({"RStanum":"2","ExpArriveBusStaNum":"2","StopBusStaNum":"0"})", {}},
+    };
+    for (const auto& c : cases) {
+        const Value::Array list{parseReply(c.entry)};
+        EXPECT_EQ(countMarks(list, 1), c.marks) << c.entry;
+    }
+    // Absent RStanum is position 0; two entries of one station both draw, in order.
+    const Value reply = parseReply(R"({"RStaRealTInfoList":[{"ExpArriveBusStaNum":"1","StopBusStaNum":"0"},
+        {"RStanum":"0","ExpArriveBusStaNum":"0","StopBusStaNum":"2"}]})");
+    const auto marks = countMarks(realTimeList(reply), 0);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].label, "1辆离站");
+    EXPECT_EQ(marks[1].label, "2辆到站");
+    EXPECT_TRUE(countMarks(realTimeList(reply), -1).empty());
+}
+
+TEST(LineRecordsTest, ForecastsOfTheFirstEntryAndThePanelHeight) {
+    struct Case {
+        const char* body;
+        std::size_t count;
+        double height;
+    };
+    const std::vector<Case> cases = {
+        {"[]", 0, 140},
+        {R"([{"RouteID":"7"}])", 0, 140},
+        {R"([{"RealtimeInfoList":[]}])", 0, 140},
+        {R"([{"RealtimeInfoList":[{"BusName":"A"}]}])", 1, 140},
+        {R"([{"RealtimeInfoList":[{"BusName":"A"},{"BusName":"B"}]},{"RealtimeInfoList":[]}])", 2, 220},
+        {R"([{"RealtimeInfoList":[{},{},{}]}])", 3, 140},
+        {R"({"RealtimeInfoList":[{}]})", 0, 140},
+    };
+    for (const auto& c : cases) {
+        const auto list = forecasts(parseReply(c.body));
+        EXPECT_EQ(list.size(), c.count) << c.body;
+        EXPECT_EQ(panelHeight(list.size()), c.height) << c.body;
+    }
+}
+
+TEST(LineRecordsTest, SectionsCopyTheirRecordsAndOpenAtMostOne) {
+    Value stations = parseReply(R"([{"StationID":"1","StationName":"甲"},{"StationID":"2","StationName":"乙"}])");
+    auto sections = QQList::build(stations.arrayItems(), "StationName", 1);
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_EQ(sections[1]->m_nID(), 1);
+    EXPECT_EQ(sections[1]->m_strName(), "乙");
+    EXPECT_FALSE(sections[0]->opened());
+    EXPECT_TRUE(sections[1]->opened());
+    EXPECT_EQ(sections[1]->indexPaths(), (std::vector<ui::IndexPath>{{1, 0}}));
+    stations.mutableArray()[1].set("StationName", "丙");
+    EXPECT_EQ(sections[1]->busInfoArray()["StationName"].stringValue(), "乙");
+    // An index beyond the records opens nothing; no records, no sections.
+    for (const auto& s : QQList::build(stations.arrayItems(), "StationName", 5)) EXPECT_FALSE(s->opened());
+    EXPECT_TRUE(QQList::build({}, "StationName", 0).empty());
+}
