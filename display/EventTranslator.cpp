@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "ui/TextField.h"
-
 namespace display {
 
 namespace {
@@ -70,14 +68,8 @@ bool EventTranslator::text(const std::string& utf8) {
 }
 
 bool EventTranslator::key(Key key) {
-    auto field = ui::TextField::firstResponder();
-    if (!field) return false;
-    if (key == Key::Backspace) {
-        field->deleteBackward();
-    } else {
-        field->pressReturn();
-    }
-    return true;
+    if (!window_) return false;
+    return key == Key::Backspace ? window_->deleteBackward() : window_->pressReturn();
 }
 
 }  // namespace display

@@ -5,7 +5,8 @@
 // is a tap where the press was; one that moves further is a drag (begun where
 // the press was, so the scroll view under the finger follows it from there);
 // the wheel is a short drag; text (an input method's whole phrase too) goes
-// to the text field that has the keyboard, and so do Backspace and Return.
+// to the text field or text view that has the keyboard, and so do Backspace
+// and Return.
 // Points are in window coordinates. Main thread only.
 
 #include <memory>
@@ -32,7 +33,7 @@ public:
     // The wheel turned at p by delta points (content moves with positive y down).
     void wheel(ui::Point p, ui::Point delta);
 
-    // Returns whether a text field took the text.
+    // Returns whether a text field or text view took the text.
     bool text(const std::string& utf8);
     enum class Key { Backspace, Return };
     bool key(Key key);

@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <numbers>
 
+#include <pango/pangocairo.h>
+
 #include "display/Drawing.h"
 #include "display/ImageCache.h"
 #include "display/MapDrawing.h"
 #include "display/WebText.h"
 #include "foundation/Clock.h"
+#include "foundation/TextUtil.h"
 #include "mapkit/MBMapView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -21,6 +24,7 @@
 #include "ui/TableView.h"
 #include "ui/TextField.h"
 #include "ui/TextMetrics.h"
+#include "ui/TextView.h"
 #include "ui/WebView.h"
 
 namespace display {
@@ -226,6 +230,35 @@ void drawTextField(cairo_t* cr, const ui::TextField& field, const ui::Rect& boun
     }
 }
 
+// The wrapped text at its scroll offset and, while the view has the
+// keyboard, a caret where its selection starts.
+void drawTextView(cairo_t* cr, const ui::TextView& box, ui::Point offset) {
+    const ui::Rect area = box.textRect();
+    const ui::Rect shifted{area.x() - offset.x, area.y() - offset.y, area.width(), area.height()};
+    draw::TextStyle style;
+    style.font = box.font();
+    style.color = box.textColor();
+    style.alignment = box.textAlignment();
+    style.lineBreak = ui::LineBreak::WordWrap;
+    style.maxLines = 0;
+    style.centreVertically = false;
+    draw::text(cr, box.text(), style, shifted);
+    if (!box.isFirstResponder()) return;
+
+    const std::string shown = draw::cutText(box.text());
+    const std::size_t caret = foundation::utf8OffsetOfUtf16(shown, box.selectedRange().location);
+    auto* layout = static_cast<PangoLayout*>(ui::TextMetrics::createLayout(
+        cr, shown, box.font(), area.width(), ui::LineBreak::WordWrap, box.textAlignment()));
+    if (!layout) return;
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(layout, static_cast<int>(caret), &strong, nullptr);
+    g_object_unref(layout);
+    const double x = std::clamp(shifted.x() + double(strong.x) / PANGO_SCALE + 1, shifted.x(),
+                                std::max(shifted.x(), shifted.maxX() - 1));
+    const double height = strong.height > 0 ? double(strong.height) / PANGO_SCALE : ui::TextMetrics::lineHeight(box.font());
+    draw::fillRect(cr, {x, shifted.y() + double(strong.y) / PANGO_SCALE, 2, height}, kSystemBlue);
+}
+
 void drawPageControl(cairo_t* cr, const ui::PageControl& pages, const ui::Rect& bounds) {
     const int count = std::min(pages.numberOfPages(), 100);
     if (count <= 0 || (count == 1 && pages.hidesForSinglePage())) return;
@@ -396,6 +429,8 @@ void drawContent(cairo_t* cr, const ui::View& view, const ui::Rect& bounds) {
         drawButton(cr, *button, bounds);
     } else if (auto* field = dynamic_cast<const ui::TextField*>(&view)) {
         drawTextField(cr, *field, bounds);
+    } else if (auto* box = dynamic_cast<const ui::TextView*>(&view)) {
+        drawTextView(cr, *box, view.presentationBoundsOrigin());
     } else if (auto* toggle = dynamic_cast<const ui::Switch*>(&view)) {
         drawSwitch(cr, *toggle, bounds);
     } else if (auto* pages = dynamic_cast<const ui::PageControl*>(&view)) {

@@ -21,6 +21,12 @@ public:
 
     std::shared_ptr<foundation::Timer> newsTimer() const { return newsTimer_; }
 
+    // On unless a page switches it off before its view loads: a page without
+    // the bar (a feedback page opened with a subject) makes no timer and
+    // shows no strip.
+    bool showsNewsBar() const { return showsNewsBar_; }
+    void setShowsNewsBar(bool on) { showsNewsBar_ = on; }
+
     // Subclasses that override these call them too.
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -30,4 +36,5 @@ public:
 private:
     void tick(foundation::Timer&);
     std::shared_ptr<foundation::Timer> newsTimer_;
+    bool showsNewsBar_ = true;
 };

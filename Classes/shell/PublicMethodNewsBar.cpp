@@ -95,6 +95,7 @@ void closeNewBar(ui::View& view) {
 
 void NewsBarPage::viewDidLoad() {
     BasePage::viewDidLoad();
+    if (!showsNewsBar_) return;
     newsTimer_ = foundation::Timer::scheduled(10, true, sharedAs<NewsBarPage>(), &NewsBarPage::tick);
     newsTimer_->setFireDate(foundation::distantFuture());
 }
@@ -103,6 +104,7 @@ void NewsBarPage::tick(foundation::Timer&) { refreshNewsBar(); }
 
 void NewsBarPage::viewWillAppear(bool animated) {
     BasePage::viewWillAppear(animated);
+    if (!showsNewsBar_) return;
     PublicMethod::addNewsBar(*this);
     if (newsTimer_) newsTimer_->setFireDate(foundation::distantPast());
 }

@@ -1,5 +1,6 @@
 #include "DeviceIdentifier.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -66,8 +67,18 @@ bool writeWhole(const std::string& path, const std::string& text, std::string& e
     return ok;
 }
 
+std::string makeHexCode() {
+    std::random_device device;
+    std::uniform_int_distribution<int> nibble(0, 15);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string code;
+    for (int i = 0; i < 40; ++i) code += kDigits[nibble(device)];
+    return code;
+}
+
 // The identifier in the file, or nothing (why, in reason) when there is none to use.
-std::optional<std::string> readIdentifier(const std::string& path, std::string& reason) {
+std::optional<std::string> readIdentifier(const std::string& path, bool (*isValid)(const std::string&),
+                                          std::string& reason) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (status.type() == std::filesystem::file_type::not_found) {
@@ -94,7 +105,7 @@ std::optional<std::string> readIdentifier(const std::string& path, std::string& 
         return std::nullopt;
     }
     if (!text.empty() && text.back() == '\n') text.pop_back();
-    if (!DeviceIdentifier::isValid(text)) {
+    if (!isValid(text)) {
         reason = "damaged";
         return std::nullopt;
     }
@@ -117,14 +128,14 @@ bool DeviceIdentifier::isValid(const std::string& text) {
     return text[14] == '4' && std::strchr("89abAB", variant) != nullptr;
 }
 
-std::string DeviceIdentifier::value() {
+// The identifier kept in file, made (and kept) when there is none to use.
+static std::string kept(const std::string& file, std::string (*make)(), bool (*isValid)(const std::string&)) {
     std::lock_guard lock(gMutex);
-    const std::string file = path();
     std::string reason;
-    if (auto id = readIdentifier(file, reason)) return *id;
+    if (auto id = readIdentifier(file, isValid, reason)) return *id;
     if (auto it = gUnsaved.find(file); it != gUnsaved.end()) return it->second;
 
-    std::string id = makeIdentifier();
+    std::string id = make();
     // A first run has no file yet; only a file that went bad is worth a line.
     if (reason != "missing") foundation::log("device identifier file " + reason + ": a new identifier was made");
     std::string error;
@@ -134,5 +145,18 @@ std::string DeviceIdentifier::value() {
     }
     return id;
 }
+
+std::string DeviceIdentifier::value() { return kept(path(), makeIdentifier, isValid); }
+
+std::string DeviceIdentifier::hexCodePath() {
+    return (std::filesystem::path(foundation::AppFolders::library()) / "DeviceCode").string();
+}
+
+bool DeviceIdentifier::isValidHexCode(const std::string& text) {
+    return text.size() == 40 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::string DeviceIdentifier::hexCode() { return kept(hexCodePath(), makeHexCode, isValidHexCode); }
 
 }  // namespace services

@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "ui/Image.h"
+#include "ui/TextView.h"
 
 namespace ui {
 
@@ -68,6 +69,8 @@ bool TextField::becomeFirstResponder() {
     auto d = delegate_.lock();
     if (d && !d->textFieldShouldBeginEditing(*this)) return false;
     if (auto other = gFirstResponder.lock()) other->resignFirstResponder();
+    // One keyboard: a text view that had it gives it up.
+    if (auto box = TextView::firstResponder()) box->resignFirstResponder();
     gFirstResponder = self;
     changed();
     if (d) d->textFieldDidBeginEditing(*this);

@@ -4,6 +4,7 @@
 #include "ui/GestureRecognizer.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
+#include "ui/TextView.h"
 #include "ui/ViewController.h"
 
 namespace ui {
@@ -156,10 +157,44 @@ void Window::drag(Point from, Point to, int steps) {
 }
 
 bool Window::typeText(const std::string& text) {
-    auto field = TextField::firstResponder();
-    if (!field) return false;
-    field->typeText(text);
-    return true;
+    if (auto field = TextField::firstResponder()) {
+        field->typeText(text);
+        return true;
+    }
+    if (auto box = TextView::firstResponder()) {
+        box->typeText(text);
+        return true;
+    }
+    return false;
+}
+
+bool Window::deleteBackward() {
+    if (auto field = TextField::firstResponder()) {
+        field->deleteBackward();
+        return true;
+    }
+    if (auto box = TextView::firstResponder()) {
+        box->deleteBackward();
+        return true;
+    }
+    return false;
+}
+
+bool Window::pressReturn() {
+    if (auto field = TextField::firstResponder()) {
+        field->pressReturn();
+        return true;
+    }
+    if (auto box = TextView::firstResponder()) {
+        box->pressReturn();
+        return true;
+    }
+    return false;
+}
+
+std::shared_ptr<View> Window::keyboardOwner() {
+    if (auto field = TextField::firstResponder()) return field;
+    return TextView::firstResponder();
 }
 
 }  // namespace ui

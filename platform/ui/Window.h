@@ -39,8 +39,13 @@ public:
     void endDrag();
     // The whole drag at once, in a few moves.
     void drag(Point from, Point to, int steps = 4);
-    // Typing goes to the text field that has the keyboard.
+    // Typing, Backspace and Return go to the text field or text view that
+    // has the keyboard; false when none has it.
     bool typeText(const std::string& text);
+    bool deleteBackward();
+    bool pressReturn();
+    // The text field or text view that has the keyboard now, or nullptr.
+    static std::shared_ptr<View> keyboardOwner();
 
     // A PNG picture of the window as it shows now, at the given scale, drawn
     // by the display layer once it has installed its renderer ("" before).

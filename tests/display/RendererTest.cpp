@@ -15,6 +15,7 @@
 #include "mapkit/MBColor.h"
 #include "mapkit/MBMapView.h"
 #include "support/AppEnvironment.h"
+#include "support/PngSurface.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -42,21 +43,8 @@ std::ostream& operator<<(std::ostream& o, const Rgba& c) {
 // A screenshot decoded back from its PNG bytes, read in points.
 class Picture {
 public:
-    explicit Picture(const std::string& png, double scale = 2) : scale_(scale) {
-        struct Reader {
-            const std::string& bytes;
-            std::size_t at = 0;
-        } reader{png};
-        surface_ = cairo_image_surface_create_from_png_stream(
-            [](void* closure, unsigned char* data, unsigned int length) {
-                auto* r = static_cast<Reader*>(closure);
-                if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
-                std::memcpy(data, r->bytes.data() + r->at, length);
-                r->at += length;
-                return CAIRO_STATUS_SUCCESS;
-            },
-            &reader);
-    }
+    explicit Picture(const std::string& png, double scale = 2)
+        : scale_(scale), surface_(testsupport::surfaceFromPng(png)) {}
     ~Picture() { cairo_surface_destroy(surface_); }
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
@@ -132,7 +120,7 @@ std::shared_ptr<View> coloured(Rect frame, Color c) {
     return v;
 }
 
-class Rows : public TableViewDataSource {
+class ColourRows : public TableViewDataSource {
 public:
     std::vector<Color> colours;
     int numberOfRows(TableView&, int) override { return int(colours.size()); }
@@ -185,7 +173,7 @@ TEST_F(RendererTest, DrawsBackgroundsTextButtonsPicturesAndRowsWhereTheyStandAtT
     picture->setFrame({150, 60, 40, 40});
     window->addSubview(picture);
 
-    auto rows = std::make_shared<Rows>();
+    auto rows = std::make_shared<ColourRows>();
     rows->colours = {Color::rgb(1, 1, 0), Color::rgb(0, 1, 1)};
     auto table = std::make_shared<TableView>(Rect{0, 250, 320, 200});
     table->setBackgroundColor(Color::white());

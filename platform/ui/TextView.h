@@ -1,0 +1,118 @@
+#pragma once
+
+// A multi-line text view: text in one font, wrapped by words within its
+// width, scrolling when it is taller than the view. Editable, it takes the
+// keyboard (one view at a time has it: a text field or a text view) and
+// shows a caret at its selected range; the rider's typing, paste, delete and
+// return replace that range, each change asked of the delegate first and
+// reported after. Read-only, it only shows and scrolls its text. Ranges
+// count UTF-16 units, as the phone's text classes do (an emoji counts two).
+// Text set in code asks and reports nothing and puts the caret at the end.
+// Main thread only.
+
+#include <memory>
+#include <string>
+
+#include "ui/Font.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
+
+namespace ui {
+
+class TextView;
+
+struct TextRange {
+    std::size_t location = 0;
+    std::size_t length = 0;
+    bool operator==(const TextRange&) const = default;
+};
+
+class TextViewDelegate {
+public:
+    virtual ~TextViewDelegate() = default;
+    virtual bool textViewShouldBeginEditing(TextView&) { return true; }
+    virtual void textViewDidBeginEditing(TextView&) {}
+    // range: [location, location + length) in UTF-16 units of the present text.
+    virtual bool shouldChangeText(TextView&, TextRange /*range*/, const std::string& /*replacement*/) { return true; }
+    virtual void textViewDidChange(TextView&) {}
+    virtual void textViewDidEndEditing(TextView&) {}
+};
+
+class TextView : public ScrollView {
+public:
+    // Where the text stands within the content: 8 points above and below, 5 at the sides.
+    static constexpr EdgeInsets kTextInset{8, 5, 8, 5};
+
+    explicit TextView(Rect frame = {});
+    ~TextView() override;
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    const Font& font() const { return font_; }
+    void setFont(Font f);
+    Color textColor() const { return textColor_; }
+    void setTextColor(Color c);
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment a);
+    bool isEditable() const { return editable_; }
+    // Turning editing off also gives up the keyboard.
+    void setEditable(bool on);
+    ReturnKey returnKeyType() const { return returnKey_; }
+    void setReturnKeyType(ReturnKey k) { returnKey_ = k; }
+    KeyboardType keyboardType() const { return keyboard_; }
+    void setKeyboardType(KeyboardType k) { keyboard_ = k; }
+
+    // The caret (length 0) or the selection, in UTF-16 units; set clamped to the text.
+    TextRange selectedRange() const { return selected_; }
+    void setSelectedRange(TextRange range);
+
+    void setDelegate(std::weak_ptr<TextViewDelegate> d) { delegate_ = std::move(d); }
+    std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
+
+    // The keyboard: only an editable view takes it.
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+    bool isFirstResponder() const;
+    // The text view that has the keyboard now, or nullptr.
+    static std::shared_ptr<TextView> firstResponder();
+
+    // ---- The rider's edits (while the view has the keyboard)
+    // Replaces the range with the replacement when the delegate agrees; the
+    // caret then stands after the replacement. Returns whether it changed.
+    bool replace(TextRange range, const std::string& replacement);
+    // Typing (an input method's whole phrase too) or a paste: replaces the selection.
+    void typeText(const std::string& text);
+    void paste(const std::string& text) { typeText(text); }
+    // Deletes the selection, or else the character before the caret.
+    void deleteBackward();
+    // The return key: a line break in place of the selection.
+    void pressReturn();
+
+    // Where the text is laid out, in content coordinates.
+    Rect textRect() const;
+    // The top and bottom of the caret's line, in content coordinates.
+    std::pair<double, double> caretLineSpan() const;
+
+    bool tapEnded(Point locationInSelf) override;
+
+protected:
+    void didMoveToWindow() override;
+    void frameSizeChanged(Size oldSize) override;
+
+private:
+    void updateContentSize();
+    void scrollCaretIntoView();
+
+    std::string text_;
+    Font font_ = Font::system(12);
+    Color textColor_ = Color::black();
+    TextAlignment alignment_ = TextAlignment::Left;
+    bool editable_ = true;
+    ReturnKey returnKey_ = ReturnKey::Default;
+    KeyboardType keyboard_ = KeyboardType::Default;
+    TextRange selected_;
+    std::weak_ptr<TextViewDelegate> delegate_;
+    bool wasInWindow_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,125 @@
+#pragma once
+
+// The app launched to its home page against a loopback server, with the
+// steps a rider takes on the feedback pages: open them, type, send, pull
+// the list down or up, and read the toasts shown.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "info/TravellingRouteTableView.h"
+#include "shell/Toast.h"
+#include "shell/URLEncoding.h"
+#include "support/app/AppHarness.h"
+#include "ui/NavigationController.h"
+#include "ui/TextView.h"
+
+namespace infotest {
+
+constexpr const char* kSendPath = "/BusService/FeedBackInfoNP/";
+constexpr const char* kListPath = "/BusService/Query_FeedBackInfoNP/";
+
+// The query's values of a request target, decoded.
+inline std::map<std::string, std::string> queryOf(const std::string& target) {
+    std::map<std::string, std::string> out;
+    const auto q = target.find('?');
+    if (q == std::string::npos) return out;
+    std::size_t at = q + 1;
+    while (at <= target.size()) {
+        std::size_t end = target.find('&', at);
+        if (end == std::string::npos) end = target.size();
+        const std::string pair = target.substr(at, end - at);
+        const auto eq = pair.find('=');
+        if (eq != std::string::npos) {
+            out[pair.substr(0, eq)] = URLDecodedString(pair.substr(eq + 1)).value_or("<undecodable>");
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+// n records from number `from` on, as the server lists them.
+inline std::string records(int n, int from = 1) {
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) {
+        const int k = from + i;
+        if (i) out += ",";
+        out += R"({"Content":"留言)" + std::to_string(k) + R"(","AnsContent":"回复)" + std::to_string(k) +
+               R"(","QueTime":"2025-06-01 08:00","AnsTime":"2025-06-01 09:00"})";
+    }
+    return out + "]";
+}
+
+class FeedbackTest : public testsupport::AppTest {
+protected:
+    testsupport::AppHarness harness{env};
+    static constexpr double kSlide = ui::ViewController::kTransitionSeconds;
+
+    void SetUp() override { harness.launchToHome(); }
+
+    ui::Window& window() { return harness.window(); }
+    auto server() -> testsupport::LoopbackServer& { return harness.server(); }
+
+    // The home page's feedback button.
+    std::shared_ptr<TravellingRouteTableView> openFromHome() {
+        EXPECT_TRUE(harness.tapTag(108));
+        env.advance(kSlide);
+        return harness.topAs<TravellingRouteTableView>();
+    }
+    // As the pages with a "意见反馈" entry open it.
+    std::shared_ptr<TravellingRouteTableView> openWithSubject(const std::string& subject) {
+        auto page = std::make_shared<TravellingRouteTableView>();
+        page->setText(subject);
+        harness.stack()->pushViewController(page, true);
+        env.advance(kSlide);
+        return page;
+    }
+
+    std::vector<std::string> toasts() {
+        std::vector<std::string> out;
+        for (const auto& t : testsupport::findAll<Toast>(window())) out.push_back(t->text());
+        return out;
+    }
+    // Lets the toasts of earlier steps go.
+    void clearToasts() { env.advance(3); }
+
+    // The rider pulls the list down past its header and lets go; the list
+    // request runs on the passes of the main loop after.
+    void pullDown(TravellingRouteTableView& page) {
+        // From the top of the list (the rider scrolls back up first).
+        page.tableView()->setContentOffset({0, 0});
+        const ui::Rect r = page.tableView()->convertRectToWindow(page.tableView()->bounds());
+        window().drag({160, r.y() + 20}, {160, r.y() + 120}, 4);
+        env.advance(0.5);
+    }
+    // The rider pushes the list up to its end.
+    void pullUp(TravellingRouteTableView& page) {
+        const ui::Rect r = page.tableView()->convertRectToWindow(page.tableView()->bounds());
+        // From above the news bar, which covers the list's last 40 points.
+        window().drag({160, r.maxY() - 60}, {160, r.y() + 10}, 6);
+        env.advance(1);
+    }
+    std::vector<std::string> listTargets() {
+        std::vector<std::string> out;
+        for (const auto& r : server().requests()) {
+            if (r.path == kListPath) out.push_back(r.target);
+        }
+        return out;
+    }
+    std::vector<std::string> shownRowNumbers(TravellingRouteTableView& page) {
+        std::vector<std::string> out;
+        auto table = page.tableView();
+        for (int row = 0; row < table->numberOfRows(0); ++row) {
+            table->scrollToRow({0, row}, ui::ScrollPosition::None, false);
+            auto cell = table->cellForRow({0, row});
+            auto number = cell ? cell->viewWithTag<ui::Label>(1) : nullptr;
+            out.push_back(number ? number->text() : "?");
+        }
+        return out;
+    }
+};
+
+}  // namespace infotest

@@ -1,0 +1,31 @@
+#pragma once
+
+// A PNG (a screenshot, say) decoded from its bytes into a cairo image
+// surface, for tests that look at the pixels drawn.
+
+#include <cairo.h>
+
+#include <cstring>
+#include <string>
+
+namespace testsupport {
+
+// The surface of png; the caller destroys it. A broken file gives a surface
+// in an error state (see cairo_surface_status).
+inline cairo_surface_t* surfaceFromPng(const std::string& png) {
+    struct Reader {
+        const std::string& bytes;
+        std::size_t at = 0;
+    } reader{png};
+    return cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* data, unsigned int length) {
+            auto* r = static_cast<Reader*>(closure);
+            if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+            std::memcpy(data, r->bytes.data() + r->at, length);
+            r->at += length;
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &reader);
+}
+
+}  // namespace testsupport
