@@ -12,7 +12,7 @@ namespace ui {
 namespace {
 
 constexpr double kBoxWidth = 280;
-constexpr double kButtonHeight = 44;
+constexpr double kBlockButtonHeight = 44;
 constexpr double kMargin = 16;
 
 }  // namespace
@@ -49,7 +49,7 @@ void BlockAlertView::layout() {
     const bool both = !left.empty() && !right.empty();
     std::weak_ptr<View> weak = weak_from_this();
     auto makeButton = [&](const std::string& title, bool isLeft, double x, double width) {
-        auto b = std::make_shared<Button>(Rect{x, y, width, kButtonHeight});
+        auto b = std::make_shared<Button>(Rect{x, y, width, kBlockButtonHeight});
         b->setTitle(title);
         b->setTitleColor(Color::rgb255(0, 122, 255));
         b->setTitleColor(Color::rgb255(0, 122, 255, 0.4), StateHighlighted);
@@ -65,7 +65,7 @@ void BlockAlertView::layout() {
     if (both) {
         leftButton_ = makeButton(left, true, 0, kBoxWidth / 2);
         rightButton_ = makeButton(right, false, kBoxWidth / 2, kBoxWidth / 2);
-        auto divider = std::make_shared<View>(Rect{kBoxWidth / 2 - 0.25, y, 0.5, kButtonHeight});
+        auto divider = std::make_shared<View>(Rect{kBoxWidth / 2 - 0.25, y, 0.5, kBlockButtonHeight});
         divider->setBackgroundColor(Color::lightGray());
         divider->setUserInteractionEnabled(false);
         box_->addSubview(divider);
@@ -74,7 +74,7 @@ void BlockAlertView::layout() {
     } else {
         rightButton_ = makeButton(right, false, 0, kBoxWidth);
     }
-    y += kButtonHeight;
+    y += kBlockButtonHeight;
 
     const Rect b = bounds();
     box_->setFrame({(b.width() - kBoxWidth) / 2, (b.height() - y) / 2, kBoxWidth, y});

@@ -12,8 +12,6 @@ namespace {
 
 constexpr double kSeparator = 0.5;
 
-double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
-
 }  // namespace
 
 DropDownMenu::DropDownMenu(std::vector<DropDownMenuItem> items) : items_(std::move(items)) {}

@@ -37,8 +37,6 @@ std::shared_ptr<Button> makeButton(const FanOutMenuItemImages& images, double fa
 
 Rect centredAt(Point c, Size s) { return {c.x - s.width / 2, c.y - s.height / 2, s.width, s.height}; }
 
-double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
-
 }  // namespace
 
 FanOutMenu::FanOutMenu(Rect frame, const FanOutMenuItemImages& startButton,

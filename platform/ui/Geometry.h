@@ -7,6 +7,10 @@
 
 namespace ui {
 
+// value, or fallback where value is not a finite number (NaN, infinite):
+// what the setters of sizes, angles and durations take from their callers.
+inline double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+
 struct Point {
     double x = 0, y = 0;
     bool operator==(const Point&) const = default;

@@ -7,11 +7,6 @@
 
 namespace ui {
 
-namespace {
-
-double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
-
-}  // namespace
 
 MarqueeLabel::MarqueeLabel(Rect frame, double pointsPerSecond, double fadeLength)
     : Label(frame),
