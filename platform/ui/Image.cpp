@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -19,6 +20,10 @@ std::string gFolder =
     "Resources";
 #endif
 std::set<std::string> gMissing;
+// Named images by resources folder and name (nullptr for a name that did not
+// resolve): pages ask for the same few images on every table reload, and
+// resources do not change while the app runs.
+std::map<std::pair<std::string, std::string>, std::shared_ptr<Image>> gNamed;
 
 std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -80,6 +85,22 @@ std::string Image::data() const {
 }
 
 std::shared_ptr<Image> Image::named(const std::string& name) {
+    const auto key = std::make_pair(Resources::folder(), name);
+    {
+        std::lock_guard lock(gMutex);
+        if (auto it = gNamed.find(key); it != gNamed.end()) {
+            if (!it->second) gMissing.insert(name);
+            return it->second;
+        }
+    }
+    auto image = load(name);
+    std::lock_guard lock(gMutex);
+    if (!image) gMissing.insert(name);
+    gNamed.emplace(key, image);
+    return image;
+}
+
+std::shared_ptr<Image> Image::load(const std::string& name) {
     // "name@2x.png" first, then "name.png", then the name as it stands.
     std::string stem = name;
     std::string ext;
@@ -104,8 +125,6 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
         return std::make_shared<Image>(name, path, std::string(), Size{px->width / c.scale, px->height / c.scale},
                                        c.scale);
     }
-    std::lock_guard lock(gMutex);
-    gMissing.insert(name);
     return nullptr;
 }
 

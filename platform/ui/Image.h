@@ -39,6 +39,8 @@ public:
     Image(std::string name, std::string path, std::string bytes, Size size, double scale);
 
 private:
+    static std::shared_ptr<Image> load(const std::string& name);
+
     std::string name_;
     std::string path_;
     std::string bytes_;
