@@ -28,9 +28,12 @@ std::shared_ptr<ui::Label> headerLabel(ui::Rect frame, double fontSize) {
 std::string refreshMoment(double epochSeconds) {
     const int hour = std::stoi(foundation::formatDate(epochSeconds, "HH"));
     const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
-    const std::string hh = (hour12 < 10 ? "0" : "") + std::to_string(hour12);
-    return foundation::formatDate(epochSeconds, "yyyy/MM/dd ") + hh + foundation::formatDate(epochSeconds, ":mm:ss ") +
-           (hour < 12 ? "AM" : "PM");
+    std::string moment = foundation::formatDate(epochSeconds, "yyyy/MM/dd ");
+    if (hour12 < 10) moment += '0';
+    moment += std::to_string(hour12);
+    moment += foundation::formatDate(epochSeconds, ":mm:ss ");
+    moment += hour < 12 ? "AM" : "PM";
+    return moment;
 }
 
 }  // namespace
