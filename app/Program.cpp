@@ -55,7 +55,7 @@ void Program::end() {
 
 std::string Program::storePath(const std::string& root) {
     // Where UserDefaults::standard() keeps it once AppFolders has this root.
-    return (std::filesystem::path(root) / "Library" / "Preferences" / "kelanbus.store").string();
+    return foundation::UserDefaults::pathIn((std::filesystem::path(root) / "Library").string());
 }
 
 int Program::printStore(const std::string& root, std::ostream& out, std::ostream& err) {

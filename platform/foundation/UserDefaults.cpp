@@ -234,13 +234,17 @@ Value UserDefaults::decode(const std::string& bytes) {
     return v;
 }
 
+std::string UserDefaults::pathIn(const std::string& libraryFolder) {
+    return (std::filesystem::path(libraryFolder) / "Preferences" / "kelanbus.store").string();
+}
+
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
     std::lock_guard lock(gStandardMutex);
     if (!gStandard) {
-        const auto folder = std::filesystem::path(AppFolders::library()) / "Preferences";
+        const std::string path = pathIn(AppFolders::library());
         std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        gStandard = std::make_shared<UserDefaults>((folder / "kelanbus.store").string());
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        gStandard = std::make_shared<UserDefaults>(path);
     }
     return gStandard;
 }

@@ -24,6 +24,8 @@ public:
     // Forgets the open store so that the next standard() opens it again
     // (after the app's folders moved, or to read what a restart would read).
     static void resetStandard();
+    // Where the app's store lies in a library folder.
+    static std::string pathIn(const std::string& libraryFolder);
 
     explicit UserDefaults(std::string path);
 
