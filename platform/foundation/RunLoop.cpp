@@ -208,7 +208,36 @@ bool RunLoop::step(std::unique_lock<std::mutex>& lock) {
     return true;
 }
 
+void RunLoop::expectWorkWithin(std::chrono::steady_clock::duration window) {
+    const std::int64_t until = (std::chrono::steady_clock::now() + window).time_since_epoch().count();
+    std::int64_t seen = spinUntil_.load(std::memory_order_relaxed);
+    while (seen < until && !spinUntil_.compare_exchange_weak(seen, until, std::memory_order_relaxed)) {
+    }
+}
+
+bool RunLoop::spinForWork(std::uint64_t seen, std::chrono::steady_clock::time_point until) {
+    for (unsigned n = 0;; ++n) {
+        if (notified_.load() != seen) return true;
+        // The clock is read only now and then: it costs more than a look at the counter.
+        if ((n & 7) == 0 && std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::yield();
+    }
+}
+
 void RunLoop::waitLocked(std::unique_lock<std::mutex>& lock, TimePoint until) {
+    if (!usingTestClock()) {
+        const auto spinEnd = std::chrono::steady_clock::time_point(
+            std::chrono::steady_clock::duration(spinUntil_.load(std::memory_order_relaxed)));
+        if (spinEnd > std::chrono::steady_clock::now()) {
+            // Whatever is handed over from here on bumps the counter after it is
+            // queued: seen again under the lock, or its notify ends the wait below.
+            const std::uint64_t seen = notified_.load();
+            lock.unlock();
+            spinForWork(seen, until >= distantFuture() ? spinEnd : std::min(spinEnd, toSteady(until)));
+            lock.lock();
+            if (notified_.load() != seen) return;
+        }
+    }
     const bool tracked = activity::currentThreadTracked();
     if (tracked) activity::removeBusy();
     if (usingTestClock() || until >= distantFuture()) {
@@ -314,6 +343,7 @@ void RunLoop::setWakeHook(std::function<void()> hook) {
 }
 
 void RunLoop::notify() {
+    notified_.fetch_add(1);
     cv_.notify_all();
     std::shared_ptr<std::function<void()>> hook;
     {
@@ -325,6 +355,7 @@ void RunLoop::notify() {
 
 void RunLoop::wake() {
     { std::lock_guard lock(mutex_); }
+    notified_.fetch_add(1);
     cv_.notify_all();
 }
 

@@ -4,7 +4,10 @@
 // runs all screen work; a foundation::Thread may run a loop of its own with
 // its own timers (the refresh threads do).
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -61,6 +64,13 @@ public:
     // can be woken. Set before the loop is shared with other threads' work.
     void setWakeHook(std::function<void()> hook);
 
+    // Work is expected on this loop within about `window` of real time (the
+    // reply of a request to a near server): until then a loop that falls idle
+    // keeps looking for what is handed to it, yielding the processor, before
+    // it sleeps, as waking a sleeping thread takes longer than such a reply.
+    // Past the window it sleeps as ever; under the test clock it never looks.
+    void expectWorkWithin(std::chrono::steady_clock::duration window);
+
     void setMode(RunLoopMode mode);
     RunLoopMode mode() const;
 
@@ -86,6 +96,9 @@ private:
     void waitLocked(std::unique_lock<std::mutex>& lock, TimePoint until);
     // Wakes this loop's wait and the wake hook.
     void notify();
+    // Looks (yielding) until notify() has run since the count `seen` (returns
+    // true) or until passes (false). Called unlocked.
+    bool spinForWork(std::uint64_t seen, std::chrono::steady_clock::time_point until);
 
     mutable std::mutex mutex_;
     std::condition_variable cv_;
@@ -102,6 +115,10 @@ private:
     std::thread::id thread_;
     std::mutex hookMutex_;
     std::shared_ptr<std::function<void()>> wakeHook_;
+    // Bumped by every notify(); read by a spinning wait.
+    std::atomic<std::uint64_t> notified_{0};
+    // Steady-clock ticks until which a wait spins first.
+    std::atomic<std::int64_t> spinUntil_{0};
 };
 
 }  // namespace foundation

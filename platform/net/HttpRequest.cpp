@@ -10,6 +10,15 @@
 
 namespace net {
 
+namespace {
+
+// How soon the reply of a near server (loopback, the same network) comes
+// back: for that long the main run loop, should it fall idle, looks for the
+// reply before it sleeps (waking it would take longer than the reply).
+constexpr auto kNearReply = std::chrono::microseconds(500);
+
+}  // namespace
+
 std::shared_ptr<HttpRequest> HttpRequest::make(std::string url) {
     return std::shared_ptr<HttpRequest>(new HttpRequest(std::move(url)));
 }
@@ -178,6 +187,7 @@ void HttpRequest::startAsynchronous() {
         if (result.cancelled) return;
         self->complete(outcomeOf(result), true);
     };
+    foundation::RunLoop::main()->expectWorkWithin(kNearReply);
     const auto id = detail::NetworkEngine::shared().start(std::move(spec));
     std::lock_guard lock(mutex_);
     transferId_ = id;

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "foundation/Clock.h"
 
@@ -18,6 +19,9 @@ constexpr std::size_t kMaxIdleHandles = 8;
 
 // The longest single sleep of the network thread; any event ends it sooner.
 constexpr long kIdleWaitMs = 24L * 3600 * 1000;
+
+// How long the network thread looks for a next transfer after one ended.
+constexpr auto kLinger = std::chrono::microseconds(300);
 
 std::mutex& heldMutex() {
     static std::mutex m;
@@ -162,7 +166,7 @@ std::uint64_t NetworkEngine::start(TransferSpec spec) {
         toAdd_.push_back(id);
     }
     foundation::activity::changed();
-    curl_multi_wakeup(multi_);
+    handOver();
     return id;
 }
 
@@ -214,7 +218,11 @@ void NetworkEngine::cancel(std::uint64_t id) {
         it->second->cancelling = true;
         toCancel_.push_back(id);
         // Under the lock: a caller's own multi handle lives while its transfer is listed.
-        curl_multi_wakeup(it->second->multi);
+        if (it->second->multi == multi_) {
+            handOver();
+        } else {
+            curl_multi_wakeup(it->second->multi);
+        }
     }
     foundation::activity::changed();
 }
@@ -254,14 +262,51 @@ void NetworkEngine::finish(Transfer& t, TransferResult result) {
     foundation::activity::changed();
 }
 
+void NetworkEngine::handOver() {
+    // Pairs with linger(): either the lingering thread sees the count move, or
+    // this sees it no longer lingering and wakes its poll.
+    handedOver_.fetch_add(1);
+    if (!lingering_.load()) curl_multi_wakeup(multi_);
+}
+
+bool NetworkEngine::linger() {
+    const std::uint64_t seen = handedOver_.load();
+    lingering_.store(true);
+    const auto until = std::chrono::steady_clock::now() + kLinger;
+    bool handed = false;
+    for (unsigned n = 0; !quit_; ++n) {
+        if (handedOver_.load() != seen) {
+            handed = true;
+            break;
+        }
+        if ((n & 7) == 0 && std::chrono::steady_clock::now() >= until) break;
+        std::this_thread::yield();
+    }
+    lingering_.store(false);
+    // A hand-over that saw the thread lingering did not wake the poll.
+    return handed || handedOver_.load() != seen || quit_;
+}
+
 void NetworkEngine::loop() {
     while (!quit_) {
-        const long waitMs = pump(multi_);
-        if (waitMs > 0) curl_multi_poll(multi_, nullptr, 0, int(waitMs), nullptr);
+        bool finished = false;
+        const long waitMs = pump(multi_, &finished);
+        if (waitMs <= 0) continue;
+        if (finished && !foundation::usingTestClock()) {
+            bool idle;
+            {
+                std::lock_guard lock(mutex_);
+                idle = toAdd_.empty() && std::none_of(transfers_.begin(), transfers_.end(), [&](const auto& entry) {
+                    return entry.second->multi == multi_;
+                });
+            }
+            if (idle && linger()) continue;
+        }
+        curl_multi_poll(multi_, nullptr, 0, int(waitMs), nullptr);
     }
 }
 
-long NetworkEngine::pump(CURLM* multi) {
+long NetworkEngine::pump(CURLM* multi, bool* finished) {
     std::vector<Transfer*> cancelled;
     {
         std::lock_guard lock(mutex_);
@@ -301,6 +346,7 @@ long NetworkEngine::pump(CURLM* multi) {
         Transfer* t = nullptr;
         curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
         if (!t) continue;
+        if (finished) *finished = true;
         TransferResult r;
         const CURLcode code = msg->data.result;
         if (code == CURLE_OK) {
@@ -377,6 +423,6 @@ bool NetworkEngine::settled() const {
     return true;
 }
 
-void NetworkEngine::clockMoved() { curl_multi_wakeup(multi_); }
+void NetworkEngine::clockMoved() { handOver(); }
 
 }  // namespace net::detail

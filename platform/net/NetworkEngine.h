@@ -81,8 +81,16 @@ private:
     struct Transfer;
     std::unique_ptr<Transfer> makeTransfer(TransferSpec spec);
     void loop();
-    // One round of work on a multi handle; returns how long it may then sleep (ms).
-    long pump(CURLM* multi);
+    // One round of work on a multi handle; returns how long it may then sleep
+    // (ms), and through finished whether a transfer ended in it.
+    long pump(CURLM* multi, bool* finished = nullptr);
+    // After a transfer ended with nothing else in flight the network thread
+    // looks (yielding) for the next one for a moment before it sleeps: a
+    // caller that reacts to a reply by asking again would otherwise wait for
+    // the thread to wake. Returns whether a transfer was handed over meanwhile.
+    bool linger();
+    // Tells the network thread that there is new work for it.
+    void handOver();
     void finish(Transfer& t, TransferResult result);
     static std::size_t writeCallback(char* data, std::size_t size, std::size_t count, void* user);
     static std::size_t headerCallback(char* data, std::size_t size, std::size_t count, void* user);
@@ -96,6 +104,8 @@ private:
     std::vector<std::uint64_t> toCancel_;
     std::uint64_t nextId_ = 1;
     std::atomic<bool> quit_{false};
+    std::atomic<std::uint64_t> handedOver_{0};  // bumped by start() and cancel()
+    std::atomic<bool> lingering_{false};        // the network thread looks at handedOver_
     std::thread thread_;
 };
 
