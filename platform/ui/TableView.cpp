@@ -4,6 +4,13 @@
 
 namespace ui {
 
+namespace {
+
+// More than a screen and its neighbours can hold of the shortest headers.
+constexpr std::size_t kMaxPooledHeaders = 256;
+
+}  // namespace
+
 // ---- Cell
 
 TableViewCell::TableViewCell(CellStyle style, std::string reuseIdentifier)
@@ -202,10 +209,34 @@ void TableView::recycle(const std::shared_ptr<TableViewCell>& cell) {
     if (!cell->reuseIdentifier().empty()) reusable_[cell->reuseIdentifier()].push_back(cell);
 }
 
+void TableView::recycleHeader(const std::shared_ptr<View>& view) {
+    auto reusable = std::dynamic_pointer_cast<TableViewHeaderFooterView>(view);
+    if (reusable && !reusable->reuseIdentifier().empty()) {
+        auto& pool = reusableHeaders_[reusable->reuseIdentifier()];
+        pool.push_back(reusable);
+        // A delegate that never dequeues must not grow the pool without end.
+        if (pool.size() > kMaxPooledHeaders) {
+            pool.front()->removeFromSuperview();
+            pool.pop_front();
+        }
+    } else {
+        view->removeFromSuperview();
+    }
+}
+
+void TableView::dropStaleHeaders() {
+    for (auto& [id, pool] : reusableHeaders_) {
+        for (auto& v : pool) {
+            if (v->superview().get() == this) v->removeFromSuperview();
+        }
+    }
+}
+
 void TableView::recycleAll() {
     for (auto& [ip, cell] : cells_) recycle(cell);
     cells_.clear();
-    for (auto& [s, v] : headers_) v->removeFromSuperview();
+    // In section order, so that each section gets its own header view back.
+    for (auto& [s, v] : headers_) recycleHeader(v);
     headers_.clear();
     for (auto& [s, v] : footers_) v->removeFromSuperview();
     footers_.clear();
@@ -218,6 +249,15 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
     it->second.pop_back();
     cell->prepareForReuse();
     return cell;
+}
+
+std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterView(const std::string& identifier) {
+    auto it = reusableHeaders_.find(identifier);
+    if (it == reusableHeaders_.end() || it->second.empty()) return nullptr;
+    auto view = it->second.front();
+    it->second.pop_front();
+    view->prepareForReuse();
+    return view;
 }
 
 void TableView::layoutVisible() {
@@ -247,11 +287,12 @@ void TableView::layoutVisible() {
         if (headerIn && h == headers_.end() && del) {
             if (auto view = del->viewForHeader(*this, s)) {
                 view->setFrame({0, sec.top, frame().width(), sec.header});
-                addSubview(view);
+                // A reused header view may still stand where it stood before the reload.
+                if (view->superview().get() != this) addSubview(view);
                 headers_[s] = view;
             }
         } else if (!headerIn && h != headers_.end()) {
-            h->second->removeFromSuperview();
+            recycleHeader(h->second);
             headers_.erase(h);
         }
         for (int r = 0; r < int(sec.rows.size()); ++r) {
@@ -266,8 +307,17 @@ void TableView::layoutVisible() {
             cells_[ip] = cell;
         }
     }
-    // Header views stand above the rows.
-    for (auto& [s, v] : headers_) bringSubviewToFront(v);
+    dropStaleHeaders();
+    // Header views stand above the rows (rows go in below them, so this is
+    // needed only when something else went on top).
+    const auto& subs = subviews();
+    bool onTop = subs.size() >= headers_.size();
+    for (std::size_t i = subs.size() - std::min(subs.size(), headers_.size()); onTop && i < subs.size(); ++i) {
+        onTop = std::any_of(headers_.begin(), headers_.end(), [&](const auto& e) { return e.second == subs[i]; });
+    }
+    if (!onTop) {
+        for (auto& [s, v] : headers_) bringSubviewToFront(v);
+    }
     laidOut_ = true;
     inLayout_ = false;
 }

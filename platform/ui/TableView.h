@@ -1,12 +1,13 @@
 #pragma once
 
-// Tables: sections with header views and heights, rows with reusable cells,
+// Tables: sections with reusable header views and heights, rows with reusable cells,
 // reload, row deletion with an animation kind, scrolling to a row,
 // selection and swipe-to-delete. On every reload the table asks the number
 // of sections and rows and the height of every row, in order, and then the
 // cells of the rows in view (and a screen above and below), each after its
 // height; scrolling asks the cells that come into view.
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -82,6 +83,20 @@ private:
     std::weak_ptr<TableView> table_;
 };
 
+// A section header (or footer) view that the table keeps for reuse, as it
+// keeps cells: a reload or a scroll hands it back through
+// dequeueReusableHeaderFooterView for the delegate to configure anew.
+class TableViewHeaderFooterView : public View {
+public:
+    explicit TableViewHeaderFooterView(Rect frame = {}, std::string reuseIdentifier = "")
+        : View(frame), reuseIdentifier_(std::move(reuseIdentifier)) {}
+    const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+    virtual void prepareForReuse() {}
+
+private:
+    std::string reuseIdentifier_;
+};
+
 class TableViewDataSource {
 public:
     virtual ~TableViewDataSource() = default;
@@ -146,6 +161,10 @@ public:
     int numberOfSections() const { return int(sections_.size()); }
     int numberOfRows(int section) const;
     std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& identifier);
+    // A header view of that identifier that left the screen or the last
+    // reload, or nullptr. A reload hands a section's header back first to
+    // the same section, so a table reloaded in place keeps its header views.
+    std::shared_ptr<TableViewHeaderFooterView> dequeueReusableHeaderFooterView(const std::string& identifier);
     // The cell of a row in view, or nullptr.
     std::shared_ptr<TableViewCell> cellForRow(IndexPath ip) const;
     std::vector<std::shared_ptr<TableViewCell>> visibleCells() const;
@@ -183,6 +202,10 @@ private:
     void layoutVisible();
     void recycleAll();
     void recycle(const std::shared_ptr<TableViewCell>& cell);
+    // Leaves a header view to the pool (still on screen until dropStaleHeaders).
+    void recycleHeader(const std::shared_ptr<View>& view);
+    // Takes off the screen the pooled header views the last layout did not use.
+    void dropStaleHeaders();
     bool valid(IndexPath ip) const;
 
     TableStyle style_;
@@ -199,6 +222,7 @@ private:
     std::map<IndexPath, std::shared_ptr<TableViewCell>> cells_;
     std::map<int, std::shared_ptr<View>> headers_, footers_;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusable_;
+    std::map<std::string, std::deque<std::shared_ptr<TableViewHeaderFooterView>>> reusableHeaders_;
     std::optional<IndexPath> selected_;
     std::optional<RowAnimation> lastAnimation_;
     bool editing_ = false;
