@@ -1,11 +1,14 @@
 #include "display/WebText.h"
 
 #include <glib.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace display {
 
@@ -89,6 +92,33 @@ std::string tidy(const std::string& raw) {
     return out;
 }
 
+// bytes in the named encoding as UTF-8 through iconv: a byte that opens no
+// valid sequence (and a sequence cut off at the end) becomes U+FFFD and the
+// rest is still converted; an encoding iconv does not know leaves the bytes
+// as they are.
+std::string toUtf8(const std::string& bytes, const std::string& encoding) {
+    iconv_t cd = iconv_open("UTF-8", encoding.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return bytes;
+    std::string out;
+    std::vector<char> buffer(4 * bytes.size() + 16);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        char* outPtr = buffer.data();
+        std::size_t outLeft = buffer.size();
+        const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer.data(), buffer.size() - outLeft);
+        if (result != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        out += "\xEF\xBF\xBD";
+        if (errno == EINVAL) break;  // cut off at the end
+        ++in;                         // EILSEQ: skip the byte that opens nothing
+        --inLeft;
+    }
+    iconv_close(cd);
+    return out;
+}
+
 }  // namespace
 
 std::string textFromHtml(const std::string& html) {
@@ -147,15 +177,7 @@ std::string webViewText(const ui::WebView& view) {
     std::string content = view.content();
     const std::string encoding = lower(view.encoding());
     if (!encoding.empty() && encoding != "utf-8" && encoding != "utf8") {
-        gsize written = 0;
-        GError* error = nullptr;
-        gchar* converted = g_convert_with_fallback(content.data(), static_cast<gssize>(content.size()), "UTF-8",
-                                                   view.encoding().c_str(), "\xEF\xBF\xBD", nullptr, &written, &error);
-        if (converted) {
-            content.assign(converted, written);
-            g_free(converted);
-        }
-        if (error) g_error_free(error);
+        content = toUtf8(content, view.encoding());
     }
     const std::string mime = lower(view.mimeType());
     if (view.source() == Source::Html || mime.find("html") != std::string::npos) return textFromHtml(content);

@@ -119,11 +119,36 @@ void ScrollView::beginDragging() {
     decelerating_ = false;
     setTracking(true);
     dragging_ = true;
+    dragJudged_ = false;
+    handedTo_.reset();
     if (auto d = delegate_.lock()) d->scrollViewWillBeginDragging(*this);
 }
 
+bool ScrollView::scrollsSideways() const { return contentSize_.width + inset_.left + inset_.right > frame().width(); }
+
 void ScrollView::dragBy(Point finger) {
+    if (auto outer = handedTo_.lock()) {
+        outer->dragBy(finger);
+        return;
+    }
     if (!dragging_) return;
+    if (!dragJudged_ && (finger.x != 0 || finger.y != 0)) {
+        dragJudged_ = true;
+        if (std::fabs(finger.x) > std::fabs(finger.y) && !scrollsSideways()) {
+            for (auto v = superview(); v; v = v->superview()) {
+                auto outer = std::dynamic_pointer_cast<ScrollView>(v);
+                if (!outer || !outer->isScrollEnabled() || !outer->scrollsSideways()) continue;
+                auto self = shared_from_this();
+                dragging_ = false;
+                tracking_ = false;  // the outer view keeps the run loop tracking
+                if (auto d = delegate_.lock()) d->scrollViewDidEndDragging(*this, false);
+                handedTo_ = outer;
+                outer->beginDragging();
+                outer->dragBy(finger);
+                return;
+            }
+        }
+    }
     Point p{contentOffset().x - finger.x, contentOffset().y - finger.y};
     if (!bounces_) {
         // Without bouncing the content stops at its edges.
@@ -135,6 +160,11 @@ void ScrollView::dragBy(Point finger) {
 }
 
 void ScrollView::endDragging() {
+    if (auto outer = handedTo_.lock()) {
+        handedTo_.reset();
+        outer->endDragging();
+        return;
+    }
     if (!dragging_) return;
     dragging_ = false;
     Point target = contentOffset();

@@ -56,7 +56,9 @@ public:
     bool isDecelerating() const { return decelerating_; }
 
     // The rider's finger: begin, move by a distance (finger motion, so moving
-    // right by 100 shows content further left), end.
+    // right by 100 shows content further left), end. A drag that starts
+    // sideways on a view that cannot scroll sideways goes on as a drag of the
+    // nearest enclosing scroll view that can (an article inside a pager).
     void beginDragging();
     void dragBy(Point fingerDelta);
     void endDragging();
@@ -76,6 +78,7 @@ private:
     void step();
     void settleAfterDrag();
     void setTracking(bool on);
+    bool scrollsSideways() const;
 
     Size contentSize_;
     EdgeInsets inset_;
@@ -85,6 +88,9 @@ private:
     bool showsH_ = true, showsV_ = true, scrollsToTop_ = true;
     std::weak_ptr<ScrollViewDelegate> delegate_;
     bool tracking_ = false, dragging_ = false, decelerating_ = false;
+    // Whether this drag's direction was judged yet, and the view it went on in.
+    bool dragJudged_ = false;
+    std::weak_ptr<ScrollView> handedTo_;
 
     std::shared_ptr<foundation::Timer> animation_;
     Point animFrom_, animTo_;

@@ -1,9 +1,14 @@
 #include "ui/TextView.h"
 
+#include <pango/pangocairo.h>
+
 #include <algorithm>
+#include <cctype>
 
 #include "foundation/TextUtil.h"
+#include "ui/Application.h"
 #include "ui/TextMetrics.h"
+#include "ui/Window.h"
 
 namespace ui {
 
@@ -12,6 +17,63 @@ namespace {
 std::weak_ptr<TextView> gFirstResponderBox;
 
 bool endsWithLineBreak(const std::string& s) { return !s.empty() && (s.back() == '\n' || s.back() == '\r'); }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiAlnum(char c) { return (c & 0x80) == 0 && std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// Characters that may stand in a web address: printable ASCII but quotes and angle brackets.
+bool inAddress(char c) {
+    return c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>' && c != '\\' && c != '^' && c != '`' &&
+           c != '{' && c != '|' && c != '}';
+}
+
+bool startsWithNoCase(const std::string& text, std::size_t at, const char* prefix) {
+    for (std::size_t i = 0; prefix[i]; ++i) {
+        if (at + i >= text.size() || std::tolower(static_cast<unsigned char>(text[at + i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+// The web address starting at text[at] ("http://" or "https://" and at least
+// one character more), without the punctuation that ends a sentence after
+// it; 0 when none starts there.
+std::size_t addressLength(const std::string& text, std::size_t at) {
+    std::size_t scheme = 0;
+    if (startsWithNoCase(text, at, "http://")) scheme = 7;
+    else if (startsWithNoCase(text, at, "https://")) scheme = 8;
+    else return 0;
+    if (at > 0 && isAsciiAlnum(text[at - 1])) return 0;
+    std::size_t end = at + scheme;
+    while (end < text.size() && inAddress(text[end])) ++end;
+    while (end > at + scheme && std::string_view(".,;:!?)]'").find(text[end - 1]) != std::string_view::npos) --end;
+    return end > at + scheme ? end - at : 0;
+}
+
+// The telephone number starting at text[at]: an optional "+", then groups of
+// at least three digits joined by single hyphens or spaces, 7 to 15 digits
+// in all, not glued to letters or digits around it (so that dates such as
+// 2025-06-01 and times stay plain text); 0 when none starts there.
+std::size_t numberLength(const std::string& text, std::size_t at) {
+    if (at > 0 && (isAsciiAlnum(text[at - 1]) || text[at - 1] == '+' || text[at - 1] == '-')) return 0;
+    std::size_t i = at;
+    if (i < text.size() && text[i] == '+') ++i;
+    std::size_t digits = 0, end = 0;
+    while (true) {
+        std::size_t group = 0;
+        while (i < text.size() && isDigit(text[i])) ++i, ++group;
+        if (group < 3) return 0;
+        digits += group;
+        end = i;
+        if (i + 1 < text.size() && (text[i] == '-' || text[i] == ' ') && isDigit(text[i + 1])) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (end < text.size() && (isAsciiAlnum(text[end]) || text[end] == '-')) return 0;
+    if (digits < 7 || digits > 15) return 0;
+    return end - at;
+}
 
 }  // namespace
 
@@ -79,6 +141,7 @@ bool TextView::becomeFirstResponder() {
     gFirstResponderBox = self;
     changed();
     if (d) d->textViewDidBeginEditing(*this);
+    Window::keyboardOwnerChanged();
     return true;
 }
 
@@ -88,6 +151,7 @@ bool TextView::resignFirstResponder() {
     gFirstResponderBox.reset();
     changed();
     if (auto d = delegate_.lock()) d->textViewDidEndEditing(*this);
+    Window::keyboardOwnerChanged();
     return true;
 }
 
@@ -174,10 +238,75 @@ void TextView::scrollCaretIntoView() {
     if (y != visibleTop) setContentOffset({contentOffset().x, y});
 }
 
-bool TextView::tapEnded(Point) {
+bool TextView::tapEnded(Point locationInSelf) {
     // A read-only view keeps the tap too: it is text to read, not the page behind.
-    if (editable_) becomeFirstResponder();
+    if (editable_) {
+        becomeFirstResponder();
+    } else if (auto url = linkAt(locationInSelf)) {
+        Application::shared().openURL(*url);
+    }
     return true;
+}
+
+void TextView::setDataDetectorTypes(unsigned types) {
+    detectors_ = types & DataDetectorAll;
+    changed();
+}
+
+std::vector<TextLink> TextView::links() const {
+    if (editable_ || detectors_ == DataDetectorNone) return {};
+    return detectLinks(text_, detectors_);
+}
+
+std::vector<TextLink> TextView::detectLinks(const std::string& text, unsigned types) {
+    std::vector<TextLink> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (types & DataDetectorLink) {
+            if (const std::size_t n = addressLength(text, at)) {
+                out.push_back({at, at + n, text.substr(at, n)});
+                at += n;
+                continue;
+            }
+        }
+        if ((types & DataDetectorPhoneNumber) && (isDigit(text[at]) || text[at] == '+')) {
+            if (const std::size_t n = numberLength(text, at)) {
+                std::string dial;
+                for (std::size_t i = at; i < at + n; ++i) {
+                    if (isDigit(text[i]) || text[i] == '+') dial += text[i];
+                }
+                out.push_back({at, at + n, "tel://" + dial});
+                at += n;
+                continue;
+            }
+        }
+        // On to the next character that may start something.
+        ++at;
+        while (at < text.size() && isAsciiAlnum(text[at]) && isAsciiAlnum(text[at - 1])) ++at;
+    }
+    return out;
+}
+
+std::optional<std::string> TextView::linkAt(Point p) const {
+    const auto found = links();
+    if (found.empty()) return std::nullopt;
+    const Rect area = textRect();
+    if (!area.contains(p)) return std::nullopt;
+    int index = -1, trailing = 0;
+    {
+        auto guard = TextMetrics::lock();
+        auto* layout = static_cast<PangoLayout*>(
+            TextMetrics::createLayout(nullptr, text_, font_, area.width(), LineBreak::WordWrap, alignment_));
+        if (!layout) return std::nullopt;
+        const bool inside = pango_layout_xy_to_index(layout, int((p.x - area.x()) * PANGO_SCALE),
+                                                     int((p.y - area.y()) * PANGO_SCALE), &index, &trailing);
+        g_object_unref(layout);
+        if (!inside) return std::nullopt;
+    }
+    for (const auto& link : found) {
+        if (std::size_t(index) >= link.begin && std::size_t(index) < link.end) return link.url;
+    }
+    return std::nullopt;
 }
 
 void TextView::didMoveToWindow() {

@@ -8,10 +8,14 @@
 // reported after. Read-only, it only shows and scrolls its text. Ranges
 // count UTF-16 units, as the phone's text classes do (an emoji counts two).
 // Text set in code asks and reports nothing and puts the caret at the end.
-// Main thread only.
+// A read-only view can mark the web addresses (http and https) and the
+// telephone numbers in its text; a tap on a marked one opens it through the
+// application (a number as "tel://" and its digits). Main thread only.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/Font.h"
 #include "ui/ScrollView.h"
@@ -36,6 +40,17 @@ public:
     virtual bool shouldChangeText(TextView&, TextRange /*range*/, const std::string& /*replacement*/) { return true; }
     virtual void textViewDidChange(TextView&) {}
     virtual void textViewDidEndEditing(TextView&) {}
+};
+
+// What a read-only text view marks and opens.
+enum DataDetector : unsigned { DataDetectorNone = 0, DataDetectorLink = 1, DataDetectorPhoneNumber = 2, DataDetectorAll = 3 };
+
+// A marked part of a text: [begin, end) in UTF-8 bytes, and what a tap opens.
+struct TextLink {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::string url;
+    bool operator==(const TextLink&) const = default;
 };
 
 class TextView : public ScrollView {
@@ -88,6 +103,16 @@ public:
     // The return key: a line break in place of the selection.
     void pressReturn();
 
+    // ---- Marked addresses and numbers (read-only views only)
+    unsigned dataDetectorTypes() const { return detectors_; }
+    void setDataDetectorTypes(unsigned types);
+    // The marked parts of the text, in order; none while the view is editable.
+    std::vector<TextLink> links() const;
+    // The address of the marked part under a point in content coordinates.
+    std::optional<std::string> linkAt(Point contentPoint) const;
+    // The web addresses and telephone numbers of text, as the types ask.
+    static std::vector<TextLink> detectLinks(const std::string& text, unsigned types);
+
     // Where the text is laid out, in content coordinates.
     Rect textRect() const;
     // The top and bottom of the caret's line, in content coordinates.
@@ -113,6 +138,7 @@ private:
     TextRange selected_;
     std::weak_ptr<TextViewDelegate> delegate_;
     bool wasInWindow_ = false;
+    unsigned detectors_ = DataDetectorNone;
 };
 
 }  // namespace ui
