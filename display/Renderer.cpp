@@ -10,6 +10,8 @@
 #include "display/Drawing.h"
 #include "display/ImageCache.h"
 #include "display/MapDrawing.h"
+#include "display/PickerDrawing.h"
+#include "display/TextLinks.h"
 #include "display/WebText.h"
 #include "foundation/Clock.h"
 #include "foundation/TextUtil.h"
@@ -243,6 +245,7 @@ void drawTextView(cairo_t* cr, const ui::TextView& box, ui::Point offset) {
     style.maxLines = 0;
     style.centreVertically = false;
     draw::text(cr, box.text(), style, shifted);
+    drawTextLinks(cr, box, shifted);
     if (!box.isFirstResponder()) return;
 
     const std::string shown = draw::cutText(box.text());
@@ -447,6 +450,7 @@ void drawContent(cairo_t* cr, const ui::View& view, const ui::Rect& bounds) {
         drawCell(cr, *cell, bounds);
     } else if (auto* map = dynamic_cast<const mapkit::MBMapView*>(&view)) {
         drawMapContent(cr, *map);
+    } else if (drawPickerContent(cr, view, bounds)) {
     }
 }
 
@@ -574,7 +578,6 @@ bool moving(const ui::View& view, int depth) {
         marquee && marquee->rate() > 0 && marquee->scrolls()) {
         return true;
     }
-    if (auto* scroll = dynamic_cast<const ui::ScrollView*>(&view); scroll && scroll->isDecelerating()) return true;
     for (const auto& child : view.subviews()) {
         if (child && moving(*child, depth + 1)) return true;
     }
@@ -589,6 +592,7 @@ void Renderer::render(cairo_t* cr, const ui::View& root) {
     auto pangoLock = ui::TextMetrics::lock();
     cairo_save(cr);
     drawView(cr, root, 0, true);
+    drawKeyboardBand(cr, root);
     cairo_restore(cr);
 }
 

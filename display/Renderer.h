@@ -28,9 +28,10 @@ public:
     // origin, in cr's current transformation (scale it for pixels).
     static void render(cairo_t* cr, const ui::View& root);
 
-    // Whether anything shown under root moves by itself now (a timed
-    // animation, a spinning wheel, a scrolling marquee, a decelerating
-    // scroll view): a window keeps redrawing while it does.
+    // Whether anything shown under root moves by itself now, drawn from the
+    // clock (a timed animation, a spinning wheel, a scrolling marquee): a
+    // window keeps redrawing while it does. A decelerating scroll view steps
+    // on a timer of its own, and each step is a change of the view.
     static bool isMoving(const ui::View& root);
 };
 

@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "ui/Image.h"
 #include "ui/TextView.h"
+#include "ui/Window.h"
 
 namespace ui {
 
@@ -75,6 +76,7 @@ bool TextField::becomeFirstResponder() {
     changed();
     if (d) d->textFieldDidBeginEditing(*this);
     sendActions(ControlEvent::EditingDidBegin);
+    Window::keyboardOwnerChanged();
     return true;
 }
 
@@ -84,6 +86,7 @@ bool TextField::resignFirstResponder() {
     changed();
     if (auto d = delegate_.lock()) d->textFieldDidEndEditing(*this);
     sendActions(ControlEvent::EditingDidEnd);
+    Window::keyboardOwnerChanged();
     return true;
 }
 

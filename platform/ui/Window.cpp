@@ -1,5 +1,6 @@
 #include "ui/Window.h"
 
+#include "foundation/NotificationCenter.h"
 #include "ui/Control.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/ScrollView.h"
@@ -195,6 +196,37 @@ bool Window::pressReturn() {
 std::shared_ptr<View> Window::keyboardOwner() {
     if (auto field = TextField::firstResponder()) return field;
     return TextView::firstResponder();
+}
+
+namespace {
+// Whether the keyboard is up, and for whom it was last shown.
+bool gKeyboardShown = false;
+std::weak_ptr<View> gKeyboardFor;
+}  // namespace
+
+void Window::keyboardOwnerChanged() {
+    auto owner = keyboardOwner();
+    auto& centre = foundation::NotificationCenter::defaultCenter();
+    if (owner) {
+        if (gKeyboardShown && gKeyboardFor.lock() == owner) return;
+        gKeyboardShown = true;
+        gKeyboardFor = owner;
+        centre.post(keyboardDidShowNotification,
+                    foundation::Value::dictionary({{kKeyboardHeightKey, foundation::Value(kKeyboardHeight)}}));
+    } else if (gKeyboardShown) {
+        gKeyboardShown = false;
+        gKeyboardFor.reset();
+        centre.post(keyboardWillHideNotification,
+                    foundation::Value::dictionary({{kKeyboardHeightKey, foundation::Value(kKeyboardHeight)}}));
+    }
+}
+
+bool Window::isKeyboardShown() { return gKeyboardShown; }
+
+bool Window::endEditing() {
+    if (auto field = TextField::firstResponder()) return field->resignFirstResponder();
+    if (auto box = TextView::firstResponder()) return box->resignFirstResponder();
+    return false;
 }
 
 }  // namespace ui

@@ -47,6 +47,22 @@ public:
     // The text field or text view that has the keyboard now, or nullptr.
     static std::shared_ptr<View> keyboardOwner();
 
+    // ---- The keyboard's reports, posted on the default notification centre
+    // "keyboard did show" when a text field or text view takes the keyboard
+    // (userInfo: kKeyboardHeightKey, the keyboard's height in points), and
+    // "keyboard will hide" when it gives it up and no other takes it.
+    static constexpr const char* keyboardDidShowNotification = "KeyboardDidShow";
+    static constexpr const char* keyboardWillHideNotification = "KeyboardWillHide";
+    static constexpr const char* kKeyboardHeightKey = "KeyboardHeight";
+    static constexpr double kKeyboardHeight = 216;  // portrait
+    // Text fields and text views call this right after they took the keyboard
+    // (after their did-begin-editing) or gave it up (after their did-end-editing).
+    static void keyboardOwnerChanged();
+    static bool isKeyboardShown();
+    // Ends editing: the field or box that has the keyboard resigns it (its
+    // did-end-editing runs, then "keyboard will hide"). False when none had it.
+    bool endEditing();
+
     // A PNG picture of the window as it shows now, at the given scale, drawn
     // by the display layer once it has installed its renderer ("" before).
     std::string snapshotPNG(double scale) const;
