@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "services/QRScannerViewController.h"
+
 namespace display {
 
 namespace {
@@ -65,6 +67,13 @@ bool EventTranslator::text(const std::string& utf8) {
     const std::string fixed(valid);
     g_free(valid);
     return window_->typeText(fixed);
+}
+
+bool EventTranslator::dropFile(const std::string& path) {
+    auto scanner = services::QRScannerViewController::active();
+    if (!scanner) return false;
+    scanner->takePictureFile(path);  // no code: the scanner stays open with its hint
+    return true;
 }
 
 bool EventTranslator::key(Key key) {

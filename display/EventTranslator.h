@@ -38,6 +38,10 @@ public:
     enum class Key { Backspace, Return };
     bool key(Key key);
 
+    // A file dropped on the window: a picture for the QR scanner on screen,
+    // which reads it as its camera would. False when no scanner is open.
+    bool dropFile(const std::string& path);
+
     bool isPressed() const { return pressed_; }
     bool isDragging() const { return dragging_; }
 
