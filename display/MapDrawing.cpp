@@ -191,6 +191,22 @@ void rider(cairo_t* cr, const ui::Rect& r) {
     circle(cr, r.midX(), r.midY(), radius * 0.4, kRiderBlue);
 }
 
+// A round button with an arrow pointing right.
+void disclosure(cairo_t* cr, const ui::Rect& r) {
+    const double radius = std::min(r.width(), r.height()) / 2;
+    const double cx = r.midX(), cy = r.midY();
+    circle(cr, cx, cy, radius, kStationBlue);
+    const double a = radius * 0.38;
+    cairo_move_to(cr, cx - a * 0.6, cy - a);
+    cairo_line_to(cr, cx + a * 0.6, cy);
+    cairo_line_to(cr, cx - a * 0.6, cy + a);
+    cairo_set_line_width(cr, std::max(1.0, radius * 0.22));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    draw::setColor(cr, ui::Color::white());
+    cairo_stroke(cr);
+}
+
 // The label at a marker's icon, with a light halo so it reads on any ground.
 void iconText(cairo_t* cr, const mapkit::MBAnnotation& a, const ui::Rect& icon) {
     if (a.iconText().empty()) return;
@@ -283,6 +299,9 @@ void drawMapIcon(cairo_t* cr, int iconId, const ui::Rect& raw) {
             break;
         case mapkit::MBIcon::kEnd:
             pin(cr, r, kEndRed, "终");
+            break;
+        case mapkit::MBIcon::kDisclosure:
+            disclosure(cr, r);
             break;
         default: {
             const double radius = std::min(r.width(), r.height()) / 2;

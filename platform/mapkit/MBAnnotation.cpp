@@ -36,7 +36,9 @@ void MBAnnotation::setSubTitle(std::string subTitle) {
 }
 
 void MBAnnotation::showCallout(bool shown) {
+    static std::uint64_t raises = 0;  // main thread only
     calloutShown_ = shown;
+    if (shown) calloutRaise_ = ++raises;
     MBMapView::noteContentChanged();
 }
 

@@ -8,7 +8,8 @@
 // Icons are known by number. The app's numbers and the size the display
 // gives each (mbIconSize):
 //   1003 station 20 x 24, 1004 bus 28 x 32, 1100 the rider's position 20 x 20,
-//   2001 start and 2002 end 28 x 36; any other number 24 x 24.
+//   2001 start and 2002 end 28 x 36; any other number 24 x 24 (102 is the
+//   arrow of a callout's button).
 // The pivot is the point of the icon, in fractions of its size, that sits on
 // the marker's map point: (0.5, 0.8) puts the point near the icon's foot.
 
@@ -26,6 +27,8 @@ constexpr int kBus = 1004;
 constexpr int kRiderPosition = 1100;
 constexpr int kStart = 2001;
 constexpr int kEnd = 2002;
+// Drawn as a callout's button: an arrow that leads on.
+constexpr int kDisclosure = 102;
 }  // namespace MBIcon
 
 ui::Size mbIconSize(int iconId);
@@ -67,7 +70,10 @@ public:
     const std::string& subTitle() const { return subTitle_; }
     void setSubTitle(std::string subTitle);
     bool isCalloutShown() const { return calloutShown_; }
+    // Showing a callout also raises it above the callouts shown before it
+    // (see MBMapView::calloutLayout).
     void showCallout(bool shown);
+    std::uint64_t calloutRaise() const { return calloutRaise_; }
     const MBCalloutStyle& calloutStyle() const { return calloutStyle_; }
     void setCalloutStyle(const MBCalloutStyle& style);
 
@@ -93,6 +99,7 @@ private:
     ui::Point pivot_;
     std::string title_, subTitle_;
     bool calloutShown_ = false;
+    std::uint64_t calloutRaise_ = 0;
     MBCalloutStyle calloutStyle_;
     std::int32_t tag_ = 0;
     std::string iconText_;

@@ -130,6 +130,32 @@ ui::Rect MBMapView::iconFrame(const MBAnnotation& annotation) const {
 }
 
 std::optional<MBCalloutLayout> MBMapView::calloutLayout(const MBAnnotation& annotation) const {
+    auto own = layoutCallout(annotation);
+    if (!own) return own;
+    // The shown callouts from the last shown (ties: the one drawn on top) to
+    // the first; each is laid out unless it overlaps one laid out before it.
+    const auto order = annotationsInDrawOrder();
+    std::vector<std::pair<const MBAnnotation*, std::size_t>> shown;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (order[i]->isCalloutShown()) shown.emplace_back(order[i].get(), i);
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
+        if (a.first->calloutRaise() != b.first->calloutRaise()) return a.first->calloutRaise() > b.first->calloutRaise();
+        return a.second > b.second;
+    });
+    std::vector<ui::Rect> placed;
+    for (const auto& [marker, index] : shown) {
+        (void)index;
+        const ui::Rect box = marker == &annotation ? own->box : layoutCallout(*marker)->box;
+        const bool covered =
+            std::any_of(placed.begin(), placed.end(), [&](const ui::Rect& r) { return r.intersects(box); });
+        if (marker == &annotation) return covered ? std::nullopt : own;
+        if (!covered) placed.push_back(box);
+    }
+    return own;  // not on this map: laid out alone
+}
+
+std::optional<MBCalloutLayout> MBMapView::layoutCallout(const MBAnnotation& annotation) const {
     if (!annotation.isCalloutShown()) return std::nullopt;
     const MBCalloutStyle& style = annotation.calloutStyle();
     const ui::Size title = measureLine(annotation.title(), ui::Font::boldSystem(fontSize(style.titleSize)));

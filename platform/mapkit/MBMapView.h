@@ -102,7 +102,10 @@ public:
     // Markers from bottom to top.
     std::vector<std::shared_ptr<MBAnnotation>> annotationsInDrawOrder() const;
     ui::Rect iconFrame(const MBAnnotation& annotation) const;
-    // Nothing when the callout is not shown.
+    // Nothing when the callout is not shown, or while it overlaps a callout
+    // that was shown later (and is itself laid out): shown callouts never
+    // cover each other, and the one shown last (such as a tapped marker's)
+    // comes first. A callout that is not laid out is neither drawn nor tapped.
     std::optional<MBCalloutLayout> calloutLayout(const MBAnnotation& annotation) const;
 
     // ---- Taps
@@ -117,6 +120,7 @@ public:
     static void noteContentChanged();
 
 private:
+    std::optional<MBCalloutLayout> layoutCallout(const MBAnnotation& annotation) const;
     void handleTap(ui::Point p);
     int countTap(ui::Point p);
 
