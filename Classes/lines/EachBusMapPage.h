@@ -1,28 +1,137 @@
 #pragma once
 
-// The line map; its own map comes with the line map pages. The line detail
-// opens it with its title, the line's two direction records, its RouteID and
-// the direction shown ("上行" or "下行").
+// The line map: one direction of a line on the map kit's map view, with a
+// start and an end marker, a marker for every station, one polyline per
+// stretch between consecutive stations shaped from the line's geometry reply,
+// and the buses now running on it. A repeating timer on the main run loop
+// (the rider's refresh period) asks for the buses and the stretch conditions,
+// which recolour the stretches; it starts with the first drawing, pauses
+// while the page is off screen and stops when the page closes. The direction
+// button switches between the two directions, two buttons zoom, and a
+// station's callout opens the station board.
+//
+// The opener sets the inputs before the push: the title (the line's name as
+// the line detail shows it), the RouteID, the line's two direction records
+// (the down one empty for a line with one direction) and the direction to
+// show first ("上行" or "下行").
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "foundation/Timer.h"
 #include "foundation/Value.h"
-#include "shell/PlaceholderPage.h"
+#include "mapkit/MBMapView.h"
+#include "net/HttpRequest.h"
+#include "shell/BasePage.h"
+#include "ui/Button.h"
 
-class EachBusMapPage : public PlaceholderPage {
+class EachBusMapPage : public BasePage, public mapkit::MBMapViewDelegate {
 public:
+    // Stretch colours by condition (the kit's colour words).
+    static constexpr std::uint32_t kFreeFlowing = 0xff39bf50u;  // green
+    static constexpr std::uint32_t kSlow = 0xff199fffu;         // orange
+    static constexpr std::uint32_t kCongested = 0xff3030f2u;    // red
+    static constexpr std::uint32_t kStationText = 0xfff74710u;  // blue
+    static constexpr int kDirectionButtonTag = 999;
+    static std::uint32_t conditionColor(std::int64_t condition);
+    // The tag of the bus at this index of a live reply: "19871126" followed
+    // by the index, read as an integer; nothing once that no longer fits
+    // 32 bits (from index 100 on).
+    static std::optional<std::int32_t> busTag(std::size_t index);
+
+    ~EachBusMapPage() override;
+
+    // ---- Inputs
     void setUpInfoDict(const foundation::Value& v) { upInfoDict_ = v; }
     void setDowmInfoDict(const foundation::Value& v) { dowmInfoDict_ = v; }
     void setRouteID(const std::string& v) { routeID_ = v; }
     void setDownUp(const std::string& v) { downUp_ = v; }
+    void setSelectTitle(const std::string& v) { selectTitle_ = v; }
     const foundation::Value& upInfoDict() const { return upInfoDict_; }
     const foundation::Value& dowmInfoDict() const { return dowmInfoDict_; }
     const std::string& routeID() const { return routeID_; }
     const std::string& downUp() const { return downUp_; }
+    const std::string& selectTitle() const { return selectTitle_; }
 
-    std::string pageTitle() const override { return title(); }
+    // ---- State
+    const foundation::Value::Array& infoArray() const { return infoArray_; }
+    const foundation::Value::Array& Brokenline_array() const { return brokenlineArray_; }
+    const foundation::Value& updownBrokenline_dict() const { return updownBrokenlineDict_; }
+    const std::string& Segmentid() const { return segmentid_; }
+    const foundation::Value::Array& realTimeArray() const { return realTimeArray_; }
+    std::shared_ptr<net::HttpRequest> formRequest() const { return formRequest_; }
+    unsigned ismax() const { return ismax_; }
+    unsigned isFished() const { return isFished_; }
+    std::shared_ptr<foundation::Timer> timer() const { return timer_; }
+    std::shared_ptr<mapkit::MBMapView> mapView() const { return mapView_; }
+    std::shared_ptr<ui::Button> directionButton() const { return directionButton_; }
+    std::shared_ptr<ui::Button> zoomInButton() const { return zoomIn_; }
+    std::shared_ptr<ui::Button> zoomOutButton() const { return zoomOut_; }
+    // The markers of the shown buses and of the shown stations, in the order added.
+    const std::vector<std::shared_ptr<mapkit::MBAnnotation>>& busMarkers() const { return busMarkers_; }
+    const std::vector<std::shared_ptr<mapkit::MBAnnotation>>& stationMarkers() const { return stationMarkers_; }
+
+    // ---- Life cycle
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidClose() override;
+
+    // ---- Geometry
+    void getRequestAPI();
+    void requestFinished(net::HttpRequest& request);
+    void requestFailed(net::HttpRequest& request);
+    // Draws the shown direction; the number is not used.
+    void Revise(int direction);
+
+    // ---- Live positions
+    void refreshTick();
+    void requestFinished1(net::HttpRequest& request);
+    void requestFailed1(net::HttpRequest& request);
+
+    // ---- Buttons and the map
+    void rightBtnPressed(ui::Button& sender);
+    void ZoomIn(ui::Button& sender);
+    void ZoomOut(ui::Button& sender);
+    void onAnnotationClicked(mapkit::MBMapView& view, mapkit::MBAnnotation& annotation, int area) override;
+    void buttonPressed() override;
 
 private:
-    foundation::Value upInfoDict_, dowmInfoDict_;
-    std::string routeID_, downUp_;
+    void buildScreen();
+    // Sends the live request; force: even while one is in flight (which it cancels).
+    void sendLiveRequest(bool force);
+    void timerFired(foundation::Timer& timer);
+    void releaseLiveRequest();
+    void removeOverlay();
+    void addStretch(const foundation::Value& from, const foundation::Value& to, const std::string& shape,
+                    const std::string& stationID);
+    std::shared_ptr<mapkit::MBAnnotation> makeMarker(int zLevel, mapkit::MapPoint pos, int icon) const;
+
+    foundation::Value upInfoDict_ = foundation::Value::dictionary();
+    foundation::Value dowmInfoDict_ = foundation::Value::dictionary();
+    std::string routeID_, downUp_, selectTitle_;
+
+    foundation::Value::Array infoArray_;
+    foundation::Value::Array brokenlineArray_;
+    foundation::Value updownBrokenlineDict_ = foundation::Value::dictionary();
+    std::string segmentid_;
+    foundation::Value::Array realTimeArray_;
+    std::shared_ptr<net::HttpRequest> geometryRequest_;
+    std::shared_ptr<net::HttpRequest> formRequest_;
+    unsigned ismax_ = 0;
+    unsigned isFished_ = 0;
+    std::shared_ptr<foundation::Timer> timer_;
+    // The delayed calls of loading: the geometry request and the first live request.
+    std::shared_ptr<foundation::Timer> geometryCall_, firstLiveCall_;
+    std::string rememberedTitle_;
+    bool closed_ = false;
+
+    std::shared_ptr<mapkit::MBMapView> mapView_;
+    std::shared_ptr<ui::Button> directionButton_, zoomIn_, zoomOut_;
+    std::vector<std::shared_ptr<mapkit::MBAnnotation>> busMarkers_;
+    std::vector<std::shared_ptr<mapkit::MBAnnotation>> stationMarkers_;
 };

@@ -1,5 +1,7 @@
 #include "ui/Application.h"
 
+#include <cstdlib>
+
 #include "foundation/Clock.h"
 #include "foundation/Dispatch.h"
 #include "foundation/RunLoop.h"
@@ -18,6 +20,7 @@ void Application::reset() {
     badge_ = 0;
     idleTimerDisabled_ = false;
     opened_.clear();
+    exitHandler_ = nullptr;
     tasks_.clear();
     delivered_.clear();
 }
@@ -65,6 +68,14 @@ bool Application::supportsOrientation(InterfaceOrientation o) const {
     case InterfaceOrientation::LandscapeRight: return mask & MaskLandscapeRight;
     }
     return false;
+}
+
+void Application::exitProcess(int status) {
+    if (exitHandler_) {
+        exitHandler_(status);
+        return;
+    }
+    std::exit(status);
 }
 
 bool Application::openURL(const std::string& url) {

@@ -86,6 +86,12 @@ public:
     bool openURL(const std::string& url);
     const std::vector<std::string>& openedURLs() const { return opened_; }
 
+    // ---- Ending the process
+    // Ends the process with this status (the rider chose to quit). A test puts
+    // a handler of its own in place of the exit; reset() removes it.
+    void exitProcess(int status);
+    void setExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
+
     // ---- Background tasks
     BackgroundTaskId beginBackgroundTask(std::function<void()> expirationHandler);
     void endBackgroundTask(BackgroundTaskId id);
@@ -121,6 +127,7 @@ private:
     std::map<std::uint64_t, Scheduled> scheduled_;
     std::uint64_t nextNotification_ = 1;
     std::vector<LocalNotification> delivered_;
+    std::function<void(int)> exitHandler_;
 };
 
 }  // namespace ui

@@ -1,0 +1,443 @@
+#include "lines/EachBusMapPage.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "foundation/Dispatch.h"
+#include "foundation/Format.h"
+#include "foundation/Log.h"
+#include "foundation/TextUtil.h"
+#include "lines/EveryBusInZhanDianPage.h"
+#include "lines/LineRecords.h"
+#include "lines/MapPositions.h"
+#include "shell/PublicMethodChrome.h"
+#include "shell/PublicMethodRequests.h"
+#include "shell/PublicMethodStore.h"
+#include "ui/NavigationController.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/Screen.h"
+
+using foundation::Value;
+using lines::idText;
+using mapkit::MapPoint;
+
+namespace {
+
+constexpr const char* kBusTagPrefix = "19871126";
+constexpr double kFirstLiveDelay = 2.0;
+constexpr double kDefaultInterval = 30;
+
+// A text's integer value as a 32-bit tag: leading digits, held at the ends
+// of the 32-bit range as a text field's integer value is.
+std::int32_t tagOf(const std::string& text) {
+    const std::int64_t v = lines::intOf(Value(text));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+std::vector<std::string> split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (true) {
+        const auto end = text.find(sep, at);
+        parts.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return parts;
+}
+
+const Value& entryAt(const Value::Array& list, std::size_t index) {
+    static const Value none = Value::dictionary();
+    return index < list.size() && list[index].isDictionary() ? list[index] : none;
+}
+
+MapPoint stationPoint(const Value& station) {
+    const Value& pos = station["StationPostion"];
+    return lines::mapPointOf(pos["Longitude"], pos["Latitude"]);
+}
+
+}  // namespace
+
+std::uint32_t EachBusMapPage::conditionColor(std::int64_t condition) {
+    if (condition == 2) return kSlow;
+    if (condition == 3) return kCongested;
+    return kFreeFlowing;
+}
+
+std::optional<std::int32_t> EachBusMapPage::busTag(std::size_t index) {
+    const std::int64_t v = lines::intOf(Value(kBusTagPrefix + std::to_string(index)));
+    if (index >= 100 || v > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
+EachBusMapPage::~EachBusMapPage() {
+    if (timer_) timer_->invalidate();
+    if (geometryCall_) geometryCall_->invalidate();
+    if (firstLiveCall_) firstLiveCall_->invalidate();
+    if (geometryRequest_) {
+        geometryRequest_->clearCallbacks();
+        geometryRequest_->cancel();
+    }
+    releaseLiveRequest();
+}
+
+// ---- Life cycle
+
+void EachBusMapPage::viewDidLoad() {
+    ismax_ = 1;
+    PublicMethod::setBgImage(*view());
+    PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, "");
+    realTimeArray_.clear();
+    rememberedTitle_ = title();
+    buildScreen();
+    infoArray_.clear();
+    updownBrokenlineDict_ = Value::dictionary();
+    brokenlineArray_.clear();
+
+    std::weak_ptr<EachBusMapPage> weak = sharedAs<EachBusMapPage>();
+    geometryCall_ = foundation::dispatchMainAfter(0, [weak] {
+        if (auto s = weak.lock()) s->getRequestAPI();
+    });
+    firstLiveCall_ = foundation::dispatchMainAfter(kFirstLiveDelay, [weak] {
+        if (auto s = weak.lock()) s->refreshTick();
+    });
+}
+
+void EachBusMapPage::buildScreen() {
+    const double height = ui::Screen::main().bounds().height();
+    auto self = sharedAs<EachBusMapPage>();
+    mapView_ = std::make_shared<mapkit::MBMapView>(view()->bounds());
+    mapView_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    mapView_->setDelegate(std::static_pointer_cast<mapkit::MBMapViewDelegate>(self));
+    mapView_->setZoomLevel(10.0);
+    view()->insertSubview(mapView_, 0);
+
+    directionButton_ = std::make_shared<ui::Button>(ui::Rect{267, 27, 45, 44});
+    directionButton_->setBackgroundImage(downUp_ == "下行" ? "xiaxing.png" : "shangxing.png");
+    directionButton_->setBackgroundImage("shangxing_h.png", ui::StateHighlighted);
+    directionButton_->setTag(kDirectionButtonTag);
+    directionButton_->addTarget(self, &EachBusMapPage::rightBtnPressed, ui::ControlEvent::TouchUpInside);
+    view()->addSubview(directionButton_);
+
+    auto zoomButton = [&](ui::Rect frame, const std::string& image, void (EachBusMapPage::*action)(ui::Button&)) {
+        auto b = std::make_shared<ui::Button>(frame);
+        b->setImage(image + ".png");
+        b->setImage(image + "_h.png", ui::StateHighlighted);
+        b->setBackgroundImage("select_bg.png");
+        b->setBackgroundImage("unselect_bg.png", ui::StateHighlighted);
+        b->addTarget(self, action, ui::ControlEvent::TouchUpInside);
+        view()->addSubview(b);
+        return b;
+    };
+    zoomIn_ = zoomButton({267, height - 226, 45, 49}, "zoom_in", &EachBusMapPage::ZoomIn);
+    zoomOut_ = zoomButton({267, height - 177, 45, 49}, "zoom_out", &EachBusMapPage::ZoomOut);
+}
+
+void EachBusMapPage::viewWillAppear(bool) {
+    // A paused timer fires at once: coming back shows the buses of now.
+    if (timer_) timer_->setFireDate(foundation::distantPast());
+}
+
+void EachBusMapPage::viewWillDisappear(bool) {
+    if (timer_) timer_->setFireDate(foundation::distantFuture());
+}
+
+void EachBusMapPage::viewDidClose() {
+    closed_ = true;
+    if (timer_) timer_->invalidate();
+    if (geometryCall_) geometryCall_->invalidate();
+    if (firstLiveCall_) firstLiveCall_->invalidate();
+    if (geometryRequest_) {
+        geometryRequest_->clearCallbacks();
+        geometryRequest_->cancel();
+    }
+    releaseLiveRequest();
+    if (mapView_) mapView_->setDelegate({});
+}
+
+void EachBusMapPage::releaseLiveRequest() {
+    if (!formRequest_) return;
+    if (!formRequest_->isFinished()) {
+        formRequest_->clearCallbacks();
+        formRequest_->cancel();
+    }
+    formRequest_.reset();
+}
+
+void EachBusMapPage::removeOverlay() {
+    if (isViewLoaded()) ui::ProgressOverlay::hideIn(view());
+}
+
+// ---- Geometry
+
+void EachBusMapPage::getRequestAPI() {
+    if (closed_) return;
+    ui::ProgressOverlay::showIn(view(), "请稍后...");
+    const std::string url = foundation::format("%@RouteID=%@", PublicMethod::getDiTuZheXianTu(), routeID_);
+    foundation::log(url);
+    geometryRequest_ = net::HttpRequest::make(url);
+    geometryRequest_->setTimeout(10);
+    std::weak_ptr<EachBusMapPage> weak = sharedAs<EachBusMapPage>();
+    geometryRequest_->setOnFinish([weak](net::HttpRequest& r) {
+        if (auto s = weak.lock()) s->requestFinished(r);
+    });
+    geometryRequest_->setOnFailure([weak](net::HttpRequest& r) {
+        if (auto s = weak.lock()) s->requestFailed(r);
+    });
+    geometryRequest_->startAsynchronous();
+}
+
+void EachBusMapPage::requestFinished(net::HttpRequest& request) {
+    if (closed_) return;
+    const Value reply = lines::parseReply(request.responseString());
+    // Anything but a list brings no shape: the stretches are drawn straight.
+    if (reply.isArray()) {
+        for (const auto& entry : reply.arrayItems()) brokenlineArray_.push_back(entry);
+    }
+    Revise(0);
+    removeOverlay();
+}
+
+void EachBusMapPage::requestFailed(net::HttpRequest&) {
+    if (closed_) return;
+    removeOverlay();
+}
+
+std::shared_ptr<mapkit::MBAnnotation> EachBusMapPage::makeMarker(int zLevel, MapPoint pos, int icon) const {
+    auto m = std::make_shared<mapkit::MBAnnotation>(zLevel, pos, icon, ui::Point{0.5, 0.8});
+    auto style = m->calloutStyle();
+    style.anchor = {0.5, 0};
+    m->setCalloutStyle(style);
+    return m;
+}
+
+void EachBusMapPage::Revise(int) {
+    if (closed_ || !mapView_) return;
+    const bool down = downUp_ == "下行";
+    if (down && dowmInfoDict_.empty()) {
+        PublicMethod::setAlertInfo("环行路线暂无下行", *view());
+        return;
+    }
+    const Value& dir = down ? dowmInfoDict_ : upInfoDict_;
+    infoArray_ = lines::stationList(dir);
+    updownBrokenlineDict_ = entryAt(brokenlineArray_, down ? 1 : 0);
+    setTitle(rememberedTitle_);
+
+    for (const auto& a : mapView_->annotations()) mapView_->removeAnnotation(a);
+    for (const auto& o : mapView_->overlays()) mapView_->removeOverlay(o);
+    busMarkers_.clear();
+    stationMarkers_.clear();
+
+    const std::size_t n = infoArray_.size();
+    if (n > 0) {
+        auto start = makeMarker(1, stationPoint(infoArray_.front()), mapkit::MBIcon::kStart);
+        start->setTitle("起点");
+        start->setIconText("", 0xFF000000u, {0, 0});
+        start->setIconTextSize(5);
+        mapView_->addAnnotation(start);
+        auto end = makeMarker(2, stationPoint(infoArray_.back()), mapkit::MBIcon::kEnd);
+        end->setTitle("终点");
+        end->setIconText("", 0xFF000000u, {0, 0});
+        end->setIconTextSize(5);
+        mapView_->addAnnotation(end);
+    }
+
+    const Value& stretchValue = updownBrokenlineDict_["StaLl"];
+    const Value::Array empty;
+    const Value::Array& stretches = stretchValue.isArray() ? stretchValue.arrayItems() : empty;
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Value& station = infoArray_[i];
+        const std::string name = idText(station["StationName"]);
+        const std::string id = idText(station["StationID"]);
+        auto marker = makeMarker(2, stationPoint(station), mapkit::MBIcon::kStation);
+        marker->setTag(tagOf(id));
+        marker->setTitle(name);
+        marker->setIconText(name, kStationText, {0, 0});
+        marker->setIconTextSize(5);
+        auto style = marker->calloutStyle();
+        style.rightButtonIconId = mapkit::MBIcon::kDisclosure;
+        marker->setCalloutStyle(style);
+        mapView_->addAnnotation(marker);
+        stationMarkers_.push_back(marker);
+
+        if (!selectTitle_.empty()) {
+            if (name == selectTitle_) {
+                mapView_->setWorldCenter(marker->position(), true);
+                marker->showCallout(true);
+            }
+        } else {
+            if (i == n / 2) mapView_->setWorldCenter(marker->position(), true);
+            marker->showCallout(true);
+        }
+
+        if (i + 1 < n) {
+            const std::string e = j < stretches.size() ? idText(stretches[j]["StationID"]) : std::string();
+            std::string shape;
+            if (id == e) {
+                shape = idText(stretches[j]["LineStr"]);
+                ++j;
+            }
+            addStretch(station, infoArray_[i + 1], shape, id);
+        }
+    }
+
+    if (ismax_ == 1) {
+        double interval = double(PublicMethod::getSetData("RefreshInterval").intValue());
+        // A period that is not positive would spin the main loop.
+        if (interval <= 0) interval = kDefaultInterval;
+        timer_ = foundation::Timer::scheduled(interval, true, sharedAs<EachBusMapPage>(), &EachBusMapPage::timerFired);
+    }
+    ++ismax_;
+    removeOverlay();
+}
+
+void EachBusMapPage::addStretch(const Value& from, const Value& to, const std::string& shape,
+                                const std::string& stationID) {
+    auto endText = [](const Value& station) {
+        const Value& pos = station["StationPostion"];
+        return foundation::format("%@,%@", pos["Longitude"], pos["Latitude"]);
+    };
+    std::vector<std::string> pieces;
+    pieces.push_back(endText(from));
+    if (!shape.empty()) {
+        for (auto& p : split(shape, ';')) pieces.push_back(std::move(p));
+    }
+    pieces.push_back(endText(to));
+
+    std::vector<MapPoint> points;
+    for (const auto& piece : pieces) {
+        if (piece.empty()) continue;
+        // A point without its latitude is not a point.
+        if (piece.find(',') == std::string::npos) continue;
+        points.push_back(lines::mapPointOfText(piece));
+    }
+    auto line = std::make_shared<mapkit::MBPolylineOverlay>(std::move(points), false);
+    line->setStrokeStyle(6);
+    line->setWidth(5.0f);
+    line->setColor(kFreeFlowing);
+    line->setTag(tagOf(stationID));
+    mapView_->addOverlay(line);
+}
+
+// ---- Live positions
+
+void EachBusMapPage::refreshTick() { sendLiveRequest(false); }
+
+void EachBusMapPage::timerFired(foundation::Timer&) { refreshTick(); }
+
+void EachBusMapPage::sendLiveRequest(bool force) {
+    if (closed_) return;
+    if (!force && isFished_ == 1 && (!formRequest_ || !formRequest_->isFinished())) return;
+    if (downUp_ == "下行") {
+        segmentid_ = idText(dowmInfoDict_["SegmentID"]);
+    } else {
+        // Any direction but the down one is drawn as the up direction, and
+        // its buses are asked for.
+        segmentid_ = idText(upInfoDict_["SegmentID"]);
+    }
+    releaseLiveRequest();
+    const std::string url = foundation::format("%@RouteID=%@&Segmentid=%@", PublicMethod::getLuMapRealTimequery(),
+                                               routeID_, segmentid_);
+    foundation::log(url);
+    formRequest_ = net::HttpRequest::make(url);
+    formRequest_->setTimeout(5);
+    std::weak_ptr<EachBusMapPage> weak = sharedAs<EachBusMapPage>();
+    formRequest_->setOnFinish([weak](net::HttpRequest& r) {
+        if (auto s = weak.lock()) s->requestFinished1(r);
+    });
+    formRequest_->setOnFailure([weak](net::HttpRequest& r) {
+        if (auto s = weak.lock()) s->requestFailed1(r);
+    });
+    formRequest_->startAsynchronous();
+}
+
+void EachBusMapPage::requestFinished1(net::HttpRequest& request) {
+    if (closed_ || !mapView_) return;
+    const Value reply = lines::parseReply(request.responseString());
+    const Value& buses = reply["BusPosList"];
+    realTimeArray_ = buses.isArray() ? buses.arrayItems() : Value::Array{};
+
+    const Value& conditions = reply["StalineCon"];
+    if (conditions.isArray() && !conditions.empty()) {
+        for (const auto& line : mapView_->overlays()) {
+            for (const auto& entry : conditions.arrayItems()) {
+                const auto parts = split(entry.stringValue(), ',');
+                if (tagOf(parts[0]) != line->tag()) continue;
+                const std::int64_t condition = parts.size() > 1 ? lines::intOf(Value(parts[1])) : 0;
+                line->setColor(conditionColor(condition));
+            }
+        }
+    }
+
+    for (const auto& m : busMarkers_) mapView_->removeAnnotation(m);
+    busMarkers_.clear();
+    for (std::size_t i = 0; i < realTimeArray_.size(); ++i) {
+        const Value& bus = realTimeArray_[i];
+        const Value& pos = bus["BusPostion"];
+        auto marker = makeMarker(2, lines::mapPointOf(pos["Longitude"], pos["Latitude"]), mapkit::MBIcon::kBus);
+        if (auto tag = busTag(i)) marker->setTag(*tag);
+        marker->setTitle(foundation::format("开往:%@", idText(bus["NextStaInfo"])));
+        marker->setSubTitle(foundation::format("%@:%@", idText(bus["BusName"]), title()));
+        mapView_->addAnnotation(marker);
+        busMarkers_.push_back(marker);
+    }
+    removeOverlay();
+    isFished_ = 1;
+}
+
+void EachBusMapPage::requestFailed1(net::HttpRequest&) {
+    if (closed_) return;
+    PublicMethod::setAlertInfo("网络连接不畅", *view());
+    removeOverlay();
+    isFished_ = 1;
+}
+
+// ---- Buttons and the map
+
+void EachBusMapPage::rightBtnPressed(ui::Button&) {
+    if (downUp_ == "上行") {
+        // A line with one direction keeps its drawing, its button and its buses.
+        if (dowmInfoDict_.empty()) {
+            PublicMethod::setAlertInfo("环行路线暂无下行", *view());
+            return;
+        }
+        downUp_ = "下行";
+        directionButton_->setBackgroundImage("xiaxing.png");
+    } else if (downUp_ == "下行") {
+        directionButton_->setBackgroundImage("shangxing.png");
+        downUp_ = "上行";
+    }
+    Revise(0);
+    // The buses on screen belong to the old direction: ask anew at once, even
+    // over a request in flight, so that none of them is drawn on the new one.
+    sendLiveRequest(true);
+}
+
+void EachBusMapPage::ZoomIn(ui::Button&) {
+    if (mapView_) mapView_->setZoomLevel(mapView_->zoomLevel() + 1.0, true);
+}
+
+void EachBusMapPage::ZoomOut(ui::Button&) {
+    if (mapView_) mapView_->setZoomLevel(mapView_->zoomLevel() - 1.0, true);
+}
+
+void EachBusMapPage::onAnnotationClicked(mapkit::MBMapView&, mapkit::MBAnnotation& annotation, int area) {
+    if (closed_) return;
+    annotation.showCallout(true);
+    if (area != mapkit::MBClickArea::kCallout) return;
+    // Only a station's callout leads to a station board; the start, end and
+    // bus markers name no station.
+    const bool station = std::any_of(stationMarkers_.begin(), stationMarkers_.end(),
+                                     [&](const auto& m) { return m.get() == &annotation; });
+    if (!station) return;
+    auto board = std::make_shared<EveryBusInZhanDianPage>();
+    board->setTitle(annotation.title());
+    board->setStationID(foundation::format("%d", annotation.tag()));
+    if (auto nav = navigationController()) nav->pushViewController(board, true);
+}
+
+void EachBusMapPage::buttonPressed() {
+    if (auto nav = navigationController()) nav->popViewController(true);
+}
