@@ -1,0 +1,30 @@
+// What the display shows of a web view: the text of its HTML, nothing
+// loaded, and bytes in another encoding converted even past a bad byte.
+
+#include <gtest/gtest.h>
+
+#include "display/WebText.h"
+#include "ui/WebView.h"
+
+TEST(WebViewTextTest, HtmlShowsAsTextAndOtherEncodingsAreConverted) {
+    struct Case {
+        const char* name;
+        std::string bytes, mime, encoding, shown;
+    };
+    const Case cases[] = {
+        {"HTML", "<p>入夏&nbsp;&middot;<img src=\"http://x/a.png\">通知</p><script>alert(1)</script>", "text/html",
+         "utf-8", "入夏 ·通知"},
+        {"GBK HTML", "<p>\xbf\xc2\xe1\xb0</p>", "text/html", "GBK", "柯岚"},
+        // A byte that opens no GBK character: the rest still reads.
+        {"GBK with a bad byte", "\xbf\xc2\xff\xe1\xb0", "text/plain", "GBK", "柯\uFFFD岚"},
+        {"GBK cut off", "\xbf\xc2\xe1", "text/plain", "GBK", "柯\uFFFD"},
+        {"unknown encoding", "abc", "text/plain", "no-such-encoding", "abc"},
+        {"a picture", "\x89PNG", "image/png", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::WebView web;
+        web.loadData(c.bytes, c.mime, c.encoding);
+        EXPECT_EQ(display::webViewText(web), c.shown);
+    }
+}
