@@ -1,12 +1,67 @@
 #pragma once
 
-// The lost-and-found list; its own page comes with the information pages.
+// The lost-and-found list "失物招领": things found on the buses, page by page
+// (synchronous, 5 s), with the news bar at the bottom. The reply of page 1
+// is kept in the store and shown again when a later page-1 reply cannot be
+// read. A row opens the item's detail.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
-#include "shell/PlaceholderPage.h"
+#include "foundation/Value.h"
+#include "net/HttpRequest.h"
+#include "shell/DemoTableFooterView.h"
+#include "shell/DemoTableHeaderView.h"
+#include "shell/NewsBarPage.h"
+#include "ui/RefreshTableController.h"
 
-class ShiWuZhaoLingListPage : public PlaceholderPage {
+class ShiWuZhaoLingListPage : public ui::RefreshTableController, public NewsBarPage {
 public:
-    std::string pageTitle() const override { return "失物招领"; }
+    static constexpr double kTimeout = 5;
+    // The store key of a page's reply text (only page 1 is kept).
+    static std::string storeKey(std::int64_t page);
+
+    ~ShiWuZhaoLingListPage() override;
+
+    // ---- Page operations
+    void getInfoList();
+    void addItemsOnTop();
+    void addItemsOnBottom();
+    void requestFinished(net::HttpRequest& request);
+    void requestFailed(net::HttpRequest& request);
+
+    // ---- State, read by the tests as the rider would see it
+    foundation::Value items = foundation::Value::array();
+    std::int64_t currentPage = 1;
+    std::shared_ptr<net::HttpRequest> request;
+    std::shared_ptr<DemoTableHeaderView> header;
+    std::shared_ptr<DemoTableFooterView> footer;
+
+    // ---- Life cycle
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void viewDidClose() override;
+
+    // ---- The list
+    int numberOfRows(ui::TableView&, int section) override;
+    double heightForRow(ui::TableView&, ui::IndexPath) override;
+    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath ip) override;
+    void didSelectRow(ui::TableView& table, ui::IndexPath ip) override;
+
+protected:
+    void headerViewDidPull(double depth, bool willRefresh) override;
+    void pinHeaderView() override;
+    void refresh() override;
+    void unpinHeaderView() override;
+    void footerViewDidApproach() override;
+    void willBeginLoadingMore() override;
+    void loadMore() override;
+    void didEndLoadingMore() override;
+
+private:
+    void toast(const std::string& text);
+    void later(void (ShiWuZhaoLingListPage::*operation)());
+    void cancelRequest();
 };

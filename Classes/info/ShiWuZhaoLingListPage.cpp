@@ -1,0 +1,163 @@
+#include "info/ShiWuZhaoLingListPage.h"
+
+#include "foundation/Dispatch.h"
+#include "foundation/Format.h"
+#include "foundation/Log.h"
+#include "info/ShiWuZhaoLingCell.h"
+#include "info/ShiWuZhaoLingListDetailViewController.h"
+#include "net/Json.h"
+#include "shell/PublicMethodChrome.h"
+#include "shell/PublicMethodRequests.h"
+#include "shell/PublicMethodStore.h"
+#include "ui/NavigationController.h"
+#include "ui/ProgressOverlay.h"
+
+using foundation::format;
+
+std::string ShiWuZhaoLingListPage::storeKey(std::int64_t page) { return format("infoListPage_array_%d", page); }
+
+ShiWuZhaoLingListPage::~ShiWuZhaoLingListPage() { cancelRequest(); }
+
+void ShiWuZhaoLingListPage::viewDidLoad() {
+    NewsBarPage::viewDidLoad();
+    PublicMethod::setBgImage(*view());
+    PublicMethod::setNavTitleBar(*this, "失物招领");
+    // The list fills the page's view, which ends at the bottom of the screen
+    // below the bar, so that its last rows can be reached.
+    auto table = tableView();
+    table->setBackgroundColor(ui::Color::clear());
+    table->setSeparatorStyle(ui::SeparatorStyle::None);
+    header = std::make_shared<DemoTableHeaderView>();
+    footer = std::make_shared<DemoTableFooterView>();
+    setHeaderView(header);
+    setFooterView(footer);
+
+    currentPage = 1;
+    items = foundation::Value::array();
+    ui::ProgressOverlay::showIn(view(), "加载中...");
+    later(&ShiWuZhaoLingListPage::getInfoList);
+}
+
+void ShiWuZhaoLingListPage::viewWillAppear(bool animated) { NewsBarPage::viewWillAppear(animated); }
+
+void ShiWuZhaoLingListPage::viewDidDisappear(bool animated) { NewsBarPage::viewDidDisappear(animated); }
+
+void ShiWuZhaoLingListPage::viewDidClose() {
+    NewsBarPage::viewDidClose();
+    cancelRequest();
+}
+
+void ShiWuZhaoLingListPage::cancelRequest() {
+    if (!request) return;
+    request->clearCallbacks();
+    request->cancel();
+    request.reset();
+}
+
+void ShiWuZhaoLingListPage::toast(const std::string& text) { PublicMethod::setAlertInfo(text, *view()); }
+
+void ShiWuZhaoLingListPage::later(void (ShiWuZhaoLingListPage::*operation)()) {
+    std::weak_ptr<ShiWuZhaoLingListPage> weak = sharedAs<ShiWuZhaoLingListPage>();
+    foundation::dispatchMain([weak, operation] {
+        auto self = weak.lock();
+        if (self && !self->isClosed()) ((*self).*operation)();
+    });
+}
+
+// ---- Requests
+
+void ShiWuZhaoLingListPage::getInfoList() {
+    const std::string url = format("%@Index=%d", PublicMethod::getShiWuZhaoLingInfo(), currentPage);
+    foundation::log(url);
+    cancelRequest();
+    request = net::HttpRequest::make(url);
+    request->setTimeout(kTimeout);
+    std::weak_ptr<ShiWuZhaoLingListPage> weak = sharedAs<ShiWuZhaoLingListPage>();
+    request->setOnFinish([weak](net::HttpRequest& r) {
+        if (auto self = weak.lock()) self->requestFinished(r);
+    });
+    request->setOnFailure([weak](net::HttpRequest& r) {
+        if (auto self = weak.lock()) self->requestFailed(r);
+    });
+    auto running = request;  // the handlers may replace the held request
+    running->startSynchronous();
+}
+
+void ShiWuZhaoLingListPage::requestFinished(net::HttpRequest& r) {
+    const std::string text = r.responseString();
+    const auto reply = net::parseJson(text);
+    foundation::Value added = foundation::Value::array();
+    if (reply && reply->isArray()) {
+        if (currentPage == 1) {
+            items = foundation::Value::array();
+            PublicMethod::setObject(foundation::Value(text), storeKey(1));
+        }
+        added = *reply;
+    } else if (currentPage == 1) {
+        // An unreadable first page: the stored one stands in for it, in place
+        // of the rows shown (never below them, which would double them).
+        const foundation::Value stored = PublicMethod::getObjectForKey(storeKey(1));
+        const auto storedReply = stored.isText() ? net::parseJson(stored.stringValue()) : std::nullopt;
+        if (storedReply && storedReply->isArray()) {
+            items = foundation::Value::array();
+            added = *storedReply;
+        }
+    }
+    for (const auto& item : added.arrayItems()) items.append(item);
+    if (items.count() == 0) toast("暂无数据");
+    setCanLoadMore(added.count() > 0);
+    footer->infoLabel()->setHidden(!canLoadMore());
+    tableView()->reloadData();
+    ui::ProgressOverlay::hideIn(view());
+}
+
+void ShiWuZhaoLingListPage::requestFailed(net::HttpRequest&) {
+    toast("网络连接不畅");
+    ui::ProgressOverlay::hideIn(view());
+}
+
+void ShiWuZhaoLingListPage::addItemsOnTop() {
+    currentPage = 1;
+    later(&ShiWuZhaoLingListPage::getInfoList);
+    setCanLoadMore(false);
+    footer->infoLabel()->setHidden(true);
+    refreshCompleted();
+}
+
+void ShiWuZhaoLingListPage::addItemsOnBottom() {
+    currentPage += 1;
+    later(&ShiWuZhaoLingListPage::getInfoList);
+    setCanLoadMore(false);
+    loadMoreCompleted();
+}
+
+void ShiWuZhaoLingListPage::headerViewDidPull(double, bool willRefresh) { header->showPulled(willRefresh); }
+void ShiWuZhaoLingListPage::pinHeaderView() { header->showRefreshing(); }
+void ShiWuZhaoLingListPage::refresh() { later(&ShiWuZhaoLingListPage::addItemsOnTop); }
+void ShiWuZhaoLingListPage::unpinHeaderView() { header->showRefreshed(); }
+void ShiWuZhaoLingListPage::footerViewDidApproach() { footer->showNearEnd(); }
+void ShiWuZhaoLingListPage::willBeginLoadingMore() { footer->showLoading(); }
+void ShiWuZhaoLingListPage::loadMore() { later(&ShiWuZhaoLingListPage::addItemsOnBottom); }
+void ShiWuZhaoLingListPage::didEndLoadingMore() { footer->showLoaded(canLoadMore()); }
+
+// ---- Rows
+
+int ShiWuZhaoLingListPage::numberOfRows(ui::TableView&, int) { return int(items.count()); }
+
+double ShiWuZhaoLingListPage::heightForRow(ui::TableView&, ui::IndexPath) { return ShiWuZhaoLingCell::kHeight; }
+
+std::shared_ptr<ui::TableViewCell> ShiWuZhaoLingListPage::cellForRow(ui::TableView& table, ui::IndexPath ip) {
+    auto cell =
+        std::dynamic_pointer_cast<ShiWuZhaoLingCell>(table.dequeueReusableCell(ShiWuZhaoLingCell::kReuseIdentifier));
+    if (!cell) cell = std::make_shared<ShiWuZhaoLingCell>();
+    cell->setCellInfo(items[std::size_t(ip.row)], ip.row + 1);
+    return cell;
+}
+
+void ShiWuZhaoLingListPage::didSelectRow(ui::TableView& table, ui::IndexPath ip) {
+    table.deselectRow(ip, true);
+    if (std::size_t(ip.row) >= items.count()) return;
+    auto detail = std::make_shared<ShiWuZhaoLingListDetailViewController>();
+    detail->setContentDict(items[std::size_t(ip.row)]);
+    if (auto nav = navigationController()) nav->pushViewController(detail, true);
+}
