@@ -487,8 +487,9 @@ Reply BusService::timetable(const Request& r) {
         const Schedule s(data_, line, d);
         Json times = Json::array();
         for (int k = 0; k < s.departures(); ++k) times.push_back(Json{{"SendTime", clockText(s.departureSecond(k))}});
-        out[keys[d][0]] = "开往" + s.terminal().name + "：早班" + clockText(s.departureSecond(0)) + " 末班" +
-                          clockText(s.departureSecond(s.departures() - 1)) + " 间隔" +
+        // Two short lines, as the timetable's header band shows them.
+        out[keys[d][0]] = "开往" + s.terminal().name + "\n" + clockText(s.departureSecond(0)) + "-" +
+                          clockText(s.departureSecond(s.departures() - 1)) + " 每" +
                           std::to_string(s.direction().interval) + "分钟";
         out[keys[d][1]] = times;
     }
@@ -625,8 +626,14 @@ Reply BusService::submitCharter(const Request& r) {
 Reply BusService::charterDocument(const Request& r) {
     const auto name = required(r.query, "Docname");
     if (!data_.documents.count(name)) throw Refusal(404, "unknown Docname");
-    // A JSON text holding the document's address.
-    return jsonReply(Json(url("/docs/" + name + ".html")));
+    // A JSON text holding the document's address, its slashes escaped as the
+    // operator's server writes them ("http:\/\/host\/docs\/profile.html").
+    std::string text;
+    for (char c : Json(url("/docs/" + name + ".html")).dump()) {
+        if (c == '/') text.push_back('\\');
+        text.push_back(c);
+    }
+    return Reply{200, std::move(text), "application/json; charset=utf-8"};
 }
 
 Reply BusService::legalNotices(const Request&) {

@@ -308,12 +308,14 @@ TEST_F(DemoServerTest, CharterTypesAndDocumentsLinkToThisServer) {
         ASSERT_TRUE(picture.starts_with(server_->base())) << picture;
         EXPECT_EQ(get(picture.substr(server_->base().size())).header("Content-Type"), "image/png");
     }
-    // The document reply is a JSON text of its address.
+    // The document reply is a JSON text of its address, slashes escaped; the
+    // charter documents come in GBK.
+    EXPECT_NE(get("BusService/Query_GetBusContractDoc/?Docname=profile").body.find(":\\/\\/"), std::string::npos);
     const std::string url = json("BusService/Query_GetBusContractDoc/?Docname=profile").stringValue();
     ASSERT_TRUE(url.starts_with(server_->base())) << url;
     const Got doc = get(url.substr(server_->base().size()));
-    EXPECT_EQ(doc.header("Content-Type"), "text/html; charset=utf-8");
-    EXPECT_NE(doc.body.find("业务简介"), std::string::npos);
+    EXPECT_EQ(doc.header("Content-Type"), "text/html; charset=GBK");
+    EXPECT_NE(doc.body.find("\xD2\xB5\xCE\xF1\xBC\xF2\xBD\xE9"), std::string::npos);  // 业务简介
     EXPECT_EQ(get("BusService/user_legalnotices").status, 200);
     EXPECT_EQ(get("BusService/Submit_BusContracts/?Applydept=%E6%9F%AF&Useingtime=2025-06-10&Startline=a&Finishline=b"
                   "&People=30&Bustype=1&Contact=c&Contphone=d")

@@ -1,0 +1,90 @@
+#include "info/WebViewController.h"
+
+#include "foundation/Format.h"
+#include "foundation/Log.h"
+#include "info/CharterText.h"
+#include "net/Json.h"
+#include "shell/PublicMethodChrome.h"
+#include "shell/ServerBase.h"
+#include "ui/NavigationBar.h"
+#include "ui/Screen.h"
+
+WebViewController::~WebViewController() {
+    if (formRequest) formRequest->clearCallbacks();
+}
+
+std::string WebViewController::docNameFor(const std::string& title) {
+    if (title == "业务简介") return "profile";
+    if (title == "班车特点") return "character";
+    if (title == "联系方式") return "contact";
+    return {};
+}
+
+std::string WebViewController::addressInReply(const std::string& reply) {
+    // The operator writes the address as a JSON text; reading it as one also
+    // undoes escapes such as "\u0026".
+    if (const auto parsed = net::parseJson(reply); parsed && parsed->isText()) return parsed->stringValue();
+    std::string out;
+    for (char c : reply) {
+        if (c != '\\' && c != '"') out += c;
+    }
+    return out;
+}
+
+void WebViewController::loadView() {
+    const ui::Rect screen = ui::Screen::main().bounds();
+    const double top = ui::NavigationBar::kStatusBarHeight + ui::NavigationBar::kHeight;
+    auto v = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width(), screen.height() - top});
+    v->setBackgroundColor(ui::Color::white());
+    setView(v);
+}
+
+void WebViewController::viewDidLoad() {
+    auto page = view();
+    PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, titleStr_);
+    aWebview = std::make_shared<ui::WebView>(page->bounds());
+    aWebview->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    aWebview->setScalesPageToFit(true);
+    aWebview->setBackgroundColor(ui::Color::white());
+    page->addSubview(aWebview);
+
+    const std::string url = charter::escapedURL(foundation::format(
+        "%@BusService/Query_GetBusContractDoc/?Docname=%@", ServerBase::mainAPI(), docNameFor(titleStr_)));
+    foundation::log(url);
+    formRequest = net::HttpRequest::make(url);
+    formRequest->setTimeout(kTimeout);
+    std::weak_ptr<WebViewController> weak = sharedAs<WebViewController>();
+    formRequest->setOnFinish([weak](net::HttpRequest& r) {
+        if (auto self = weak.lock()) self->zhaiDianRequestFinished(r);
+    });
+    formRequest->setOnFailure([weak](net::HttpRequest& r) {
+        if (auto self = weak.lock()) self->zhaiDianRequestFailed(r);
+    });
+    formRequest->startSynchronous();
+}
+
+void WebViewController::viewDidClose() {
+    if (formRequest) {
+        formRequest->clearCallbacks();
+        formRequest->cancel();
+    }
+}
+
+void WebViewController::zhaiDianRequestFinished(net::HttpRequest& request) {
+    const std::string address = addressInReply(request.responseString());
+    foundation::log(foundation::format("response==%@", address));
+    loadData(address);
+}
+
+void WebViewController::zhaiDianRequestFailed(net::HttpRequest&) {}
+
+void WebViewController::loadData(const std::string& url) {
+    // The client fetches http and https only; any other address fails here
+    // and the view stays empty.
+    auto request = net::HttpRequest::make(url);
+    bool fetched = false;
+    request->setOnFinish([&fetched](net::HttpRequest& r) { fetched = r.statusCode() >= 200 && r.statusCode() < 300; });
+    request->startSynchronous();
+    if (!fetched || !aWebview) return;
+    aWebview->loadData(request->responseData(), "text/html", "GBK");
+}
