@@ -9,7 +9,9 @@
 
 #include "AdvertService.h"
 #include "BusService.h"
+#include "Gbk.h"
 #include "MapFileBytes.h"
+#include "PlanService.h"
 #include "Png.h"
 
 namespace demo {
@@ -151,6 +153,15 @@ void DemoServer::dispatch(const httplib::Request& req, httplib::Response& res) {
     // is the library's own, not a constant one.)
     const_cast<httplib::Request&>(req).ranges.clear();
 
+    // The transfer-plan service is asked by POST, its parameters in the query.
+    if (req.path == "/bus/getBusBigCity.jsp") {
+        if (req.method != "POST") {
+            answer(res, textReply(405, "only POST is served"));
+        } else {
+            answer(res, transferPlans(data_, req.params));
+        }
+        return;
+    }
     if (req.method != "GET" && req.method != "HEAD") {
         answer(res, textReply(405, "only GET is served"));
         return;
@@ -183,6 +194,8 @@ void DemoServer::dispatch(const httplib::Request& req, httplib::Response& res) {
         const auto it = data_.documents.find(*doc);
         if (it == data_.documents.end()) {
             notFound(res, "unknown document");
+        } else if (auto gbk = declaresGbk(it->second) ? utf8ToGbk(it->second) : std::nullopt) {
+            res.set_content(*gbk, "text/html; charset=GBK");
         } else {
             res.set_content(it->second, "text/html; charset=utf-8");
         }

@@ -4,6 +4,7 @@
 // stands in for the bus operator's servers, answering from the sample data:
 //   /BusService/<operation>/?...           the main API (BusService)
 //   /o2o/adService/<operation>.xhtml?...   the advert service (AdvertService)
+//   /bus/getBusBigCity.jsp?...             the transfer-plan service (PlanService), by POST
 //   /mapdata/<name>                        the offline map files, with Range,
 //                                          at a rate the program may limit
 //   /pictures/<name>.png, /docs/<name>.html what the replies link to

@@ -1,0 +1,230 @@
+#include "trip/BusroutesPage.h"
+
+#include "foundation/Format.h"
+#include "foundation/Log.h"
+#include "info/TravellingRouteTableView.h"
+#include "net/Xml.h"
+#include "shell/PublicMethodChrome.h"
+#include "shell/PublicMethodHelpers.h"
+#include "shell/PublicMethodRequests.h"
+#include "trip/BusroutesPageCell.h"
+#include "trip/BusroutesPageDetail.h"
+#include "ui/NavigationController.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/Screen.h"
+
+using foundation::Value;
+
+namespace {
+
+constexpr const char* kCity = "柯岚市";
+
+// A point as it goes into the query: each side of its first "," escaped,
+// joined by a raw ",". Decimal coordinates come out unchanged.
+std::string pointParameter(const std::string& point) {
+    const auto comma = point.find(',');
+    if (comma == std::string::npos) return URLEncodedString(point);
+    return URLEncodedString(std::string_view(point).substr(0, comma)) + "," +
+           URLEncodedString(std::string_view(point).substr(comma + 1));
+}
+
+// The sort word of each tab, by tag.
+const char* sortWord(int tag) {
+    switch (tag) {
+    case 3: return "nonstop";
+    case 4: return "shortWalk";
+    default: return "subway";
+    }
+}
+
+}  // namespace
+
+BusroutesPage::~BusroutesPage() {
+    if (formRequest_) {
+        formRequest_->clearCallbacks();
+        formRequest_->cancel();
+    }
+}
+
+std::string BusroutesPage::requestURL(const std::string& beginPoint, const std::string& overPoint,
+                                      const std::string& sortType) {
+    return PublicMethod::getChuXingGongJiaoApi() +
+           foundation::format("&city=%@&orig=%@&dest=%@&sort=%@", URLEncodedString(kCity), pointParameter(beginPoint),
+                              pointParameter(overPoint), URLEncodedString(sortType));
+}
+
+// ---- Life cycle
+
+void BusroutesPage::viewDidLoad() {
+    PublicMethod::setBgImage(*view());
+    PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, "公交线路");
+    sortType_ = "subway";
+    lists_.clear();
+
+    indicator_ = std::make_shared<ui::ImageView>(ui::Rect{10, 34, 100, 2});
+    indicator_->setImageNamed("btn_bg.png");
+    indicator_->setTag(1);
+    view()->addSubview(indicator_);
+    addTab(2, 10, "较快捷");
+    addTab(3, 110, "少换乘");
+    addTab(4, 210, "少步行");
+
+    const double height = ui::Screen::main().bounds().height();
+    tableview_ = std::make_shared<ui::TableView>(ui::Rect{0, 55, 320, height - 154}, ui::TableStyle::Plain);
+    tableview_->setBackgroundColor(ui::Color::clear());
+    tableview_->setSeparatorStyle(ui::SeparatorStyle::None);
+    tableview_->setClipsToBounds(true);
+    auto self = sharedAs<BusroutesPage>();
+    tableview_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    tableview_->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    view()->addSubview(tableview_);
+
+    getCountiesFromUrlByProvinceId();
+
+    menu_ = PublicMethod::initPopupMenu(*this, {"分享", "意见反馈"}, {"share_btn.png", "advice_btn.png"}, true);
+}
+
+void BusroutesPage::addTab(int tag, double x, const std::string& title) {
+    auto tab = std::make_shared<ui::Button>(ui::Rect{x, 4, 100, 40});
+    tab->setTag(tag);
+    tab->setTitle(title);
+    tab->setTitleColor(ui::Color::black());
+    tab->setFont(ui::Font::system(16));
+    tab->addTarget(sharedAs<BusroutesPage>(), &BusroutesPage::tabBtnPressed, ui::ControlEvent::TouchUpInside);
+    view()->addSubview(tab);
+}
+
+// ---- The request
+
+void BusroutesPage::getCountiesFromUrlByProvinceId() {
+    const std::string url = requestURL(beginPoint_, overPoint_, sortType_);
+    foundation::log(url);
+    if (formRequest_) {
+        formRequest_->clearCallbacks();
+        formRequest_->cancel();
+    }
+    formRequest_ = net::HttpRequest::make(url);
+    formRequest_->setPost(true);
+    formRequest_->setTimeout(5);
+    std::weak_ptr<BusroutesPage> weak = sharedAs<BusroutesPage>();
+    formRequest_->setOnFinish([weak](net::HttpRequest& r) {
+        if (auto s = weak.lock()) s->requestFinished(r);
+    });
+    formRequest_->setOnFailure([weak](net::HttpRequest& r) {
+        if (auto s = weak.lock()) s->requestFailed(r);
+    });
+    formRequest_->startSynchronous();
+}
+
+void BusroutesPage::requestFinished(net::HttpRequest& request) {
+    const auto document = net::XmlDocument::parse(request.responseData());
+    parseDire(document.get());
+}
+
+void BusroutesPage::requestFailed(net::HttpRequest&) {
+    PublicMethod::setAlertInfo("网络连接不畅", *view());
+    ui::ProgressOverlay::hideIn(view());
+    redraw();
+}
+
+void BusroutesPage::parseDire(const net::XmlDocument* document) {
+    if (!plans::readPlanReply(document, lists_)) PublicMethod::setAlertInfo("暂无线路信息", *view());
+    redraw();
+}
+
+void BusroutesPage::redraw() {
+    if (tableview_) tableview_->reloadData();
+}
+
+void BusroutesPage::tabBtnPressed(ui::Button& sender) {
+    sender.setBackgroundImage(std::string());
+    const double x = sender.tag() == 3 ? 110 : sender.tag() == 4 ? 210 : 10;
+    auto indicator = indicator_;
+    ui::Animation::animate(0.3, [indicator, x] { indicator->setFrame({x, 34, 100, 2}); });
+    lists_.clear();
+    sortType_ = sortWord(sender.tag());
+    getCountiesFromUrlByProvinceId();
+}
+
+// ---- Table
+
+int BusroutesPage::numberOfRows(ui::TableView&, int) {
+    if (lists_.walkArray.empty() && lists_.lineArray.empty()) return 0;
+    return int(lists_.itemDict.size());
+}
+
+double BusroutesPage::heightForRow(ui::TableView&, ui::IndexPath) { return BusroutesPageCell::kHeight; }
+
+std::shared_ptr<ui::TableViewCell> BusroutesPage::cellForRow(ui::TableView& table, ui::IndexPath ip) {
+    auto cell = std::dynamic_pointer_cast<BusroutesPageCell>(table.dequeueReusableCell(BusroutesPageCell::kReuseIdentifier));
+    if (!cell) cell = std::make_shared<BusroutesPageCell>();
+    const auto k = std::size_t(ip.row);
+    cell->setTitle(ip.row, plans::entry(lists_.itemDict, k), plans::entry(lists_.walkArray, k),
+                   plans::entry(lists_.lineArray, k));
+    return cell;
+}
+
+void BusroutesPage::didSelectRow(ui::TableView& table, ui::IndexPath ip) {
+    table.deselectRow(ip, true);
+    if (ip.row < 0 || std::size_t(ip.row) >= lists_.itemDict.size()) return;
+    auto page = std::make_shared<BusroutesPageDetail>();
+    page->setItemDict(lists_.itemDict);
+    page->setBusDict(lists_.BusDict);
+    page->setWalkArray(lists_.walkArray);
+    page->setLineArray(lists_.lineArray);
+    page->setLinePointArray(lists_.linePointArray);
+    page->setCurrentIndex(std::uint64_t(ip.row));
+    page->setBeginPoint(beginPoint_);
+    page->setOverPoint(overPoint_);
+    page->setBeginPointName(beginPointName_);
+    page->setOverPointName(overPointName_);
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
+
+// ---- Menu, sharing, feedback
+
+void BusroutesPage::menuDidSelectItem(ui::FanOutMenu&, int index) {
+    if (index == 0) goShare();
+    if (index == 1) goAdvice();
+}
+
+void BusroutesPage::goShare() {
+    auto alert = std::make_shared<ui::AlertView>(
+        "选择分享方式", "", std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<BusroutesPage>()), "取消",
+        std::vector<std::string>{"文字分享", "截图分享"});
+    alert->setTag(800);
+    alert->show();
+}
+
+void BusroutesPage::alertViewDidDismiss(ui::AlertView& alert, int index) {
+    if (alert.tag() != 800) return;
+    if (index == 1) goShare(true);
+    if (index == 2) goShare(false);
+}
+
+void BusroutesPage::goShare(bool text) {
+    if (text) {
+        PublicMethod::share(shareText(), true);
+    } else {
+        PublicMethod::share(std::string(), false);
+    }
+}
+
+std::string BusroutesPage::shareText() const {
+    std::string text = foundation::format("%@->%@的导乘方案：", beginPointName_, overPointName_);
+    for (std::size_t k = 0; k < lists_.itemDict.size(); ++k) {
+        const Value& item = lists_.itemDict[k];
+        text += foundation::format("方案 %d:", k + 1);
+        text += foundation::format("%@，", plans::legsText(item, true));
+        text += foundation::format("乘坐公交车%d站，", plans::stationCount(item));
+        text += foundation::format("步行%d米，", plans::walkMetres(plans::entry(lists_.walkArray, k)));
+        text += foundation::format("总长%@公里。", plans::distanceText(item));
+    }
+    return text;
+}
+
+void BusroutesPage::goAdvice() {
+    auto page = std::make_shared<TravellingRouteTableView>();
+    page->setText(foundation::format("#对%@到%@的意见#:", beginPointName_, overPointName_));
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
+}

@@ -1,0 +1,244 @@
+#include "trip/BusroutesPageDetail.h"
+
+#include "foundation/Format.h"
+#include "info/TravellingRouteTableView.h"
+#include "lines/EachBusListPage.h"
+#include "lines/EveryBusInZhanDianPage.h"
+#include "shell/PublicMethodChrome.h"
+#include "shell/PublicMethodHelpers.h"
+#include "shell/PublicMethodStore.h"
+#include "trip/PlanReply.h"
+#include "trip/lineMap.h"
+#include "ui/ImageView.h"
+#include "ui/NavigationController.h"
+
+using foundation::Value;
+
+namespace {
+
+const ui::Color kTabColour = ui::Color::rgb(111.0 / 255, 168.0 / 255, 115.0 / 255);
+
+Value listOr(const Value& v) { return v.isArray() ? v : Value::array(); }
+
+}  // namespace
+
+std::size_t BusroutesPageDetail::currentPlan() const { return myPV_ ? std::size_t(myPV_->currentPage()) : 0; }
+
+std::shared_ptr<subView> BusroutesPageDetail::stepList(int index) const {
+    const auto it = stepLists_.find(index);
+    return it == stepLists_.end() ? nullptr : it->second;
+}
+
+std::string BusroutesPageDetail::planName() const {
+    return foundation::format("%@ -> %@", beginPointName_, overPointName_);
+}
+
+Value BusroutesPageDetail::favouritePlan() const {
+    const std::size_t k = currentPlan();
+    Value record = plans::entry(itemDict_, k);
+    if (!record.isDictionary()) record = Value::dictionary();
+    record.set("walkArray", listOr(plans::entry(walkArray_, k)));
+    record.set("lineArray", listOr(plans::entry(lineArray_, k)));
+    record.set("linePointArray", listOr(plans::entry(linePointArray_, k)));
+    record.set("beginPoint", beginPoint_);
+    record.set("overPoint", overPoint_);
+    record.set("beginPointName", beginPointName_);
+    record.set("overPointName", overPointName_);
+    return record;
+}
+
+std::string BusroutesPageDetail::shareText() const {
+    return foundation::format("从%@->%@的线路方案:%@", beginPointName_, overPointName_,
+                              plans::entry(itemDict_, currentPlan())["detail"]);
+}
+
+// ---- Life cycle
+
+void BusroutesPageDetail::viewDidLoad() {
+    PublicMethod::setBgImage(*view());
+    PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, "线路");
+
+    const int n = int(itemDict_.size());
+    const bool tabs = n >= 2;
+    if (tabs) {
+        auto background = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 320, 40});
+        background->setImageNamed("tab_bg_buslist.png");
+        view()->addSubview(background);
+        const int w = 320 / n;
+        for (int i = 0; i < n; ++i) {
+            auto tab = std::make_shared<ui::Button>(ui::Rect{double(i * w), 10, double(w), 25});
+            tab->setTag(200 + i);
+            tab->setTitle(foundation::format("方案%d", i + 1));
+            tab->setTitleColor(ui::Color::black());
+            tab->setFont(ui::Font::system(12));
+            tab->addTarget(sharedAs<BusroutesPageDetail>(), &BusroutesPageDetail::fangan,
+                           ui::ControlEvent::TouchUpInside);
+            view()->addSubview(tab);
+        }
+    }
+
+    const double top = tabs ? 40 : 0;
+    const ui::Rect bounds = view()->bounds();
+    myPV_ = std::make_shared<ui::PagingView>(ui::Rect{0, top, bounds.width(), bounds.height() - top});
+    myPV_->setBackgroundColor(ui::Color::clear());
+    auto self = sharedAs<BusroutesPageDetail>();
+    myPV_->setDataSource(std::static_pointer_cast<ui::PagingViewDataSource>(self));
+    myPV_->setPagingDelegate(std::static_pointer_cast<ui::PagingViewDelegate>(self));
+    view()->addSubview(myPV_);
+    myPV_->reloadData();
+    // A first page past the plans (a stale index) starts at the first plan.
+    const int first = currentIndex_ < itemDict_.size() ? int(currentIndex_) : 0;
+    myPV_->setCurrentPage(first);
+    showCurrent(first);
+
+    menu_ = PublicMethod::initPopupMenu(
+        *this, {"地图", "分享", "收藏", "意见反馈"},
+        {"map_btn.png", "share_btn.png", isFav_ ? "favorites_btn_red.png" : "favorites_btn.png", "advice_btn.png"},
+        true);
+}
+
+// ---- Tabs and pages
+
+void BusroutesPageDetail::showCurrent(int index) {
+    for (int i = 0; i < int(itemDict_.size()); ++i) {
+        if (auto tab = std::dynamic_pointer_cast<ui::Button>(view()->viewWithTag(200 + i)))
+            tab->setTitleColor(i == index ? kTabColour : ui::Color::black());
+    }
+    isFav_ = PublicMethod::isFavouriteRoadWayPlan(planName(), plans::detailText(plans::entry(itemDict_, currentPlan())));
+}
+
+void BusroutesPageDetail::fangan(ui::Button& sender) {
+    const int index = sender.tag() - 200;
+    myPV_->reloadData();
+    myPV_->setCurrentPage(index);
+    showCurrent(index);
+}
+
+int BusroutesPageDetail::numberOfPages(ui::PagingView&) { return int(itemDict_.size()); }
+
+std::shared_ptr<ui::View> BusroutesPageDetail::viewForPage(ui::PagingView&, int index) {
+    const auto k = std::size_t(index);
+    auto steps = std::make_shared<subView>();
+    steps->setIn_foArray(listOr(plans::entry(walkArray_, k)));
+    steps->setIn_foItemDict(plans::entry(itemDict_, k));
+    steps->setBusDict(BusDict_);
+    steps->setInfo_HuanchengArray(listOr(plans::entry(lineArray_, k)));
+    steps->setBeginPointName(beginPointName_);
+    steps->setOverPointName(overPointName_);
+    steps->setDelegate(sharedAs<BusroutesPageDetail>());
+    steps->setIsShowTabHeader(itemDict_.size() > 1);
+    stepLists_[index] = steps;
+    return steps->view();
+}
+
+void BusroutesPageDetail::pagingViewDidChangePage(ui::PagingView&, int index) {
+    currentPageDidChangeInPagingView(index);
+}
+
+void BusroutesPageDetail::currentPageDidChangeInPagingView(int index) { showCurrent(index); }
+
+// ---- Menu
+
+void BusroutesPageDetail::menuWillAnimateOpen(ui::FanOutMenu& menu) {
+    PublicMethod::setPopupMenuItemImage(menu, 2, isFav_);
+}
+
+void BusroutesPageDetail::menuDidSelectItem(ui::FanOutMenu& menu, int index) {
+    switch (index) {
+    case 0: gotoMapDetail(); break;
+    case 1: goShare(); break;
+    case 2: saveFavourite(menu, index); break;
+    case 3: goAdvice(); break;
+    default: break;
+    }
+}
+
+void BusroutesPageDetail::gotoMapDetail() {
+    const std::size_t k = currentPlan();
+    auto page = std::make_shared<lineMap>();
+    page->setWalkArray(listOr(plans::entry(walkArray_, k)));
+    page->setBusArray(listOr(plans::entry(linePointArray_, k)));
+    const Value& item = plans::entry(itemDict_, k);
+    page->setHuanChengArray(item.isDictionary() ? item : Value::dictionary());
+    PublicMethod::setObject(Value::array({beginPoint_, overPoint_, beginPointName_, overPointName_}),
+                            "beiginOverpoint");
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
+
+void BusroutesPageDetail::goShare() {
+    auto alert = std::make_shared<ui::AlertView>(
+        "选择分享方式", "", std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<BusroutesPageDetail>()), "取消",
+        std::vector<std::string>{"文字分享", "截图分享"});
+    alert->setTag(800);
+    alert->show();
+}
+
+void BusroutesPageDetail::alertViewDidDismiss(ui::AlertView& alert, int index) {
+    if (alert.tag() != 800) return;
+    if (index == 1) goShare(true);
+    if (index == 2) goShare(false);
+}
+
+void BusroutesPageDetail::goShare(bool text) {
+    if (text) {
+        PublicMethod::share(shareText(), true);
+    } else {
+        PublicMethod::share(std::string(), false);
+    }
+}
+
+void BusroutesPageDetail::saveFavourite(ui::FanOutMenu& menu, int index) {
+    const std::string name = planName();
+    const std::string detail = plans::detailText(plans::entry(itemDict_, currentPlan()));
+    if (PublicMethod::isFavouriteRoadWayPlan(name, detail)) {
+        PublicMethod::deleteFavouriteRoadWayPlan(name, detail);
+        isFav_ = false;
+        PublicMethod::setAlertInfo("取消收藏成功", *view());
+    } else {
+        PublicMethod::saveFavouriteRoadWayPlan(name, favouritePlan());
+        isFav_ = true;
+        PublicMethod::setAlertInfo("收藏成功", *view());
+    }
+    PublicMethod::setPopupMenuItemImage(menu, index, isFav_);
+}
+
+void BusroutesPageDetail::goAdvice() {
+    auto page = std::make_shared<TravellingRouteTableView>();
+    page->setText(foundation::format("#对%@到%@的意见#:", beginPointName_, overPointName_));
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
+
+// ---- The step list's buttons
+
+void BusroutesPageDetail::btnStation_Pressed(ui::Button& sender) {
+    const int t = sender.tag();
+    if (t < 1000) return;
+    const bool last = t >= 1200;
+    const std::size_t leg = std::size_t(t >= 1200 ? t - 1200 : t >= 1100 ? t - 1100 : t - 1000);
+    const auto station = plans::legStation(plans::entry(itemDict_, currentPlan()), leg, last);
+    if (!station) return;  // a malformed plan: nothing to open
+    gotoZhanPaiDetail(station->stationID, station->name);
+}
+
+void BusroutesPageDetail::btnRoute_Pressed(ui::Button& sender) {
+    const int t = sender.tag();
+    if (t < 1300) return;
+    const Value& line = plans::entry(plans::entry(lineArray_, currentPlan()).arrayItems(), std::size_t(t - 1300));
+    const std::string routeID = line["lineid"].stringValue();
+    if (routeID.empty()) return;  // a leg beyond the line list, or without its line
+    gotoBus(routeID, line["shortname"].stringValue());
+}
+
+void BusroutesPageDetail::gotoZhanPaiDetail(const std::string& stationID, const std::string& stationName) {
+    auto page = std::make_shared<EveryBusInZhanDianPage>();
+    page->setTitle(stationName);
+    page->setStationID(stationID);
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
+
+void BusroutesPageDetail::gotoBus(const std::string& routeID, const std::string& lineName) {
+    auto page = std::make_shared<EachBusListPage>();
+    page->setTitle(lineName);
+    page->setRouteID(routeID);
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
