@@ -54,6 +54,7 @@ void EachBusListPage::viewDidLoad() {
     upInfoDict_ = Value::dictionary();
     dowmInfoDict_ = Value::dictionary();
     realTimeArray_.clear();
+    countMarks_.clear();
     UP_down_.clear();
     goSet();
     ui::ProgressOverlay::showIn(view(), "请稍后...");
@@ -275,7 +276,10 @@ void EachBusListPage::tabBtnPressed(ui::Button& sender) {
     }
     // The counts on screen belong to the direction they were asked for: a
     // real change of direction starts without them.
-    if (next != segmentID_) realTimeArray_.clear();
+    if (next != segmentID_) {
+        realTimeArray_.clear();
+        countMarks_.clear();
+    }
     segmentID_ = next;
     ui::ProgressOverlay::showIn(view(), "请稍后...");
     setSelectedSegment();
@@ -301,6 +305,7 @@ void EachBusListPage::shishishuaxin() {
     const auto& list = lines::realTimeList(reply);
     if (!list.empty()) {
         realTimeArray_ = list;
+        countMarks_ = QQSectionHeaderView::marksBySection(realTimeArray_);
         table_->reloadData();
         removeOverlay();
     }
@@ -321,6 +326,7 @@ void EachBusListPage::takeRealTimeReply(std::string_view body, const std::string
     const auto& list = lines::realTimeList(reply);
     if (list.empty()) return;
     realTimeArray_ = list;
+    countMarks_ = QQSectionHeaderView::marksBySection(realTimeArray_);
     table_->reloadData();
     removeOverlay();
 }
@@ -339,9 +345,9 @@ double EachBusListPage::heightForHeader(ui::TableView&, int) { return 35; }
 std::shared_ptr<ui::View> EachBusListPage::viewForHeader(ui::TableView& table, int section) {
     if (section < 0 || section >= int(infoArray_.size())) return nullptr;
     const auto& s = infoArray_[section];
-    return QQSectionHeaderView::initWithFrame(
-        {0, 0, table.frame().width(), 35}, s->m_strName(), section, s->opened(),
-        std::static_pointer_cast<QQSectionHeaderViewDelegate>(sharedAs<EachBusListPage>()), realTimeArray_);
+    return QQSectionHeaderView::dequeueOrMake(
+        table, {0, 0, table.frame().width(), 35}, s->m_strName(), section, s->opened(),
+        std::static_pointer_cast<QQSectionHeaderViewDelegate>(sharedAs<EachBusListPage>()), countMarks_);
 }
 
 void EachBusListPage::fetchForecasts(const std::string& stationID) {

@@ -135,6 +135,8 @@ private:
     std::string UP_down_;
     std::vector<std::shared_ptr<QQList>> infoArray_;
     foundation::Value::Array realTimeArray_;
+    // The count marks of realTimeArray_, worked out once per set of counts.
+    QQSectionHeaderView::MarksBySection countMarks_;
     std::shared_ptr<net::HttpRequest> lineRequest_;
     std::shared_ptr<net::HttpRequest> formRequest_;
     std::shared_ptr<SubCateViewController> subVc_;
