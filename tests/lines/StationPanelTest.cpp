@@ -114,11 +114,11 @@ TEST_F(StationPanelTest, TheReminderButton) {
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->StationID, "103");
     EXPECT_EQ(sheet->RouteName, "7路");
-    // Its 取消 takes it away and the button shows the state again.
+    // Its 取消 hides it (it stays, idle, until the next sheet) and the button shows the state again.
     auto cancel = testsupport::findButton(*sheet, "取消");
     ASSERT_TRUE(cancel);
     ASSERT_TRUE(testsupport::tap(cancel));
-    EXPECT_FALSE(harness.window().viewWithTag(SXView::kTag));
+    EXPECT_TRUE(sheet->isHidden());
     // No reminder: each tap shows a sheet, and the window holds one at most.
     page->subVc()->subCateBtnAction(*panelButton(*page, 34));
     page->subVc()->subCateBtnAction(*panelButton(*page, 34));

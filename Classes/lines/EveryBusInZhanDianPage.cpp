@@ -1,0 +1,461 @@
+#include "lines/EveryBusInZhanDianPage.h"
+
+#include <cmath>
+
+#include "foundation/Dispatch.h"
+#include "foundation/Format.h"
+#include "foundation/Log.h"
+#include "info/TravellingRouteTableView.h"
+#include "info/ZiXunXinXi.h"
+#include "lines/EachBusListPage.h"
+#include "lines/LineRecords.h"
+#include "shell/AppDelegate.h"
+#include "shell/PublicMethodChrome.h"
+#include "shell/PublicMethodHelpers.h"
+#include "shell/PublicMethodRequests.h"
+#include "shell/PublicMethodStore.h"
+#include "ui/BlockAlertView.h"
+#include "ui/NavigationController.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
+
+using foundation::Value;
+using lines::idText;
+
+namespace {
+
+constexpr const char* kOpenSectionKey = "EveryBusInZhanDianPage_OpenSection";
+constexpr const char* kListKey = "shebidanglangchenzi2";
+constexpr const char* kNoLines = "暂无该站点公交信息";
+
+std::shared_ptr<ui::Window> appWindow() {
+    if (auto app = AppDelegate::shared(); app && app->window) return app->window;
+    return nullptr;
+}
+
+// The items of a list reply; empty for anything but a non-empty array.
+const Value::Array& items(const Value& reply) {
+    static const Value::Array none;
+    return reply.isArray() ? reply.arrayItems() : none;
+}
+
+}  // namespace
+
+// The board's open section, which its ticks read on the refresh thread.
+struct EveryBusInZhanDianPage::OpenSection {
+    mutable std::mutex mutex;
+    std::string text;
+};
+
+EveryBusInZhanDianPage::~EveryBusInZhanDianPage() {
+    if (timer_) timer_->stop();
+    for (const auto& r : requests_) {
+        r->clearCallbacks();
+        r->cancel();
+    }
+}
+
+std::string EveryBusInZhanDianPage::openSection() const {
+    if (!open_) return {};
+    std::lock_guard lock(open_->mutex);
+    return open_->text;
+}
+
+void EveryBusInZhanDianPage::setOpenSection(const std::string& section) {
+    {
+        std::lock_guard lock(open_->mutex);
+        open_->text = section;
+    }
+    // Still written for whatever reads the app-wide key; the board's own ticks read the member.
+    PublicMethod::setObject(section, kOpenSectionKey);
+}
+
+// ---- Life cycle
+
+void EveryBusInZhanDianPage::viewDidLoad() {
+    open_ = std::make_shared<OpenSection>();
+    PublicMethod::setBgImage(*view());
+    PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, "");
+
+    const double height = ui::Screen::main().bounds().height();
+    container_ = std::make_shared<ui::View>(ui::Rect{0, 0, 320, height - 64});
+    view()->addSubview(container_);
+    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, 320, height - 64}, ui::TableStyle::Plain);
+    table_->setBackgroundColor(ui::Color::clear());
+    table_->setSeparatorStyle(ui::SeparatorStyle::None);
+    table_->setClipsToBounds(true);
+    auto self = sharedAs<EveryBusInZhanDianPage>();
+    table_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    table_->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    container_->addSubview(table_);
+
+    goSet();
+    setOpenSection("");
+    getStationInfo();
+    ui::ProgressOverlay::showIn(view(), "请稍后...");
+    startListRequest("");
+}
+
+void EveryBusInZhanDianPage::viewWillAppear(bool) {
+    if (timer_) timer_->resume();
+}
+
+void EveryBusInZhanDianPage::viewWillDisappear(bool) {
+    if (timer_) timer_->pause();
+}
+
+void EveryBusInZhanDianPage::viewDidClose() {
+    closed_ = true;
+    if (timer_) timer_->stop();
+    for (const auto& r : requests_) {
+        r->clearCallbacks();
+        r->cancel();
+    }
+    requests_.clear();
+}
+
+void EveryBusInZhanDianPage::removeOverlay() {
+    if (isViewLoaded()) ui::ProgressOverlay::hideIn(view());
+}
+
+// ---- Requests
+
+void EveryBusInZhanDianPage::getStationInfo() {
+    const std::string url = PublicMethod::getStationInfo(URLEncodedString(stationID_));
+    foundation::log(url);
+    auto r = net::HttpRequest::make(url);
+    r->setTimeout(10);
+    std::weak_ptr<EveryBusInZhanDianPage> weak = sharedAs<EveryBusInZhanDianPage>();
+    r->setOnFinish([weak](net::HttpRequest& q) {
+        if (auto s = weak.lock()) s->requestFinished(q);
+    });
+    r->setOnFailure([weak](net::HttpRequest& q) {
+        if (auto s = weak.lock()) s->requestFailed(q);
+    });
+    requests_.push_back(r);
+    r->startAsynchronous();
+}
+
+void EveryBusInZhanDianPage::startListRequest(const std::string& section) {
+    const std::string url =
+        foundation::format("%@StationID=%@", PublicMethod::getGongJiaoListInfoByZhanDianId(), URLEncodedString(stationID_));
+    foundation::log(url);
+    auto r = net::HttpRequest::make(url);
+    r->setTimeout(5);
+    if (!section.empty()) r->setUsername(section);
+    std::weak_ptr<EveryBusInZhanDianPage> weak = sharedAs<EveryBusInZhanDianPage>();
+    r->setOnFinish([weak](net::HttpRequest& q) {
+        if (auto s = weak.lock()) s->requestFinished(q);
+    });
+    r->setOnFailure([weak](net::HttpRequest& q) {
+        if (auto s = weak.lock()) s->requestFailed(q);
+    });
+    // An earlier list request still running is left to report as well.
+    std::erase_if(requests_, [](const auto& q) { return q->isFinished() || q->isCancelled(); });
+    requests_.push_back(r);
+    formRequest_ = r;
+    r->startAsynchronous();
+}
+
+void EveryBusInZhanDianPage::requestFinished(net::HttpRequest& request) {
+    if (closed_) return;
+    const std::string body = request.responseString();
+    const std::string path = request.path();
+    if (path.find("Query_StaByStationCode") != std::string::npos) {
+        const Value station = lines::parseReply(body);
+        if (station.isDictionary()) {
+            stationName_ = idText(station["StationName"]);
+            stationMemo_ = station["StationMemo"];
+            dictStation_ = station;
+        }
+        return;
+    }
+    const Value reply = lines::parseReply(body);
+    const auto& list = items(reply);
+    if (list.empty()) {
+        PublicMethod::setAlertInfo(kNoLines, *view());
+    } else {
+        // A record without a name leaves the name and title the board has.
+        if (const std::string name = idText(list[0]["StationName"]); !name.empty()) {
+            stationName_ = name;
+            setTitle(name);
+            PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, name);
+        }
+        const std::string carried = request.username();
+        foundation::logf("---%@", carried);
+        std::optional<int> open;
+        if (!carried.empty()) open = int(lines::intOf(Value(carried)));
+        infoArray_ = QQList::build(list, "EndStaInfo", open);
+        table_->reloadData();
+    }
+    removeOverlay();
+}
+
+void EveryBusInZhanDianPage::requestFailed(net::HttpRequest&) {
+    if (closed_) return;
+    PublicMethod::setAlertInfo("网络连接不畅", *view());
+    removeOverlay();
+}
+
+// ---- Sections
+
+void EveryBusInZhanDianPage::sectionHeaderViewSectionOpened(DZZPSectionHeaderView& header, int section) {
+    if (closed_ || section < 0 || section >= int(infoArray_.size())) return;
+    if (auto window = appWindow()) {
+        const double y = std::floor(header.convertRectToWindow(header.bounds()).origin.y);
+        ui::ProgressOverlay::showSpinnerIn(window, {10, y + 25});
+    }
+    for (const auto& s : infoArray_) {
+        if (!s->opened()) continue;
+        s->setOpened(false);
+        table_->deleteRows(s->indexPaths(), ui::RowAnimation::None);
+    }
+    infoArray_[section]->setOpened(!infoArray_[section]->opened());
+    table_->reloadData();
+    table_->scrollToRow({section, 0}, ui::ScrollPosition::Top, false);
+    setOpenSection(foundation::format("%d", section));
+    refreshSectionThread();
+}
+
+void EveryBusInZhanDianPage::sectionHeaderViewSectionClosed(DZZPSectionHeaderView&, int section) {
+    if (closed_ || section < 0 || section >= int(infoArray_.size())) return;
+    setOpenSection("");
+    infoArray_[section]->setOpened(!infoArray_[section]->opened());
+    if (table_->numberOfRows(section) > 0) table_->reloadData();
+}
+
+void EveryBusInZhanDianPage::refreshSectionThread() {
+    // Only the newest thread stays alive.
+    if (timer_) timer_->stop();
+    auto period = PublicMethod::getSetData("RefreshInterval").intValue();
+    // A stored period the settings page never offers (0, negative) would spin.
+    if (period < 1) period = 30;
+    std::weak_ptr<OpenSection> open = open_;
+    std::weak_ptr<EveryBusInZhanDianPage> weak = sharedAs<EveryBusInZhanDianPage>();
+    timer_ = ThreadTimer::start(
+        double(period),
+        [open, weak] {
+            auto o = open.lock();
+            if (!o) return;
+            std::string text;
+            {
+                std::lock_guard lock(o->mutex);
+                text = o->text;
+            }
+            if (text.empty()) return;
+            foundation::dispatchMain([weak, text] {
+                if (auto s = weak.lock(); s && !s->closed_) s->shuaXin(text);
+            });
+        },
+        "station board");
+}
+
+void EveryBusInZhanDianPage::shuaXin(const std::string& section) {
+    if (closed_) return;
+    ui::ProgressOverlay::showIn(view(), "请稍后...");
+    startListRequest(section);
+}
+
+// ---- Table
+
+int EveryBusInZhanDianPage::numberOfSections(ui::TableView&) { return int(infoArray_.size()); }
+
+int EveryBusInZhanDianPage::numberOfRows(ui::TableView&, int section) {
+    if (section < 0 || section >= int(infoArray_.size())) return 0;
+    return infoArray_[section]->opened() ? 1 : 0;
+}
+
+double EveryBusInZhanDianPage::heightForHeader(ui::TableView&, int) { return 35; }
+
+std::shared_ptr<ui::View> EveryBusInZhanDianPage::viewForHeader(ui::TableView& table, int section) {
+    if (section < 0 || section >= int(infoArray_.size())) return nullptr;
+    const auto& s = infoArray_[section];
+    return DZZPSectionHeaderView::initWithFrame(
+        {0, 0, table.frame().width(), 35}, s->m_strName(), section, s->opened(),
+        std::static_pointer_cast<DZZPSectionHeaderViewDelegate>(sharedAs<EveryBusInZhanDianPage>()),
+        idText(s->busInfoArray()["RouteName"]));
+}
+
+void EveryBusInZhanDianPage::fetchList() {
+    const std::string url =
+        foundation::format("%@StationID=%@", PublicMethod::getGongJiaoListInfoByZhanDianId(), URLEncodedString(stationID_));
+    foundation::log(url);
+    // Synchronous and reporting to nobody; an earlier list request still running goes on.
+    auto r = net::HttpRequest::make(url);
+    r->setTimeout(5);
+    formRequest_ = r;
+    r->startSynchronous();
+    if (r->error()) {
+        PublicMethod::removeObjectForKey(kListKey);
+    } else {
+        PublicMethod::setObject(r->responseString(), kListKey);
+    }
+}
+
+Value EveryBusInZhanDianPage::storedRecord(int section) const {
+    const Value reply = lines::parseReply(PublicMethod::getObjectForKey(kListKey).stringValue());
+    const auto& list = items(reply);
+    if (section < 0 || std::size_t(section) >= list.size() || !list[std::size_t(section)].isDictionary()) return {};
+    return list[std::size_t(section)];
+}
+
+double EveryBusInZhanDianPage::heightForRow(ui::TableView&, ui::IndexPath ip) {
+    fetchList();
+    const Value record = storedRecord(ip.section);
+    const Value& forecasts = record["RealtimeInfoList"];
+    return lines::panelHeight(forecasts.isArray() ? forecasts.arrayItems().size() : 0);
+}
+
+std::shared_ptr<ui::TableViewCell> EveryBusInZhanDianPage::cellForRow(ui::TableView& table, ui::IndexPath ip) {
+    auto cell = table.dequeueReusableCell("CellIdentifier");
+    if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::CellStyle::Default, "CellIdentifier");
+    cell->setSelectionStyle(ui::CellSelectionStyle::None);
+    cell->contentView()->removeAllSubviews();
+    const Value record = storedRecord(ip.section);
+    const Value& forecasts = record["RealtimeInfoList"];
+    const double height = lines::panelHeight(forecasts.isArray() ? forecasts.arrayItems().size() : 0);
+    auto panel = std::make_shared<DZTXDetailView>(ui::Rect{0, 0, 320, height});
+    panel->delegate = std::static_pointer_cast<DZTXDetailViewDelegate>(sharedAs<EveryBusInZhanDianPage>());
+    panel->setview(record, ip.section);
+    cell->contentView()->addSubview(panel);
+    return cell;
+}
+
+void EveryBusInZhanDianPage::didSelectRow(ui::TableView& table, ui::IndexPath ip) { table.deselectRow(ip, true); }
+
+// ---- Route panel
+
+void EveryBusInZhanDianPage::daoZhanTiXing(const std::string& routeID, const std::string& routeName,
+                                           const std::string& stationID) {
+    // A panel without a record names no line: there is nothing to watch.
+    if (routeID.empty() || stationID.empty()) return;
+    if (PublicMethod::getObjectForKey("Alert").isNil()) {
+        PublicMethod::removeObjectForKey("Alert");
+        showStationAlert(routeID, routeName, stationID);
+        return;
+    }
+    std::weak_ptr<EveryBusInZhanDianPage> weak = sharedAs<EveryBusInZhanDianPage>();
+    auto alert = std::make_shared<ui::BlockAlertView>(
+        "温馨提示", "您是否关闭已设置的到站提醒", "是",
+        [weak, routeID, routeName, stationID] {
+            if (auto window = appWindow()) {
+                if (auto sheet = std::dynamic_pointer_cast<SXView>(window->viewWithTag(SXView::kTag))) {
+                    sheet->stop();
+                    sheet->removeFromSuperview();
+                }
+            }
+            PublicMethod::removeObjectForKey("Alert");
+            if (auto self = weak.lock()) self->showStationAlert(routeID, routeName, stationID);
+        },
+        "取消", nullptr);
+    alert->show();
+}
+
+void EveryBusInZhanDianPage::showStationAlert(const std::string& routeID, const std::string& routeName,
+                                              const std::string& stationID) {
+    auto window = appWindow();
+    if (!window) return;
+    auto sheet = std::make_shared<SXView>(ui::Rect{0, 0, 320, ui::Screen::main().bounds().height()});
+    sheet->delegate = std::static_pointer_cast<SXViewDelegate>(sharedAs<EveryBusInZhanDianPage>());
+    sheet->RouteID = routeID;
+    sheet->RouteName = routeName;
+    sheet->StationID = stationID;
+    SXView::show(sheet, *window);
+}
+
+void EveryBusInZhanDianPage::ChaKanXianLu(const std::string& routeID, const std::string& showTitle,
+                                          const std::string& showid, const std::string& title) {
+    if (routeID.empty()) return;
+    auto page = std::make_shared<EachBusListPage>();
+    page->setShowTitle(showTitle);
+    page->setShowid(showid);
+    page->setTitle(title);
+    page->setRouteID(routeID);
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
+
+// ---- Menu
+
+void EveryBusInZhanDianPage::goSet() {
+    menu_ = PublicMethod::initPopupMenu(
+        *this, {"站点公告", "分享", "收藏", "意见反馈"},
+        {"lineannouncement_btn.png", "share_btn.png",
+         PublicMethod::isFavouriteStation(stationID_) ? "favorites_btn_red.png" : "favorites_btn.png",
+         "advice_btn.png"});
+}
+
+void EveryBusInZhanDianPage::menuDidSelectItem(ui::FanOutMenu& menu, int index) {
+    switch (index) {
+    case 0: goZiXun(); break;
+    case 1: goShare(); break;
+    case 2: saveFavourite(menu, index); break;
+    case 3: goAdvice(); break;
+    default: break;
+    }
+}
+
+void EveryBusInZhanDianPage::goZiXun() {
+    auto page = std::make_shared<ZiXunXinXi>();
+    page->setRouteID("");
+    page->setStationID(stationID_);
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
+
+void EveryBusInZhanDianPage::goShare() {
+    auto alert = std::make_shared<ui::AlertView>(
+        "选择分享方式", "", std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<EveryBusInZhanDianPage>()),
+        "取消", std::vector<std::string>{"文字分享", "截图分享"});
+    alert->setTag(800);
+    alert->show();
+}
+
+std::string EveryBusInZhanDianPage::shareText() const {
+    std::string text = stationName_ + "属于以下线路：";
+    for (std::size_t i = 0; i < infoArray_.size(); ++i) {
+        if (i) text += ";";
+        text += idText(infoArray_[i]->busInfoArray()["RouteName"]) +
+                foundation::format("(%@)", infoArray_[i]->m_strName());
+    }
+    return text + "。";
+}
+
+void EveryBusInZhanDianPage::alertViewDidDismiss(ui::AlertView& alert, int index) {
+    if (alert.tag() != 800) return;
+    if (index == 1) PublicMethod::share(shareText(), true);
+    if (index == 2) PublicMethod::share(std::string(), false);
+}
+
+void EveryBusInZhanDianPage::saveFavourite(ui::FanOutMenu& menu, int index) {
+    bool favourite;
+    if (PublicMethod::isFavouriteStation(stationID_)) {
+        PublicMethod::deleteFavouriteStation(stationID_);
+        favourite = false;
+    } else {
+        const std::string name = stationName_.empty() ? title() : stationName_;
+        std::string entryName = name;
+        if (stationMemo_.isText() && !stationMemo_.stringValue().empty()) {
+            entryName += foundation::format("（%@）", stationMemo_.stringValue());
+        }
+        Value record = dictStation_;
+        if (!record.isDictionary()) {
+            // The station request has not succeeded: the board's own station,
+            // so that the entry can be found, opened and removed.
+            record = Value::dictionary({{"StationID", stationID_},
+                                        {"StationName", name},
+                                        {"StationMemo", ""},
+                                        {"Longitude", ""},
+                                        {"Latitude", ""}});
+        }
+        PublicMethod::saveFavouriteStation(entryName, record);
+        favourite = true;
+    }
+    PublicMethod::setPopupMenuItemImage(menu, index, favourite);
+    PublicMethod::setAlertInfo(favourite ? "收藏成功" : "取消收藏成功", *view());
+}
+
+void EveryBusInZhanDianPage::goAdvice() {
+    auto page = std::make_shared<TravellingRouteTableView>();
+    page->setText(foundation::format("#对%@站点的意见#:", stationName_.empty() ? title() : stationName_));
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
