@@ -27,6 +27,17 @@ constexpr double kFrameSeconds = 0.016;
 constexpr double kWheelPoints = 40;
 // Room left on the display for the window's title bar and the desktop's panels.
 constexpr double kDisplayMargin = 60;
+// A vibration: the picture shakes sideways for this long, this far.
+constexpr Uint32 kShakeMs = 400;
+constexpr double kShakePixels = 8;
+Uint32 shakeEnd = 0;
+
+// The sideways offset of the picture now (0 when it does not shake).
+int shakeOffset() {
+    const Uint32 now = SDL_GetTicks();
+    if (shakeEnd == 0 || SDL_TICKS_PASSED(now, shakeEnd)) return 0;
+    return static_cast<int>(std::lround(kShakePixels * std::sin(double(now % 1000) * 0.12)));
+}
 
 bool hasEnv(const char* name) {
     const char* v = std::getenv(name);
@@ -72,8 +83,13 @@ public:
                                 static_cast<int>(std::lround(screen_.height * scale)),
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!sdl_) return false;
-        renderer_ = SDL_CreateRenderer(sdl_, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(sdl_, -1, SDL_RENDERER_SOFTWARE);
+        // Each frame is drawn whole by cairo and only copied to the window:
+        // SDL's software renderer does that with one image put to the display
+        // server. A GL renderer would gain nothing and, on a display without
+        // a GPU (Mesa's llvmpipe), wakes a pool of rasterizer threads for
+        // every frame.
+        renderer_ = SDL_CreateRenderer(sdl_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(sdl_, -1, SDL_RENDERER_ACCELERATED);
         return renderer_ != nullptr;
     }
 
@@ -99,7 +115,7 @@ public:
         while (running) {
             main->runUntil(foundation::AppClock::now());
             syncTextInput();
-            const bool moving = Renderer::isMoving(*window_);
+            const bool moving = Renderer::isMoving(*window_) || shakeOffset() != 0;
             if (dirty_ || ui::View::changeCount() != drawn || moving) {
                 drawn = ui::View::changeCount();
                 dirty_ = false;
@@ -161,6 +177,12 @@ private:
             case SDL_TEXTINPUT:
                 input_.text(e.text.text);
                 break;
+            case SDL_DROPFILE:
+                if (e.drop.file) {
+                    input_.dropFile(e.drop.file);
+                    SDL_free(e.drop.file);
+                }
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) input_.press(toPoints(e.button.x, e.button.y));
                 break;
@@ -179,9 +201,22 @@ private:
                 break;
             }
             case SDL_WINDOWEVENT:
-                // A press whose release went to another window never ends here.
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_.cancel();
-                dirty_ = true;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        // A press whose release went to another window never ends here.
+                        input_.cancel();
+                        break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_RESIZED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        dirty_ = true;
+                        break;
+                    default:  // the pointer entering or leaving, focus: nothing to draw
+                        break;
+                }
                 break;
             default:
                 break;
@@ -237,7 +272,7 @@ private:
                           cairo_image_surface_get_stride(surface_));
         SDL_SetRenderDrawColor(renderer_, 32, 32, 32, 255);
         SDL_RenderClear(renderer_);
-        const SDL_Rect dst{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)), pw, ph};
+        const SDL_Rect dst{static_cast<int>(std::lround(f.x)) + shakeOffset(), static_cast<int>(std::lround(f.y)), pw, ph};
         SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
         SDL_RenderPresent(renderer_);
     }
@@ -255,6 +290,8 @@ private:
 
 }  // namespace
 
+void SdlWindow::shake() { shakeEnd = SDL_GetTicks() + kShakeMs; }
+
 int SdlWindow::run(std::shared_ptr<ui::Window> window, std::function<void()> onQuit) {
     if (!window) return 2;
     if (!hasEnv("DISPLAY") && !hasEnv("WAYLAND_DISPLAY") && !hasEnv("SDL_VIDEODRIVER")) {
@@ -264,6 +301,8 @@ int SdlWindow::run(std::shared_ptr<ui::Window> window, std::function<void()> onQ
     // The program handles its own signals; the input method shows its own box.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    // The window's frame buffer is plain memory put to the display server, not a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "display: cannot open a window: %s\n", SDL_GetError());
         return 3;
@@ -303,6 +342,8 @@ int SdlWindow::run(std::shared_ptr<ui::Window>, std::function<void()>) {
     std::fprintf(stderr, "display: built without SDL2 (package libsdl2-dev); no window can be opened\n");
     return 3;
 }
+
+void SdlWindow::shake() {}
 
 }  // namespace display
 

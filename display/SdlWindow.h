@@ -21,6 +21,9 @@ public:
     // display can be opened (no DISPLAY or WAYLAND_DISPLAY, or this build has
     // no SDL): the program then carries on headless. Main thread only.
     static int run(std::shared_ptr<ui::Window> window, std::function<void()> onQuit);
+    // The phone vibrates: the picture in the open window shakes for a moment.
+    // Nothing happens without a window. Main thread only.
+    static void shake();
 };
 
 }  // namespace display

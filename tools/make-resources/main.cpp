@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
+#include "Chimes.h"
 #include "Pictures.h"
 #include "ui/TextMetrics.h"
 
@@ -74,6 +76,16 @@ int main(int argc, char** argv) {
     }
     bool ok = true;
     for (const auto& picture : pictures) ok = draw(picture, folder) && ok;
-    if (ok) std::printf("%zu images in %s\n", pictures.size(), folder.c_str());
+    // The sounds beside the images: the reminder's chimes.
+    const auto sounds = art::chimes();
+    for (const auto& chime : sounds) {
+        std::ofstream out(folder / chime.name, std::ios::binary | std::ios::trunc);
+        out << chime.bytes;
+        if (!out.good()) {
+            std::fprintf(stderr, "make-resources: %s: cannot write\n", (folder / chime.name).c_str());
+            ok = false;
+        }
+    }
+    if (ok) std::printf("%zu images and %zu sounds in %s\n", pictures.size(), sounds.size(), folder.c_str());
     return ok ? 0 : 1;
 }
