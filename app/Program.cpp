@@ -6,8 +6,10 @@
 #include <sstream>
 
 #include "display/Renderer.h"
+#include "display/SdlAudio.h"
 #include "foundation/AppFolders.h"
 #include "foundation/UserDefaults.h"
+#include "mapkit/MBLocationService.h"
 #include "net/Json.h"
 #include "shell/AppConfig.h"
 #include "ui/Application.h"
@@ -20,7 +22,11 @@ Program::~Program() { end(); }
 void Program::start() {
     foundation::AppFolders::setRoot(options_.root);
     if (!options_.resources.empty()) ui::Resources::setFolder(options_.resources);
+    // With a window the reminder is heard; headless runs only record their sounds.
+    if (!options_.headless) display::SdlAudio::install();
     AppConfig::load(options_.root, options_.appArguments);
+    mapkit::MBLocationService::setConfiguredPosition(
+        mapkit::MapPoint::fromDegrees(options_.longitude, options_.latitude));
     ui::Window::setSnapshotRenderer(
         [](const ui::Window& w, double scale) { return display::Renderer::renderPNG(w, scale); });
 

@@ -34,11 +34,13 @@ std::string usage() {
            "                        type:TEXT              type into the field that has the keyboard\n"
            "                        shot:FILE.png          a screenshot\n"
            "                        dump:FILE.json         the shown pages and view tree as JSON\n"
+           "                        scan:FILE              show a picture to the QR scanner on screen\n"
            "                      a step that cannot be done is reported, and the program\n"
            "                      then ends with status 1\n"
            "  --script-file=FILE  the same steps, one a line; lines starting with # are comments\n"
            "  --screenshot=FILE   a screenshot after the script\n"
            "  --print-store       print the settings store of --root as JSON and end, changing nothing\n"
+           "  --position=LON,LAT  the rider's position in decimal degrees (default: 120.5676,31.3062)\n"
            "  --main-base=URL --plan-base=URL --coordinate-base=URL --advert-base=URL --map-base=URL\n"
            "  --city-code=CODE --share-key=KEY --speech-key=KEY --speech-secret=KEY\n"
            "                      the servers and keys (also read from config.json in the app's folder)\n";
@@ -109,6 +111,9 @@ std::optional<ScriptStep> parseStep(const std::string& item, std::string& error)
         if (arg.empty()) return fail("a page class");
     } else if (verb == "type") {
         step.kind = ScriptStep::Kind::Type;
+    } else if (verb == "scan") {
+        step.kind = ScriptStep::Kind::Scan;
+        if (arg.empty()) return fail("a picture file");
     } else if (verb == "shot" || verb == "dump") {
         step.kind = verb == "shot" ? ScriptStep::Kind::Shot : ScriptStep::Kind::Dump;
         if (arg.empty()) return fail("a file name");
@@ -167,6 +172,14 @@ std::optional<ProgramOptions> parseOptions(const std::vector<std::string>& args,
             o.resources = a.substr(12);
         } else if (startsWith(a, "--screenshot=")) {
             o.screenshot = a.substr(13);
+        } else if (startsWith(a, "--position=")) {
+            auto n = numbersOf(a.substr(11));
+            if (!n || n->size() != 2 || std::fabs((*n)[0]) > 180 || std::fabs((*n)[1]) > 90) {
+                error = "--position needs LON,LAT in decimal degrees — " + a;
+                return std::nullopt;
+            }
+            o.longitude = (*n)[0];
+            o.latitude = (*n)[1];
         } else if (a == "--print-store") {
             o.printStore = true;
         } else if (startsWith(a, "--script=")) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 struct ScriptStep {
-    enum class Kind { Wait, TapTag, TapTitle, TapText, TapAt, Drag, Back, Open, Type, Shot, Dump };
+    enum class Kind { Wait, TapTag, TapTitle, TapText, TapAt, Drag, Back, Open, Type, Shot, Dump, Scan };
     Kind kind;
     std::string argument;  // seconds, a tag, a title or text, a class name or a file name, as written
     std::vector<double> numbers;  // tapAt: x, y; drag: x1, y1, x2, y2, seconds
@@ -24,6 +24,9 @@ struct ProgramOptions {
     std::string screenshot;           // a screenshot when the script has run
     bool help = false;
     bool printStore = false;          // print the store and end
+    // The rider's position (decimal degrees) that the map kit reports: by
+    // default a point in the middle of the sample city.
+    double longitude = 120.5676, latitude = 31.3062;
     std::vector<std::string> appArguments;  // every argument, for the configuration
 };
 

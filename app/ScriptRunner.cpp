@@ -11,6 +11,7 @@
 #include "foundation/Dispatch.h"
 #include "foundation/TypeName.h"
 #include "net/Json.h"
+#include "services/QRScannerViewController.h"
 #include "ui/ViewSearch.h"
 
 namespace {
@@ -31,6 +32,7 @@ std::string stepText(const ScriptStep& s) {
     case ScriptStep::Kind::Type: return "type:" + s.argument;
     case ScriptStep::Kind::Shot: return "shot:" + s.argument;
     case ScriptStep::Kind::Dump: return "dump:" + s.argument;
+    case ScriptStep::Kind::Scan: return "scan:" + s.argument;
     }
     return s.argument;
 }
@@ -176,6 +178,16 @@ double ScriptRunner::perform(const ScriptStep& step, std::size_t number) {
             std::cout << "dump: " << step.argument << std::endl;
         }
         break;
+    case ScriptStep::Kind::Scan: {
+        auto scanner = services::QRScannerViewController::active();
+        if (!scanner) {
+            report("no QR scanner on screen");
+        } else if (!scanner->takePictureFile(step.argument)) {
+            // As a camera that sees no code: the scanner stays open with its hint.
+            std::cout << "scan: no readable QR code in " << step.argument << std::endl;
+        }
+        break;
+    }
     case ScriptStep::Kind::Wait: break;
     }
     return 0;

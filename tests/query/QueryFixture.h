@@ -1,0 +1,119 @@
+#pragma once
+
+// The bus query page and the favourites page against a loopback server: an
+// all-routes reply of a few lines stored at launch, station suggestions set
+// per test, the rider's position and its naming in the test's hands.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/Format.h"
+#include "lines/BusPage.h"
+#include "mapkit/MBLocationService.h"
+#include "mapkit/MBReverseGeocoder.h"
+#include "services/SpeechDialog.h"
+#include "shell/PublicMethodStore.h"
+#include "shell/Toast.h"
+#include "support/app/AppHarness.h"
+#include "ui/NavigationController.h"
+
+namespace querytest {
+
+inline const char* kAllRoutes =
+    R"({"RouteList":[{"RouteID":1,"RouteName":"1路"},{"RouteID":10,"RouteName":"10路"},)"
+    R"({"RouteID":2,"RouteName":"2路"},{"RouteID":11,"RouteName":"11路"},{"RouteID":12,"RouteName":"12路"},)"
+    R"({"RouteID":110,"RouteName":"110路"},{"RouteID":"K5","RouteName":"快5"}]})";
+
+// The value of one query key of a request target ("" when absent).
+inline std::string queryValue(const std::string& target, const std::string& key) {
+    const auto q = target.find('?');
+    if (q == std::string::npos) return {};
+    std::size_t at = q + 1;
+    while (at <= target.size()) {
+        auto end = target.find('&', at);
+        if (end == std::string::npos) end = target.size();
+        const std::string pair = target.substr(at, end - at);
+        if (pair.rfind(key + "=", 0) == 0) return pair.substr(key.size() + 1);
+        at = end + 1;
+    }
+    return {};
+}
+
+class QueryTest : public testsupport::AppTest {
+protected:
+    static constexpr const char* kStations = "/BusService/Query_StaByStationNameOri/";
+    testsupport::AppHarness harness{env};
+
+    void SetUp() override {
+        mapkit::MBLocationService::reset();
+        mapkit::MBReverseGeocoder::reset();
+        mapkit::MBReverseGeocoder::setAnswering(mapkit::MBReverseGeocoder::Answering::ByHand);
+        services::SpeechDialog::reset();
+        harness.server().reply("/BusService/Require_AllRouteData/", 200, kAllRoutes);
+        harness.launchToHome();
+    }
+    void TearDown() override {
+        mapkit::MBLocationService::reset();
+        mapkit::MBReverseGeocoder::reset();
+        services::SpeechDialog::reset();
+    }
+
+    std::shared_ptr<BusPage> open(int mode) {
+        auto page = std::make_shared<BusPage>();
+        page->setXianLuOrZhanDian(mode);
+        harness.stack()->pushViewController(page, true);
+        env.advance(ui::ViewController::kTransitionSeconds);
+        return page;
+    }
+
+    // The rider taps the field and types.
+    void type(BusPage& page, const std::string& text) {
+        page.searchField()->becomeFirstResponder();
+        page.searchField()->typeText(text);
+        env.settle();
+    }
+
+    std::vector<std::string> suggestions(BusPage& page) {
+        std::vector<std::string> titles;
+        if (auto list = page.autoList()) {
+            for (const auto& v : list->subviews()) {
+                if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) titles.push_back(b->currentTitle());
+            }
+        }
+        return titles;
+    }
+
+    std::vector<std::string> toasts() {
+        std::vector<std::string> texts;
+        for (const auto& t : testsupport::findAll<Toast>(harness.window())) texts.push_back(t->text());
+        return texts;
+    }
+
+    std::vector<std::string> rows(ui::TableView& table) {
+        std::vector<std::string> texts;
+        for (int r = 0; r < table.numberOfRows(0); ++r) {
+            auto cell = table.cellForRow({0, r});
+            auto label = cell ? cell->viewWithTag<ui::Label>(1) : nullptr;
+            texts.push_back(label ? label->text() : "?");
+        }
+        return texts;
+    }
+
+    void swipeDelete(ui::TableView& table, int row) {
+        ASSERT_TRUE(table.showDeleteConfirmation({0, row}));
+        auto cell = table.cellForRow({0, row});
+        ASSERT_TRUE(cell && cell->deleteConfirmationButton());
+        EXPECT_EQ(cell->deleteConfirmationButton()->currentTitle(), "删除");
+        cell->deleteConfirmationButton()->handleTap();
+        env.settle();
+    }
+
+    void back() {
+        harness.stack()->popViewController(false);
+        env.settle();
+    }
+};
+
+}  // namespace querytest
