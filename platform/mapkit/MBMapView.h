@@ -7,8 +7,9 @@
 //
 // Projection: equirectangular around the world centre, which sits in the
 // middle of the view. Vertically one point is unitsPerPoint() map units,
-// 50 * 2^(10 - zoom): at zoom 10 one point is 50 units (0.0005 degree, about
-// 55 m), so a 320-point-wide phone shows about 15 km of the city. Horizontally
+// 25 * 2^(10 - zoom): at zoom 10, where every map page opens, one point is 25
+// units (0.00025 degree, about 28 m), so a 320-point-wide phone shows about
+// 9 km of the city and a whole bus line reads station by station. Horizontally
 // the same distance on the ground takes the same points: longitude units are
 // scaled by the cosine of the centre's latitude. The zoom level is held
 // within 0-20.
@@ -65,7 +66,7 @@ public:
     static constexpr double kMinZoomLevel = 0;
     static constexpr double kMaxZoomLevel = 20;
     static constexpr double kDefaultZoomLevel = 10;
-    static constexpr double kUnitsPerPointAtZoom10 = 50;
+    static constexpr double kUnitsPerPointAtZoom10 = 25;
     static constexpr double kMultiTapInterval = 0.3;  // seconds
     static constexpr double kMultiTapDistance = 20;   // points
 
