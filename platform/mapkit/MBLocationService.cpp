@@ -10,19 +10,19 @@ namespace mapkit {
 
 namespace {
 
-struct State {
+struct LocationState {
     bool enabled = true;
     std::optional<MapPoint> configured;
     std::vector<std::weak_ptr<MBLocationService>> running;
 };
 
-State& state() {
-    static State s;
+LocationState& locationState() {
+    static LocationState s;
     return s;
 }
 
 void forget(const MBLocationService* source) {
-    auto& running = state().running;
+    auto& running = locationState().running;
     running.erase(std::remove_if(running.begin(), running.end(),
                                  [source](const std::weak_ptr<MBLocationService>& w) {
                                      auto s = w.lock();
@@ -38,19 +38,19 @@ MBLocationService::~MBLocationService() {
     // The registry holds weak references only; expired ones go on the next change.
 }
 
-bool MBLocationService::locationServicesEnabled() { return state().enabled; }
-void MBLocationService::setLocationServicesEnabled(bool on) { state().enabled = on; }
+bool MBLocationService::locationServicesEnabled() { return locationState().enabled; }
+void MBLocationService::setLocationServicesEnabled(bool on) { locationState().enabled = on; }
 
 void MBLocationService::startUpdatingLocation() {
     if (updating_) return;
     updating_ = true;
     forget(this);
-    state().running.push_back(weak_from_this());
-    if (!state().configured) return;
+    locationState().running.push_back(weak_from_this());
+    if (!locationState().configured) return;
     std::weak_ptr<MBLocationService> weak = weak_from_this();
     timer_ = foundation::Timer::make(kReportSeconds, true, [weak](foundation::Timer&) {
         auto self = weak.lock();
-        if (self && state().configured) self->report(*state().configured);
+        if (self && locationState().configured) self->report(*locationState().configured);
     });
     // The first report comes at once (on the next turn of the run loop).
     timer_->setFireDate(foundation::distantPast());
@@ -70,11 +70,11 @@ void MBLocationService::report(MapPoint position) {
     if (auto d = delegate_.lock()) d->onLocationUpdated(*this, position);
 }
 
-void MBLocationService::setConfiguredPosition(std::optional<MapPoint> position) { state().configured = position; }
-std::optional<MapPoint> MBLocationService::configuredPosition() { return state().configured; }
+void MBLocationService::setConfiguredPosition(std::optional<MapPoint> position) { locationState().configured = position; }
+std::optional<MapPoint> MBLocationService::configuredPosition() { return locationState().configured; }
 
 void MBLocationService::deliverFix(MapPoint position) {
-    for (const auto& w : state().running) {
+    for (const auto& w : locationState().running) {
         foundation::dispatchMain([w, position] {
             if (auto s = w.lock()) s->report(position);
         });
@@ -83,12 +83,12 @@ void MBLocationService::deliverFix(MapPoint position) {
 
 int MBLocationService::runningCount() {
     forget(nullptr);
-    return int(state().running.size());
+    return int(locationState().running.size());
 }
 
 void MBLocationService::reset() {
-    state().enabled = true;
-    state().configured.reset();
+    locationState().enabled = true;
+    locationState().configured.reset();
 }
 
 }  // namespace mapkit
