@@ -3,6 +3,7 @@
 #include "foundation/Dispatch.h"
 #include "foundation/Format.h"
 #include "foundation/Log.h"
+#include "info/FeedbackItem.h"
 #include "info/ShiWuZhaoLingCell.h"
 #include "info/ShiWuZhaoLingListDetailViewController.h"
 #include "net/Json.h"
@@ -56,13 +57,7 @@ void ShiWuZhaoLingListPage::cancelRequest() {
 
 void ShiWuZhaoLingListPage::toast(const std::string& text) { PublicMethod::setAlertInfo(text, *view()); }
 
-void ShiWuZhaoLingListPage::later(void (ShiWuZhaoLingListPage::*operation)()) {
-    std::weak_ptr<ShiWuZhaoLingListPage> weak = sharedAs<ShiWuZhaoLingListPage>();
-    foundation::dispatchMain([weak, operation] {
-        auto self = weak.lock();
-        if (self && !self->isClosed()) ((*self).*operation)();
-    });
-}
+void ShiWuZhaoLingListPage::later(void (ShiWuZhaoLingListPage::*operation)()) { FeedbackItem::later(*this, operation); }
 
 // ---- Requests
 

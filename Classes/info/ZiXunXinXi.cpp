@@ -4,6 +4,7 @@
 #include "foundation/Format.h"
 #include "foundation/Log.h"
 #include "info/AdvertisingDetail.h"
+#include "info/FeedbackItem.h"
 #include "info/NewsItem.h"
 #include "info/ZiXunCell.h"
 #include "net/Json.h"
@@ -82,13 +83,7 @@ void ZiXunXinXi::cancelRequest() {
 
 void ZiXunXinXi::toast(const std::string& text) { PublicMethod::setAlertInfo(text, *view()); }
 
-void ZiXunXinXi::later(void (ZiXunXinXi::*operation)()) {
-    std::weak_ptr<ZiXunXinXi> weak = sharedAs<ZiXunXinXi>();
-    foundation::dispatchMain([weak, operation] {
-        auto self = weak.lock();
-        if (self && !self->isClosed()) ((*self).*operation)();
-    });
-}
+void ZiXunXinXi::later(void (ZiXunXinXi::*operation)()) { FeedbackItem::later(*this, operation); }
 
 // ---- Requests
 

@@ -14,30 +14,14 @@
 #include "lines/EveryBusInZhanDianPage.h"
 #include "shell/Toast.h"
 #include "support/app/AppHarness.h"
+#include "support/app/RequestQuery.h"
 #include "ui/NavigationController.h"
 
 namespace boardtest {
 
-// The value of one query key of a request target ("" when absent).
-inline std::string queryValue(const std::string& target, const std::string& key) {
-    const auto q = target.find('?');
-    if (q == std::string::npos) return {};
-    std::size_t at = q + 1;
-    while (at <= target.size()) {
-        auto end = target.find('&', at);
-        if (end == std::string::npos) end = target.size();
-        const std::string pair = target.substr(at, end - at);
-        if (pair.rfind(key + "=", 0) == 0) return pair.substr(key.size() + 1);
-        at = end + 1;
-    }
-    return {};
-}
+using testsupport::queryValue;
 
-inline testsupport::Reply json(std::string body) {
-    testsupport::Reply reply;
-    reply.body = std::move(body);
-    return reply;
-}
+using testsupport::json;
 
 inline std::string forecast(int i) {
     return foundation::format(

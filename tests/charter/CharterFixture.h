@@ -19,6 +19,7 @@
 #include "shell/Toast.h"
 #include "shell/URLEncoding.h"
 #include "support/app/AppHarness.h"
+#include "support/app/RequestQuery.h"
 #include "ui/NavigationController.h"
 #include "ui/PickerSheet.h"
 
@@ -29,24 +30,7 @@ constexpr const char* kTypePath = "/BusService/Query_GetContractBusType/";
 constexpr const char* kSubmitPath = "/BusService/Submit_BusContracts/";
 constexpr const char* kDocPath = "/BusService/Query_GetBusContractDoc/";
 
-// The query's values of a request target, decoded.
-inline std::map<std::string, std::string> queryOf(const std::string& target) {
-    std::map<std::string, std::string> out;
-    const auto q = target.find('?');
-    if (q == std::string::npos) return out;
-    std::size_t at = q + 1;
-    while (at <= target.size()) {
-        std::size_t end = target.find('&', at);
-        if (end == std::string::npos) end = target.size();
-        const std::string pair = target.substr(at, end - at);
-        const auto eq = pair.find('=');
-        if (eq != std::string::npos) {
-            out[pair.substr(0, eq)] = URLDecodedString(pair.substr(eq + 1)).value_or("<undecodable>");
-        }
-        at = end + 1;
-    }
-    return out;
-}
+using testsupport::queryOf;
 
 // n vehicle types "1".."n" named "车型1".., as the server lists them.
 inline std::string types(int n) {

@@ -14,6 +14,7 @@
 #include "shell/Toast.h"
 #include "shell/URLEncoding.h"
 #include "support/app/AppHarness.h"
+#include "support/app/RequestQuery.h"
 #include "ui/NavigationController.h"
 #include "ui/TextView.h"
 
@@ -22,24 +23,7 @@ namespace infotest {
 constexpr const char* kSendPath = "/BusService/FeedBackInfoNP/";
 constexpr const char* kListPath = "/BusService/Query_FeedBackInfoNP/";
 
-// The query's values of a request target, decoded.
-inline std::map<std::string, std::string> queryOf(const std::string& target) {
-    std::map<std::string, std::string> out;
-    const auto q = target.find('?');
-    if (q == std::string::npos) return out;
-    std::size_t at = q + 1;
-    while (at <= target.size()) {
-        std::size_t end = target.find('&', at);
-        if (end == std::string::npos) end = target.size();
-        const std::string pair = target.substr(at, end - at);
-        const auto eq = pair.find('=');
-        if (eq != std::string::npos) {
-            out[pair.substr(0, eq)] = URLDecodedString(pair.substr(eq + 1)).value_or("<undecodable>");
-        }
-        at = end + 1;
-    }
-    return out;
-}
+using testsupport::queryOf;
 
 // n records from number `from` on, as the server lists them.
 inline std::string records(int n, int from = 1) {

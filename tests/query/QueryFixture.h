@@ -17,6 +17,7 @@
 #include "shell/PublicMethodStore.h"
 #include "shell/Toast.h"
 #include "support/app/AppHarness.h"
+#include "support/app/RequestQuery.h"
 #include "ui/NavigationController.h"
 
 namespace querytest {
@@ -26,20 +27,7 @@ inline const char* kAllRoutes =
     R"({"RouteID":2,"RouteName":"2路"},{"RouteID":11,"RouteName":"11路"},{"RouteID":12,"RouteName":"12路"},)"
     R"({"RouteID":110,"RouteName":"110路"},{"RouteID":"K5","RouteName":"快5"}]})";
 
-// The value of one query key of a request target ("" when absent).
-inline std::string queryValue(const std::string& target, const std::string& key) {
-    const auto q = target.find('?');
-    if (q == std::string::npos) return {};
-    std::size_t at = q + 1;
-    while (at <= target.size()) {
-        auto end = target.find('&', at);
-        if (end == std::string::npos) end = target.size();
-        const std::string pair = target.substr(at, end - at);
-        if (pair.rfind(key + "=", 0) == 0) return pair.substr(key.size() + 1);
-        at = end + 1;
-    }
-    return {};
-}
+using testsupport::queryValue;
 
 class QueryTest : public testsupport::AppTest {
 protected:
