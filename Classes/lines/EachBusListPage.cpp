@@ -302,9 +302,8 @@ void EachBusListPage::shishishuaxin() {
     std::string title = routeName_;
     if (lines::isEndOfService(reply)) title += "（当日运营已结束）";
     PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, title);
-    const auto& list = lines::realTimeList(reply);
-    if (!list.empty()) {
-        realTimeArray_ = list;
+    if (!lines::realTimeList(reply).empty()) {
+        realTimeArray_ = std::move(reply.mutableDictionary()["RStaRealTInfoList"].mutableArray());
         countMarks_ = QQSectionHeaderView::marksBySection(realTimeArray_);
         table_->reloadData();
         removeOverlay();
@@ -322,10 +321,10 @@ void EachBusListPage::takeRealTimeReply(std::string_view body, const std::string
         foundation::logf("live counts of %@ dropped: %@ is shown", segmentID, segmentID_);
         return;
     }
-    const Value reply = lines::parseReply(body);
-    const auto& list = lines::realTimeList(reply);
-    if (list.empty()) return;
-    realTimeArray_ = list;
+    Value reply = lines::parseReply(body);
+    if (lines::realTimeList(reply).empty()) return;
+    // The reply is ours alone: its list moves into the page.
+    realTimeArray_ = std::move(reply.mutableDictionary()["RStaRealTInfoList"].mutableArray());
     countMarks_ = QQSectionHeaderView::marksBySection(realTimeArray_);
     table_->reloadData();
     removeOverlay();
@@ -345,9 +344,13 @@ double EachBusListPage::heightForHeader(ui::TableView&, int) { return 35; }
 std::shared_ptr<ui::View> EachBusListPage::viewForHeader(ui::TableView& table, int section) {
     if (section < 0 || section >= int(infoArray_.size())) return nullptr;
     const auto& s = infoArray_[section];
-    return QQSectionHeaderView::dequeueOrMake(
-        table, {0, 0, table.frame().width(), 35}, s->m_strName(), section, s->opened(),
-        std::static_pointer_cast<QQSectionHeaderViewDelegate>(sharedAs<EachBusListPage>()), countMarks_);
+    // Asked for every header in view on every reload: the page's own
+    // pointer is worked out once.
+    if (headerDelegate_.expired()) {
+        headerDelegate_ = std::static_pointer_cast<QQSectionHeaderViewDelegate>(sharedAs<EachBusListPage>());
+    }
+    return QQSectionHeaderView::dequeueOrMake(table, {0, 0, table.frame().width(), 35}, s->m_strName(), section,
+                                              s->opened(), headerDelegate_, countMarks_);
 }
 
 void EachBusListPage::fetchForecasts(const std::string& stationID) {

@@ -144,6 +144,8 @@ private:
     std::string panelStationName_, panelStationID_;
     std::shared_ptr<LiveCountRefresh> refresh_;
     bool closed_ = false;
+    // This page as the delegate of its section headers.
+    std::weak_ptr<QQSectionHeaderViewDelegate> headerDelegate_;
 
     std::shared_ptr<ui::View> container_;
     std::shared_ptr<ui::Button> tab1_, tab2_;

@@ -53,29 +53,32 @@ bool isEndOfService(const Value& reply) {
 
 const Value::Array& realTimeList(const Value& reply) { return reply["RStaRealTInfoList"].arrayItems(); }
 
+void appendCountMarks(const Value& e, std::vector<CountMark>& marks) {
+    const bool left = intOf(e["ExpArriveBusStaNum"]) != 0;
+    const bool at = intOf(e["StopBusStaNum"]) != 0;
+    const std::string busType = idText(e["BusType"]);
+    auto image = [&](bool leftKind) -> std::string {
+        if (busType == "1") return "last_bus_greed_1.png";
+        if (busType == "2") return "last_bus_red_1.png";
+        return leftKind ? "bus_greed.png" : "bus_red.png";
+    };
+    const CountMark leftMark{250, image(true), idText(e["ExpArriveBusStaNum"]) + "辆离站"};
+    const CountMark atMark{250, image(false), idText(e["StopBusStaNum"]) + "辆到站"};
+    if (left && !at) {
+        marks.push_back(leftMark);
+    } else if (!left && at) {
+        marks.push_back(atMark);
+    } else {
+        // Both, or neither (the zeros are shown as sent): left first, at beside it.
+        marks.push_back(leftMark);
+        marks.push_back({220, atMark.image, atMark.label});
+    }
+}
+
 std::vector<CountMark> countMarks(const Value::Array& realTime, int section) {
     std::vector<CountMark> marks;
     for (const auto& e : realTime) {
-        if (intOf(e["RStanum"]) != section) continue;
-        const bool left = intOf(e["ExpArriveBusStaNum"]) != 0;
-        const bool at = intOf(e["StopBusStaNum"]) != 0;
-        const std::string busType = idText(e["BusType"]);
-        auto image = [&](bool leftKind) -> std::string {
-            if (busType == "1") return "last_bus_greed_1.png";
-            if (busType == "2") return "last_bus_red_1.png";
-            return leftKind ? "bus_greed.png" : "bus_red.png";
-        };
-        const CountMark leftMark{250, image(true), foundation::format("%@辆离站", idText(e["ExpArriveBusStaNum"]))};
-        const CountMark atMark{250, image(false), foundation::format("%@辆到站", idText(e["StopBusStaNum"]))};
-        if (left && !at) {
-            marks.push_back(leftMark);
-        } else if (!left && at) {
-            marks.push_back(atMark);
-        } else {
-            // Both, or neither (the zeros are shown as sent): left first, at beside it.
-            marks.push_back(leftMark);
-            marks.push_back({220, atMark.image, atMark.label});
-        }
+        if (intOf(e["RStanum"]) == section) appendCountMarks(e, marks);
     }
     return marks;
 }

@@ -63,6 +63,8 @@ struct CountMark {
 // The marks that the entries of realTime draw on the station at position
 // section, in drawing order (later entries on top).
 std::vector<CountMark> countMarks(const Value::Array& realTime, int section);
+// The marks of one live-count entry, added to marks.
+void appendCountMarks(const Value& entry, std::vector<CountMark>& marks);
 
 // ---- "Query_ByStationID" for one line (StationRouteInfo, ArrivalForecast)
 

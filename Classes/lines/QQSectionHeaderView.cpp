@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <set>
 
 #include "ui/GestureRecognizer.h"
 
@@ -15,14 +14,13 @@ void setTextIfNew(ui::Label& label, const std::string& text) {
 }  // namespace
 
 QQSectionHeaderView::MarksBySection QQSectionHeaderView::marksBySection(const foundation::Value::Array& realTime) {
-    std::set<std::int64_t> stations;
-    for (const auto& e : realTime) stations.insert(lines::intOf(e["RStanum"]));
+    // One pass over the entries: a station's marks come in reply order.
     MarksBySection marks;
-    for (std::int64_t station : stations) {
+    for (const auto& e : realTime) {
+        const std::int64_t station = lines::intOf(e["RStanum"]);
         // No station stands at a position beyond int.
         if (station < 0 || station > std::numeric_limits<int>::max()) continue;
-        auto list = lines::countMarks(realTime, int(station));
-        if (!list.empty()) marks.emplace(int(station), std::move(list));
+        lines::appendCountMarks(e, marks[int(station)]);
     }
     return marks;
 }

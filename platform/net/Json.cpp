@@ -90,7 +90,14 @@ private:
         if (top.container.isArray()) {
             top.container.mutableArray().push_back(std::move(v));
         } else {
-            top.container.mutableDictionary().insert_or_assign(std::move(top.key), std::move(v));
+            auto& d = top.container.mutableDictionary();
+            // Keys often come in order: then the new one goes at the end
+            // without a search (a key past every other cannot be a repeat).
+            if (d.empty() || d.key_comp()(d.rbegin()->first, top.key)) {
+                d.emplace_hint(d.end(), std::move(top.key), std::move(v));
+            } else {
+                d.insert_or_assign(std::move(top.key), std::move(v));
+            }
             top.key.clear();
         }
         return true;

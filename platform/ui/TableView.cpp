@@ -1,6 +1,8 @@
 #include "ui/TableView.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace ui {
 
@@ -227,7 +229,7 @@ void TableView::recycleHeader(const std::shared_ptr<View>& view) {
 void TableView::dropStaleHeaders() {
     for (auto& [id, pool] : reusableHeaders_) {
         for (auto& v : pool) {
-            if (v->superview().get() == this) v->removeFromSuperview();
+            if (v->superviewPointer() == this) v->removeFromSuperview();
         }
     }
 }
@@ -288,7 +290,7 @@ void TableView::layoutVisible() {
             if (auto view = del->viewForHeader(*this, s)) {
                 view->setFrame({0, sec.top, frame().width(), sec.header});
                 // A reused header view may still stand where it stood before the reload.
-                if (view->superview().get() != this) addSubview(view);
+                if (view->superviewPointer() != this) addSubview(view);
                 headers_[s] = view;
             }
         } else if (!headerIn && h != headers_.end()) {
@@ -312,8 +314,15 @@ void TableView::layoutVisible() {
     // needed only when something else went on top).
     const auto& subs = subviews();
     bool onTop = subs.size() >= headers_.size();
-    for (std::size_t i = subs.size() - std::min(subs.size(), headers_.size()); onTop && i < subs.size(); ++i) {
-        onTop = std::any_of(headers_.begin(), headers_.end(), [&](const auto& e) { return e.second == subs[i]; });
+    if (onTop && !headers_.empty()) {
+        std::vector<const View*> shown;
+        shown.reserve(headers_.size());
+        for (const auto& [s, v] : headers_) shown.push_back(v.get());
+        std::sort(shown.begin(), shown.end(), std::less<const View*>());
+        for (std::size_t i = subs.size() - headers_.size(); onTop && i < subs.size(); ++i) {
+            onTop = std::binary_search(shown.begin(), shown.end(), static_cast<const View*>(subs[i].get()),
+                                       std::less<const View*>());
+        }
     }
     if (!onTop) {
         for (auto& [s, v] : headers_) bringSubviewToFront(v);
