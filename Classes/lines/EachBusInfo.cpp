@@ -11,6 +11,7 @@
 #include "lines/DemoPoiObject.h"
 #include "lines/LineRecords.h"
 #include "lines/MapPositions.h"
+#include "lines/MapZoomButton.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/ServerBase.h"
 #include "shell/URLEncoding.h"
@@ -93,18 +94,8 @@ void EachBusInfo::viewDidLoad() {
     mapView_->setZoomLevel(10.0);
     view()->insertSubview(mapView_, 0);
 
-    auto zoomButton = [&](ui::Rect frame, const std::string& image, void (EachBusInfo::*action)(ui::Button&)) {
-        auto b = std::make_shared<ui::Button>(frame);
-        b->setImage(image + ".png");
-        b->setImage(image + "_h.png", ui::StateHighlighted);
-        b->setBackgroundImage("select_bg.png");
-        b->setBackgroundImage("unselect_bg.png", ui::StateHighlighted);
-        b->addTarget(self, action, ui::ControlEvent::TouchUpInside);
-        view()->addSubview(b);
-        return b;
-    };
-    zoomIn_ = zoomButton({267, height - 256, 45, 49}, "zoom_in", &EachBusInfo::ZoomIn);
-    zoomOut_ = zoomButton({267, height - 207, 45, 49}, "zoom_out", &EachBusInfo::ZoomOut);
+    zoomIn_ = lines::addZoomButton(*view(), 267, height - 256, "zoom_in", self, &EachBusInfo::ZoomIn);
+    zoomOut_ = lines::addZoomButton(*view(), 267, height - 207, "zoom_out", self, &EachBusInfo::ZoomOut);
 
     timeStrip_ = std::make_shared<ui::Label>(ui::Rect{0, 0, 320, 40});
     timeStrip_->setTag(kTimeStripTag);
@@ -251,9 +242,9 @@ void EachBusInfo::requestFailed(net::HttpRequest&) {
 
 // ---- Buttons
 
-void EachBusInfo::ZoomIn(ui::Button&) { mapView_->setZoomLevel(mapView_->zoomLevel() + 1.0, true); }
+void EachBusInfo::ZoomIn(ui::Button&) { lines::zoomBy(mapView_.get(), 1.0); }
 
-void EachBusInfo::ZoomOut(ui::Button&) { mapView_->setZoomLevel(mapView_->zoomLevel() - 1.0, true); }
+void EachBusInfo::ZoomOut(ui::Button&) { lines::zoomBy(mapView_.get(), -1.0); }
 
 void EachBusInfo::goBackBtnPressed(ui::Button&) { goBack(); }
 

@@ -10,6 +10,7 @@
 #include "lines/EveryBusInZhanDianPage.h"
 #include "lines/LineRecords.h"
 #include "lines/MapPositions.h"
+#include "lines/MapZoomButton.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodRequests.h"
 #include "shell/PublicMethodStore.h"
@@ -120,18 +121,8 @@ void EachBusMapPage::buildScreen() {
     directionButton_->addTarget(self, &EachBusMapPage::rightBtnPressed, ui::ControlEvent::TouchUpInside);
     view()->addSubview(directionButton_);
 
-    auto zoomButton = [&](ui::Rect frame, const std::string& image, void (EachBusMapPage::*action)(ui::Button&)) {
-        auto b = std::make_shared<ui::Button>(frame);
-        b->setImage(image + ".png");
-        b->setImage(image + "_h.png", ui::StateHighlighted);
-        b->setBackgroundImage("select_bg.png");
-        b->setBackgroundImage("unselect_bg.png", ui::StateHighlighted);
-        b->addTarget(self, action, ui::ControlEvent::TouchUpInside);
-        view()->addSubview(b);
-        return b;
-    };
-    zoomIn_ = zoomButton({267, height - 226, 45, 49}, "zoom_in", &EachBusMapPage::ZoomIn);
-    zoomOut_ = zoomButton({267, height - 177, 45, 49}, "zoom_out", &EachBusMapPage::ZoomOut);
+    zoomIn_ = lines::addZoomButton(*view(), 267, height - 226, "zoom_in", self, &EachBusMapPage::ZoomIn);
+    zoomOut_ = lines::addZoomButton(*view(), 267, height - 177, "zoom_out", self, &EachBusMapPage::ZoomOut);
 }
 
 void EachBusMapPage::viewWillAppear(bool) {
@@ -415,13 +406,9 @@ void EachBusMapPage::rightBtnPressed(ui::Button&) {
     sendLiveRequest(true);
 }
 
-void EachBusMapPage::ZoomIn(ui::Button&) {
-    if (mapView_) mapView_->setZoomLevel(mapView_->zoomLevel() + 1.0, true);
-}
+void EachBusMapPage::ZoomIn(ui::Button&) { lines::zoomBy(mapView_.get(), 1.0); }
 
-void EachBusMapPage::ZoomOut(ui::Button&) {
-    if (mapView_) mapView_->setZoomLevel(mapView_->zoomLevel() - 1.0, true);
-}
+void EachBusMapPage::ZoomOut(ui::Button&) { lines::zoomBy(mapView_.get(), -1.0); }
 
 void EachBusMapPage::onAnnotationClicked(mapkit::MBMapView&, mapkit::MBAnnotation& annotation, int area) {
     if (closed_) return;
