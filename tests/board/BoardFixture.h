@@ -15,6 +15,7 @@
 #include "shell/Toast.h"
 #include "support/app/AppHarness.h"
 #include "support/app/RequestQuery.h"
+#include "support/app/Toasts.h"
 #include "ui/NavigationController.h"
 
 namespace boardtest {
@@ -96,11 +97,7 @@ protected:
         return page;
     }
 
-    std::vector<std::string> toasts() {
-        std::vector<std::string> texts;
-        for (const auto& t : testsupport::findAll<Toast>(harness.window())) texts.push_back(t->text());
-        return texts;
-    }
+    std::vector<std::string> toasts() { return testsupport::toastTexts(harness.window()); }
     std::size_t listRequests() { return harness.server().requestCount(kList); }
     std::string barTitle() { return harness.stack()->navigationBar()->titleText(); }
 

@@ -20,6 +20,7 @@
 #include "shell/URLEncoding.h"
 #include "support/app/AppHarness.h"
 #include "support/app/RequestQuery.h"
+#include "support/app/Toasts.h"
 #include "ui/NavigationController.h"
 #include "ui/PickerSheet.h"
 
@@ -129,11 +130,7 @@ protected:
         return "<no control>";
     }
 
-    std::vector<std::string> toasts() {
-        std::vector<std::string> out;
-        for (const auto& t : testsupport::findAll<Toast>(window())) out.push_back(t->text());
-        return out;
-    }
+    std::vector<std::string> toasts() { return testsupport::toastTexts(window()); }
     void clearToasts() { env.advance(3); }
     std::vector<testsupport::ReceivedRequest> requestsOf(const std::string& path) {
         std::vector<testsupport::ReceivedRequest> out;

@@ -11,6 +11,7 @@
 #include "shell/PublicMethodStore.h"
 #include "shell/Toast.h"
 #include "support/app/AppHarness.h"
+#include "support/app/Toasts.h"
 #include "ui/NavigationController.h"
 #include "ui/ProgressOverlay.h"
 
@@ -105,11 +106,7 @@ protected:
         const auto all = toasts();
         return all.empty() ? std::string() : all.back();
     }
-    std::vector<std::string> toasts() {
-        std::vector<std::string> texts;
-        for (const auto& t : testsupport::findAll<Toast>(harness.window())) texts.push_back(t->text());
-        return texts;
-    }
+    std::vector<std::string> toasts() { return testsupport::toastTexts(harness.window()); }
     static std::vector<std::string> titles(const std::vector<std::shared_ptr<mapkit::MBAnnotation>>& markers) {
         std::vector<std::string> out;
         for (const auto& m : markers) out.push_back(m->title());

@@ -7,6 +7,7 @@
 #include "lines/RouteSchedulePage.h"
 #include "shell/Toast.h"
 #include "support/app/AppHarness.h"
+#include "support/app/Toasts.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationController.h"
 #include "ui/ProgressOverlay.h"
@@ -56,11 +57,7 @@ protected:
         const auto all = toasts();
         return all.empty() ? std::string() : all.back();
     }
-    std::vector<std::string> toasts() {
-        std::vector<std::string> texts;
-        for (const auto& t : testsupport::findAll<Toast>(harness.window())) texts.push_back(t->text());
-        return texts;
-    }
+    std::vector<std::string> toasts() { return testsupport::toastTexts(harness.window()); }
 };
 
 TEST_F(TimetableTest, TwoDirectionsSideBySide) {

@@ -12,6 +12,7 @@
 #include "shell/ServerBase.h"
 #include "shell/Toast.h"
 #include "support/app/AppHarness.h"
+#include "support/app/Toasts.h"
 #include "ui/NavigationController.h"
 
 using mapkit::MapPoint;
@@ -73,11 +74,7 @@ protected:
         const auto all = toasts();
         return all.empty() ? std::string() : all.back();
     }
-    std::vector<std::string> toasts() {
-        std::vector<std::string> texts;
-        for (const auto& t : testsupport::findAll<Toast>(harness.window())) texts.push_back(t->text());
-        return texts;
-    }
+    std::vector<std::string> toasts() { return testsupport::toastTexts(harness.window()); }
 };
 
 TEST_F(VehiclePageTest, AFullAnswerShowsTheVehicleItsPanelAndTheTime) {

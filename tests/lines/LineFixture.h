@@ -17,6 +17,7 @@
 #include "shell/Toast.h"
 #include "support/app/AppHarness.h"
 #include "support/app/RequestQuery.h"
+#include "support/app/Toasts.h"
 #include "ui/NavigationController.h"
 
 namespace linetest {
@@ -95,11 +96,7 @@ protected:
         return page;
     }
 
-    std::vector<std::string> toasts() {
-        std::vector<std::string> texts;
-        for (const auto& t : testsupport::findAll<Toast>(harness.window())) texts.push_back(t->text());
-        return texts;
-    }
+    std::vector<std::string> toasts() { return testsupport::toastTexts(harness.window()); }
 
     std::size_t countRequests() { return harness.server().requestCount(kCounts); }
     std::size_t forecastRequests() { return harness.server().requestCount(kForecasts); }

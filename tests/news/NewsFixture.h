@@ -18,6 +18,7 @@
 #include "shell/URLEncoding.h"
 #include "support/app/AppHarness.h"
 #include "support/app/RequestQuery.h"
+#include "support/app/Toasts.h"
 #include "ui/NavigationController.h"
 #include "ui/RefreshTableController.h"
 
@@ -92,11 +93,7 @@ protected:
         return harness.topAs<ShiWuZhaoLingListPage>();
     }
 
-    std::vector<std::string> toasts() {
-        std::vector<std::string> out;
-        for (const auto& t : testsupport::findAll<Toast>(window())) out.push_back(t->text());
-        return out;
-    }
+    std::vector<std::string> toasts() { return testsupport::toastTexts(window()); }
     // Lets the toasts of earlier steps go.
     void clearToasts() { env.advance(3); }
 

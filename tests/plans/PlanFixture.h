@@ -11,6 +11,7 @@
 
 #include "shell/Toast.h"
 #include "support/app/AppHarness.h"
+#include "support/app/Toasts.h"
 #include "trip/BusroutesPage.h"
 #include "trip/BusroutesPageDetail.h"
 #include "ui/NavigationController.h"
@@ -164,11 +165,7 @@ protected:
         env.settle();
     }
 
-    std::vector<std::string> toasts() {
-        std::vector<std::string> texts;
-        for (const auto& t : testsupport::findAll<Toast>(harness.window())) texts.push_back(t->text());
-        return texts;
-    }
+    std::vector<std::string> toasts() { return testsupport::toastTexts(harness.window()); }
     // Lets the toasts go.
     void clearToasts() { env.advance(5); }
 

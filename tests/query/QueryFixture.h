@@ -18,6 +18,7 @@
 #include "shell/Toast.h"
 #include "support/app/AppHarness.h"
 #include "support/app/RequestQuery.h"
+#include "support/app/Toasts.h"
 #include "ui/NavigationController.h"
 
 namespace querytest {
@@ -73,11 +74,7 @@ protected:
         return titles;
     }
 
-    std::vector<std::string> toasts() {
-        std::vector<std::string> texts;
-        for (const auto& t : testsupport::findAll<Toast>(harness.window())) texts.push_back(t->text());
-        return texts;
-    }
+    std::vector<std::string> toasts() { return testsupport::toastTexts(harness.window()); }
 
     std::vector<std::string> rows(ui::TableView& table) {
         std::vector<std::string> texts;
