@@ -99,14 +99,20 @@ bool Waiter::wait(std::chrono::steady_clock::duration realLimit) {
 }
 
 void Waiter::wake() {
-    std::lock_guard lock(mutex_);
-    if (woken_) return;
-    woken_ = true;
-    if (waiting_) {
-        waiting_ = false;
-        if (tracked_) addBusy();
+    {
+        std::lock_guard lock(mutex_);
+        if (woken_) return;
+        woken_ = true;
+        if (waiting_) {
+            waiting_ = false;
+            if (tracked_) addBusy();
+        }
+        cv_.notify_all();
     }
-    cv_.notify_all();
+    // A wait that polls woken() (the main thread moving the test clock) must
+    // see a change here, or it may take the waker's next step (leaving the
+    // transfer list) for "nothing left that could end the wait".
+    changed();
 }
 
 bool Waiter::woken() {

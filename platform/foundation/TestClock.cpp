@@ -102,7 +102,7 @@ bool TestClock::waitOnMainThread(const std::function<bool()>& done) {
                 setNow(next);
                 continue;
             }
-            if (next >= distantFuture()) return false;  // nothing is left that could end it
+            if (next >= distantFuture()) return done();  // nothing is left that could end it
         }
         if (std::chrono::steady_clock::now() > limit) return false;
         activity::waitForChange(after.generation, std::chrono::milliseconds(20));

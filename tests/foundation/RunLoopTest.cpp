@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/Activity.h"
 #include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
@@ -225,6 +226,21 @@ TEST_F(RunLoopTest, ABlockedMainThreadLetsTheClockMoveToTheNextDeadlineElsewhere
     refresh->theTimer()->invalidate();
     env.settle();
     EXPECT_EQ(Thread::liveCount(), 0u);
+}
+
+TEST_F(RunLoopTest, AWakeIsAChangeThatAWaitingMainThreadSees) {
+    // A blocked main thread polls its waiter; the waker's next steps (a
+    // transfer leaving the client's list) must never look like "nothing left
+    // that could end the wait" while the wake itself went unseen.
+    const auto before = foundation::activity::snapshot();
+    foundation::activity::Waiter waiter;
+    waiter.wake();
+    EXPECT_NE(foundation::activity::snapshot().generation, before.generation);
+
+    // Nothing at all is pending: the wait still reports a condition that came
+    // true while it looked, rather than a failure.
+    int looks = 0;
+    EXPECT_TRUE(TestClock::waitOnMainThread([&] { return ++looks > 1; }));
 }
 
 TEST_F(RunLoopTest, RunUntilReturnsOnceItsConditionHolds) {

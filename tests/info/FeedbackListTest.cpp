@@ -88,7 +88,7 @@ TEST_F(FeedbackListTest, RepliesThatBringNothingKeepTheRows) {
         pullDown(*page);
         EXPECT_EQ(page->tableView()->numberOfRows(0), 10);
         EXPECT_TRUE(page->canLoadMore());
-        EXPECT_TRUE(toasts().empty());
+        EXPECT_EQ(toasts(), std::vector<std::string>{});
     }
     // No answer within 5 s of the clock: the rider is told, the rows stay.
     server().hold(kListPath);

@@ -181,11 +181,7 @@ TEST_F(FeedbackPageTest, ATimedOutOrRefusedSendSaysSoAndKeepsTheText) {
     clearToasts();
 
     // Nobody listens at the operator's address any more.
-    std::string deadBase;
-    {
-        testsupport::LoopbackServer gone;
-        deadBase = gone.base();
-    }
+    const std::string deadBase = testsupport::LoopbackServer::refusingBase();
     AppConfig::load(env.root(), {"--main-base=" + deadBase});
     send(*page);
     env.settle();

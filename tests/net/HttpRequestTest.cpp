@@ -93,11 +93,7 @@ TEST_F(HttpRequestTest, AsynchronousRepliesArriveOnTheMainRunLoop) {
 
 TEST_F(HttpRequestTest, FailuresConnectionInvalidUrlAndTimeOut) {
     // A port with nobody listening.
-    std::string deadBase;
-    {
-        testsupport::LoopbackServer gone;
-        deadBase = gone.base();
-    }
+    const std::string deadBase = testsupport::LoopbackServer::refusingBase();
     Seen refused, invalid, unescaped, slow;
     auto a = HttpRequest::make(deadBase + "x");
     refused.attach(*a);
@@ -228,11 +224,7 @@ TEST_F(HttpRequestTest, InvalidUtf8InAReplyIsReplaced) {
 TEST_F(HttpRequestTest, SynchronousOnTheRealClockRunsOnTheCallingThread) {
     // The program's own clock: the transfer runs on the calling thread.
     server.reply("/ping", 200, "pong");
-    std::string deadBase;
-    {
-        testsupport::LoopbackServer gone;
-        deadBase = gone.base();
-    }
+    const std::string deadBase = testsupport::LoopbackServer::refusingBase();
     foundation::TestClock::uninstall();
     std::vector<std::string> events;
     for (int i = 0; i < 3; ++i) {  // again and again on the thread's connection

@@ -48,6 +48,9 @@ public:
     int port() const { return port_; }
     // "http://127.0.0.1:PORT/"
     std::string base() const;
+    // An address where nobody listens, and nobody can start to: a port that
+    // a stopped server freed may be taken at once by a test running beside.
+    static std::string refusingBase() { return "http://127.0.0.1:1/"; }
 
     // The reply to every request of this path (the query does not matter).
     void reply(const std::string& path, Reply reply);
