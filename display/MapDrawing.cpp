@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/Drawing.h"
+#include "display/TripMapIcons.h"
 #include "mapkit/MBColor.h"
 #include "ui/TextMetrics.h"
 
@@ -323,7 +324,7 @@ void drawMapContent(cairo_t* cr, const mapkit::MBMapView& map) {
     for (const auto& a : markers) {
         const ui::Rect icon = map.iconFrame(*a);
         if (!draw::isFinite(icon) || !icon.intersects(near)) continue;
-        drawMapIcon(cr, a->iconId(), icon);
+        if (!drawTripMarkerIcon(cr, a->iconId(), icon)) drawMapIcon(cr, a->iconId(), icon);
         iconText(cr, *a, icon);
     }
     // Callouts lie above every icon, as they do for taps.

@@ -1,17 +1,46 @@
 #pragma once
 
-// The plan map (title "公交线路"): one plan's bus legs and walks on the map.
-// Until the map itself is built it stands as a page with its title bar,
-// holding the plan it was given; the plan detail stores the trip's points
-// and names under "beiginOverpoint" before it pushes it.
+// The plan map (title "公交线路"): one plan on the map kit's map view. Every
+// bus leg and every walk is a line, the trip's start and end are two markers
+// (from the points and names the plan detail stores under "beiginOverpoint"
+// just before the push), and every station of the bus legs is a marker whose
+// callout opens the station board. The page draws once: a short thread hands
+// the drawing to the main thread and ends; the station markers follow on the
+// next pass of the main loop. Two buttons zoom.
+//
+// The opener sets the inputs before the push: the plan's point records (one
+// per bus leg, "vehicle"), its walk records ("walk") and its item record
+// ("station": the stations of each leg).
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "foundation/Timer.h"
 #include "foundation/Value.h"
-#include "shell/PlaceholderPage.h"
+#include "mapkit/MBMapView.h"
+#include "shell/BasePage.h"
+#include "ui/Button.h"
 
-class lineMap : public PlaceholderPage {
+class lineMap : public BasePage, public mapkit::MBMapViewDelegate {
 public:
+    // The kit's colour words of the lines and labels.
+    static constexpr std::uint32_t kBusLineColor = 0xfff74710u;  // opaque blue
+    static constexpr std::uint32_t kWalkLineColor = 0x990000ffu; // red, partly clear
+    static constexpr std::uint32_t kLabelColor = 0xfff74710u;
+    static constexpr int kBusLineStyle = 6;
+    static constexpr float kLineWidth = 5.0f;
+
+    // A station marker and the StationID it stands for, as the plan gave it.
+    struct StationMarker {
+        std::shared_ptr<mapkit::MBAnnotation> marker;
+        std::string stationID;
+    };
+
+    ~lineMap() override;
+
+    // ---- Inputs
     // The plan's walk records, point records (one per bus leg) and item record.
     void setWalkArray(const foundation::Value& v) { walkArray_ = v; }
     void setBusArray(const foundation::Value& v) { busArray_ = v; }
@@ -20,10 +49,45 @@ public:
     const foundation::Value& busArray() const { return busArray_; }
     const foundation::Value& huanChengArray() const { return huanChengArray_; }
 
-    std::string pageTitle() const override { return "公交线路"; }
+    // ---- State
+    std::shared_ptr<mapkit::MBMapView> mapView() const { return mapView_; }
+    std::shared_ptr<ui::Button> zoomInButton() const { return zoomIn_; }
+    std::shared_ptr<ui::Button> zoomOutButton() const { return zoomOut_; }
+    const std::vector<StationMarker>& stationMarkers() const { return stationMarkers_; }
+
+    // ---- Life cycle
+    void viewDidLoad() override;
+    void viewDidClose() override;
+
+    // ---- Drawing
+    // Body of the page's drawing thread: hands drawPlan to the main thread
+    // and returns once it has run.
+    static void drawingThread(std::weak_ptr<lineMap> page);
+    // Lines, then the start and end markers; schedules the station markers.
+    void drawPlan();
+    void HuanChengRevisePoint();
+
+    // ---- Buttons and the map
+    void ZoomIn(ui::Button& sender);
+    void ZoomOut(ui::Button& sender);
+    void onAnnotationClicked(mapkit::MBMapView& view, mapkit::MBAnnotation& annotation, int area) override;
+    void buttonPressed() override;
+    void rightBtnPressed() {}
 
 private:
+    // A line through the points of text ("lon,lat" joined by ";"); none for fewer than two.
+    void addLine(const std::string& text, bool busLeg);
+    void addEndMarker(int zLevel, int icon, const std::string& pointText, const std::string& title,
+                      const std::string& name);
+
     foundation::Value walkArray_ = foundation::Value::array();
     foundation::Value busArray_ = foundation::Value::array();
     foundation::Value huanChengArray_ = foundation::Value::dictionary();
+
+    std::shared_ptr<mapkit::MBMapView> mapView_;
+    std::shared_ptr<ui::Button> zoomIn_, zoomOut_;
+    std::vector<StationMarker> stationMarkers_;
+    // The station markers' call on the pass after the drawing.
+    std::shared_ptr<foundation::Timer> stationsCall_;
+    bool closed_ = false;
 };

@@ -8,8 +8,10 @@
 // Icons are known by number. The app's numbers and the size the display
 // gives each (mbIconSize):
 //   1003 station 20 x 24, 1004 bus 28 x 32, 1100 the rider's position 20 x 20,
-//   2001 start and 2002 end 28 x 36; any other number 24 x 24 (102 is the
-//   arrow of a callout's button).
+//   2001 start and 2002 end 28 x 36; any other number 24 x 24 (among them
+//   2003 a transfer stop, 2004 the boarding and 2005 the alighting stop of a
+//   trip, and 102: the rider's located position as a marker, the arrow of a
+//   callout's button that leads on).
 // The pivot is the point of the icon, in fractions of its size, that sits on
 // the marker's map point: (0.5, 0.8) puts the point near the icon's foot.
 
@@ -27,8 +29,12 @@ constexpr int kBus = 1004;
 constexpr int kRiderPosition = 1100;
 constexpr int kStart = 2001;
 constexpr int kEnd = 2002;
-// Drawn as a callout's button: an arrow that leads on.
+// Drawn as a callout's button: an arrow that leads on; as a marker: the
+// rider's located position.
 constexpr int kDisclosure = 102;
+constexpr int kTransferStop = 2003;
+constexpr int kBoardingStop = 2004;
+constexpr int kAlightingStop = 2005;
 }  // namespace MBIcon
 
 ui::Size mbIconSize(int iconId);

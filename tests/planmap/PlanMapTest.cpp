@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../plans/PlanFixture.h"
+#include "foundation/Thread.h"
+#include "lines/EveryBusInZhanDianPage.h"
+#include "shell/PublicMethodStore.h"
+#include "trip/lineMap.h"
+#include "ui/Screen.h"
+
+using foundation::Value;
+using mapkit::MapPoint;
+
+namespace {
+
+constexpr std::uint32_t kBlue = 0xfff74710u;
+constexpr std::uint32_t kWalkRed = 0x990000ffu;
+
+// Two legs (three stations, then two) along a short stretch of 柯岚, the
+// last of them on a point that float arithmetic gives exactly.
+const char* kTwoLegs =
+    "(\"柯岚火车站;120.49,31.24;20681\",\"柯岚三中;120.492,31.242;20711\",\"市民广场;120.494,31.244;20504\"):"
+    "(\"市民广场;120.496,31.246;20501\",\"科技园;120.5,31.25;20862\")";
+
+Value ends(const std::string& startName = "柯岚火车站", const std::string& endName = "科技园") {
+    return Value::array({"120.48,31.23", "120.5,31.25", startName, endName});
+}
+
+std::vector<int> icons(const std::vector<lineMap::StationMarker>& markers) {
+    std::vector<int> out;
+    for (const auto& m : markers) out.push_back(m.marker->iconId());
+    return out;
+}
+
+class PlanMapTest : public plantest::PlanTest {
+protected:
+    std::shared_ptr<lineMap> open(const std::string& station, Value buses = Value::array(),
+                                  Value walks = Value::array(), const Value& startEnd = ends()) {
+        PublicMethod::setObject(startEnd, "beiginOverpoint");
+        auto page = std::make_shared<lineMap>();
+        page->setBusArray(buses);
+        page->setWalkArray(walks);
+        page->setHuanChengArray(Value::dictionary({{"station", station}}));
+        harness.stack()->pushViewController(page, true);
+        env.advance(ui::ViewController::kTransitionSeconds);
+        return page;
+    }
+
+    // Taps the map where the rider sees that point of it.
+    bool tapMapAt(const mapkit::MBMapView& map, ui::Point inMap) {
+        const bool tapped = harness.window().tap(map.convertPointToWindow(inMap));
+        env.advance(1);
+        return tapped;
+    }
+    bool tapIcon(const mapkit::MBMapView& map, const mapkit::MBAnnotation& m) {
+        const ui::Rect r = map.iconFrame(m);
+        return tapMapAt(map, {r.midX(), r.midY()});
+    }
+    bool tapCallout(const mapkit::MBMapView& map, const mapkit::MBAnnotation& m) {
+        const auto layout = map.calloutLayout(m);
+        return layout && tapMapAt(map, {layout->titleRect.x() + 2, layout->titleRect.midY()});
+    }
+};
+
+TEST_F(PlanMapTest, DrawsEveryLegAndWalkAndMarksTheTripsEnds) {
+    auto page = open(kTwoLegs,
+                     Value::array({Value::dictionary({{"vehicle", "120.5,31.25;120.75,31.5"}}),
+                                   Value::dictionary({{"vehicle", "120.75,31.5;33.33333,31.5;120.25,31.75"}})}),
+                     Value::array({Value::dictionary({{"walk", "120.25,31.25;;120.5,31.25;"}}),
+                                   Value::dictionary({{"walk", ""}}), Value::dictionary({{"walk", ";;"}})}));
+    auto map = page->mapView();
+    ASSERT_TRUE(map);
+    EXPECT_EQ(page->title(), "公交线路");
+    EXPECT_EQ(page->view()->subviews().front(), map);  // beneath every control
+    EXPECT_EQ(map->frame(), page->view()->bounds());
+
+    // Two bus legs in the route look, one walk (the walks without a point draw nothing).
+    const auto lines = map->overlays();
+    ASSERT_EQ(lines.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(lines[i]->strokeStyle(), 6);
+        EXPECT_EQ(lines[i]->color(), kBlue);
+        EXPECT_EQ(lines[i]->width(), 5.0f);
+        EXPECT_FALSE(lines[i]->isClosed());
+    }
+    EXPECT_EQ(lines[0]->points(), (std::vector<MapPoint>{{12050000, 3125000}, {12075000, 3150000}}));
+    // 33.33333 times 100000 falls just short of 3333333 in float arithmetic: the unit below.
+    EXPECT_EQ(lines[1]->points(),
+              (std::vector<MapPoint>{{12075000, 3150000}, {3333332, 3150000}, {12025000, 3175000}}));
+    EXPECT_EQ(lines[2]->strokeStyle(), 0);
+    EXPECT_EQ(lines[2]->color(), kWalkRed);
+    EXPECT_EQ(lines[2]->width(), 5.0f);
+    EXPECT_EQ(lines[2]->points(), (std::vector<MapPoint>{{12025000, 3125000}, {12050000, 3125000}}));
+
+    // Start and end, then the five stations.
+    const auto markers = map->annotations();
+    ASSERT_EQ(markers.size(), 7u);
+    struct End {
+        int z, icon;
+        const char *title, *name;
+    };
+    const End expected[] = {{1, 2001, "起点", "柯岚火车站"}, {2, 2002, "终点", "科技园"}};
+    for (int i = 0; i < 2; ++i) {
+        const auto& m = *markers[i];
+        SCOPED_TRACE(expected[i].title);
+        EXPECT_EQ(m.zLevel(), expected[i].z);
+        EXPECT_EQ(m.iconId(), expected[i].icon);
+        EXPECT_EQ(m.pivot(), (ui::Point{0.5, 0.8}));
+        EXPECT_EQ(m.title(), expected[i].title);
+        EXPECT_EQ(m.iconText(), expected[i].name);
+        EXPECT_EQ(m.iconTextColor(), kBlue);
+        EXPECT_EQ(m.iconTextAnchor(), (ui::Point{0, 0}));
+        EXPECT_EQ(m.iconTextSize(), 5);
+        EXPECT_FALSE(m.isCalloutShown());
+        EXPECT_EQ(m.tag(), 0);
+        mapkit::MBCalloutStyle style;  // the kit's, but for the anchor
+        style.anchor = {0.5, 0};
+        EXPECT_EQ(m.calloutStyle(), style);
+    }
+    EXPECT_EQ(markers[0]->position(), (MapPoint{12048000, 3123000}));
+    EXPECT_EQ(markers[1]->position(), (MapPoint{12050000, 3125000}));
+
+    // Zoom 10, ending centred on the last station.
+    EXPECT_EQ(map->zoomLevel(), 10.0);
+    EXPECT_EQ(map->worldCenter(), (MapPoint{12050000, 3125000}));
+}
+
+TEST_F(PlanMapTest, StationMarkersComeOnThePassAfterTheDrawing) {
+    auto page = open(kTwoLegs);
+    ASSERT_EQ(page->stationMarkers().size(), 5u);
+
+    // Drawn again: the lines and ends at once, the stations a pass later.
+    page->drawPlan();
+    EXPECT_EQ(page->mapView()->annotations().size(), 2u);
+    EXPECT_TRUE(page->stationMarkers().empty());
+    env.settle();
+    EXPECT_TRUE(page->stationMarkers().empty());
+    env.advance(0.001);
+    EXPECT_EQ(page->mapView()->annotations().size(), 7u);
+
+    std::vector<std::string> titles, ids;
+    std::vector<std::int32_t> tags;
+    for (const auto& s : page->stationMarkers()) {
+        const auto& m = *s.marker;
+        titles.push_back(m.title());
+        ids.push_back(s.stationID);
+        tags.push_back(m.tag());
+        EXPECT_EQ(m.iconText(), m.title());
+        EXPECT_EQ(m.iconTextColor(), kBlue);
+        EXPECT_EQ(m.iconTextSize(), 5);
+        EXPECT_EQ(m.zLevel(), 2);
+        EXPECT_EQ(m.pivot(), (ui::Point{0.5, 0.8}));
+        EXPECT_EQ(m.calloutStyle().rightButtonIconId, 102);
+        EXPECT_EQ(m.calloutStyle().leftButtonIconId, 0);
+        EXPECT_EQ(m.calloutStyle().anchor, (ui::Point{0.5, 0}));
+        EXPECT_FALSE(m.isCalloutShown());
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"柯岚火车站", "柯岚三中", "市民广场", "市民广场", "科技园"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"20681", "20711", "20504", "20501", "20862"}));
+    EXPECT_EQ(tags, (std::vector<std::int32_t>{20681, 20711, 20504, 20501, 20862}));
+}
+
+TEST_F(PlanMapTest, StationIconsByPlaceInTheTrip) {
+    const struct {
+        const char* station;
+        std::vector<int> icons;
+    } cases[] = {
+        // One leg: boarding and alighting, no transfer.
+        {"(\"甲;120.49,31.24;1\",\"乙;120.492,31.242;2\",\"丙;120.494,31.244;3\")", {2004, 1003, 2005}},
+        // Two legs: the first leg's last stop is the transfer.
+        {kTwoLegs, {2004, 1003, 2003, 1003, 2005}},
+        // Legs of one stop each: the first-station rule comes first.
+        {"(\"甲;120.49,31.24;1\"):(\"乙;120.492,31.242;2\"):(\"丙;120.494,31.244;3\")", {2004, 2003, 2005}},
+        {"(\"甲;120.49,31.24;1\",\"乙;120.492,31.242;2\"):(\"丙;120.494,31.244;3\")", {2004, 2003, 2005}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.station);
+        auto page = open(c.station);
+        EXPECT_EQ(icons(page->stationMarkers()), c.icons);
+        harness.stack()->popViewController(false);
+        env.settle();
+    }
+}
+
+TEST_F(PlanMapTest, ANameWithParenthesesKeepsItsClosingOne) {
+    auto page = open("(\"东站(北);120.49,31.24;7\",\"\"西站\";120.5,31.25;8\")");
+    ASSERT_EQ(page->stationMarkers().size(), 2u);
+    EXPECT_EQ(page->stationMarkers()[0].marker->title(), "东站北)");
+    EXPECT_EQ(page->stationMarkers()[0].marker->iconText(), "东站北)");
+    EXPECT_EQ(page->stationMarkers()[1].marker->title(), "西站");
+}
+
+TEST_F(PlanMapTest, AStationsCalloutOpensItsBoard) {
+    auto page = open(kTwoLegs);
+    auto map = page->mapView();
+    const auto stations = page->stationMarkers();
+    ASSERT_EQ(stations.size(), 5u);
+    const auto& last = *stations.back().marker;
+
+    // Its icon only shows the callout; the callout opens the board.
+    ASSERT_TRUE(tapIcon(*map, last));
+    EXPECT_TRUE(last.isCalloutShown());
+    EXPECT_EQ(harness.top(), page);
+    ASSERT_TRUE(tapCallout(*map, last));
+    auto board = harness.topAs<EveryBusInZhanDianPage>();
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->title(), "科技园");
+    EXPECT_EQ(board->stationID(), "20862");
+    plantest::PlanTest::pop();
+
+    // The transfer stop closes its leg with ")": the board still gets the plain StationID.
+    map->simulateAnnotationClick(*stations[2].marker, mapkit::MBClickArea::kCallout);
+    env.advance(1);
+    board = harness.topAs<EveryBusInZhanDianPage>();
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->title(), "市民广场");
+    EXPECT_EQ(board->stationID(), "20504");
+    plantest::PlanTest::pop();
+
+    // The start and end markers name no station.
+    map->simulateAnnotationClick(*map->annotations()[0], mapkit::MBClickArea::kCallout);
+    env.advance(1);
+    EXPECT_TRUE(map->annotations()[0]->isCalloutShown());
+    EXPECT_EQ(harness.top(), page);
+}
+
+TEST_F(PlanMapTest, AStationIDThatIsNoPlainIntegerOpensTheRightBoard) {
+    auto page = open("(\"甲;120.49,31.24;00123\",\"乙;120.5,31.25;9876543210\")");
+    const auto stations = page->stationMarkers();
+    ASSERT_EQ(stations.size(), 2u);
+    EXPECT_EQ(stations[0].marker->tag(), 123);
+    EXPECT_EQ(stations[1].marker->tag(), 2147483647);  // held at the end of the range
+    for (const auto& [index, id] : {std::pair{0, "00123"}, std::pair{1, "9876543210"}}) {
+        page->mapView()->simulateAnnotationClick(*stations[index].marker, mapkit::MBClickArea::kCallout);
+        env.advance(1);
+        auto board = harness.topAs<EveryBusInZhanDianPage>();
+        ASSERT_TRUE(board);
+        EXPECT_EQ(board->stationID(), id);
+        plantest::PlanTest::pop();
+    }
+}
+
+TEST_F(PlanMapTest, PiecesThatAreNoPointsAndShortRecordsAreSkipped) {
+    // A bus leg ending in ";", pieces without "," or number, a leg of one
+    // point; records that are not dictionaries; tokens of fewer than three
+    // fields; start and end of three texts only.
+    auto page = open("(\"甲;120.49,31.24;1\",\"乙;120.492\",\"\",\"丙;120.5,31.25;3\"):(;",
+                     Value::array({Value::dictionary({{"vehicle", "120.5,31.25;120.75,31.5;"}}),
+                                   Value::dictionary({{"vehicle", "120.5;abc,31.2;120.5,31.25;120.75,x"}}),
+                                   Value::dictionary({{"vehicle", ";"}}), Value("120.5,31.25;120.75,31.5"),
+                                   Value::dictionary()}),
+                     Value::array({Value::dictionary({{"walk", "120.25,31.25"}}), Value::null()}),
+                     Value::array({"120.48,31.23", "120.5,31.25", "起"}));
+    auto map = page->mapView();
+    const auto lines = map->overlays();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->points(), (std::vector<MapPoint>{{12050000, 3125000}, {12075000, 3150000}}));
+
+    // No start or end; the two whole stations, the second closing the first leg.
+    EXPECT_EQ(icons(page->stationMarkers()), (std::vector<int>{2004, 2003}));
+    EXPECT_EQ(map->annotations().size(), 2u);
+
+    // Not a list under the key: no ends either.
+    harness.stack()->popViewController(false);
+    env.settle();
+    page = open("", Value::array(), Value::array(), Value("x"));
+    EXPECT_TRUE(page->mapView()->annotations().empty());
+    EXPECT_TRUE(page->mapView()->overlays().empty());
+}
+
+TEST_F(PlanMapTest, APagePoppedBeforeItsDrawingDrawsNothingAndEndsItsThread) {
+    PublicMethod::setObject(ends(), "beiginOverpoint");
+    auto page = std::make_shared<lineMap>();
+    page->setBusArray(Value::array({Value::dictionary({{"vehicle", "120.5,31.25;120.75,31.5"}})}));
+    page->setHuanChengArray(Value::dictionary({{"station", kTwoLegs}}));
+    harness.stack()->pushViewController(page, false);
+    ASSERT_TRUE(page->mapView());  // loaded: its thread waits for the main loop's turn
+    harness.stack()->popViewController(false);
+    env.settle();
+    EXPECT_TRUE(page->mapView()->overlays().empty());
+    EXPECT_TRUE(page->mapView()->annotations().empty());
+    EXPECT_EQ(foundation::Thread::liveCount(), 0u);
+
+    // Closed between the drawing and the station markers' turn: no stations.
+    page = std::make_shared<lineMap>();
+    page->setHuanChengArray(Value::dictionary({{"station", kTwoLegs}}));
+    harness.stack()->pushViewController(page, false);
+    env.settle();
+    page->drawPlan();
+    harness.stack()->popViewController(false);
+    env.advance(1);
+    EXPECT_TRUE(page->stationMarkers().empty());
+    EXPECT_EQ(page->mapView()->annotations().size(), 2u);
+
+    // A page let go while its thread waits is never touched again.
+    std::weak_ptr<lineMap> weak;
+    {
+        auto gone = std::make_shared<lineMap>();
+        harness.stack()->pushViewController(gone, false);
+        harness.stack()->popViewController(false);
+        weak = gone;
+    }
+    env.settle();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(foundation::Thread::liveCount(), 0u);
+}
+
+TEST_F(PlanMapTest, TheZoomButtonsStepOneLevel) {
+    auto page = open(kTwoLegs);
+    const double h = ui::Screen::main().bounds().height();
+    ASSERT_TRUE(page->zoomInButton() && page->zoomOutButton());
+    EXPECT_EQ(page->zoomInButton()->frame(), (ui::Rect{267, h - 207, 45, 49}));
+    EXPECT_EQ(page->zoomOutButton()->frame(), (ui::Rect{267, h - 158, 45, 49}));
+    ASSERT_TRUE(testsupport::tap(page->zoomInButton()));
+    EXPECT_EQ(page->mapView()->zoomLevel(), 11.0);
+    EXPECT_TRUE(page->mapView()->lastZoomAnimated());
+    ASSERT_TRUE(testsupport::tap(page->zoomOutButton()));
+    ASSERT_TRUE(testsupport::tap(page->zoomOutButton()));
+    EXPECT_EQ(page->mapView()->zoomLevel(), 9.0);
+}
+
+TEST_F(PlanMapTest, ThePlanDetailOpensTheMapOfItsPlan) {
+    auto list = openList();
+    auto detail = openDetail(*list, 0);
+    detail->menuDidSelectItem(*detail->menu(), 0);
+    env.advance(1);
+    auto page = harness.topAs<lineMap>();
+    ASSERT_TRUE(page);
+    auto map = page->mapView();
+    // Two bus legs and three walks (the fixture's walks have two points each).
+    ASSERT_EQ(map->overlays().size(), 5u);
+    EXPECT_EQ(map->overlays()[0]->strokeStyle(), 6);
+    EXPECT_EQ(map->overlays()[2]->color(), kWalkRed);
+    const auto markers = map->annotations();
+    ASSERT_EQ(markers.size(), 7u);
+    EXPECT_EQ(markers[0]->iconText(), "柯岚火车站");
+    EXPECT_EQ(markers[1]->iconText(), "科技园");
+    EXPECT_EQ(icons(page->stationMarkers()), (std::vector<int>{2004, 1003, 2003, 1003, 2005}));
+    EXPECT_EQ(page->stationMarkers()[2].stationID, "20504");
+    EXPECT_EQ(map->worldCenter(), page->stationMarkers().back().marker->position());
+}
+
+}  // namespace

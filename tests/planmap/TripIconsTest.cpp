@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+#include "display/Renderer.h"
+#include "mapkit/MBMapView.h"
+#include "support/PngSurface.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The pixel at (x, y) of a PNG drawn at one pixel per point.
+class Shot {
+public:
+    explicit Shot(const std::string& png) : surface_(testsupport::surfaceFromPng(png)) {}
+    ~Shot() { cairo_surface_destroy(surface_); }
+    Shot(const Shot&) = delete;
+    Shot& operator=(const Shot&) = delete;
+    Rgb at(double x, double y) const {
+        const unsigned char* data = cairo_image_surface_get_data(surface_);
+        const int stride = cairo_image_surface_get_stride(surface_);
+        const auto* px = reinterpret_cast<const std::uint32_t*>(data + int(y) * stride) + int(x);
+        return {int((*px >> 16) & 0xff), int((*px >> 8) & 0xff), int(*px & 0xff)};
+    }
+
+private:
+    cairo_surface_t* surface_;
+};
+
+TEST(TripIconsTest, TripStopsAndTheLocatedRiderHaveLooksOfTheirOwn) {
+    auto map = std::make_shared<mapkit::MBMapView>(ui::Rect{0, 0, 300, 120});
+    const mapkit::MapPoint centre{12050000, 3125000};
+    map->setWorldCenter(centre);
+    struct Case {
+        int icon;
+        const char* what;
+        bool (*looks)(Rgb);
+    };
+    const Case cases[] = {
+        {2004, "boarding: green", [](Rgb c) { return c.g > 140 && c.r < 100 && c.b < 120; }},
+        {2005, "alighting: red", [](Rgb c) { return c.r > 200 && c.g < 100 && c.b < 100; }},
+        {2003, "transfer: orange", [](Rgb c) { return c.r > 200 && c.g > 100 && c.g < 180 && c.b < 80; }},
+        {102, "located rider: blue", [](Rgb c) { return c.b > 200 && c.r < 60; }},
+        {9999, "any other number: grey", [](Rgb c) { return c.r == c.g && c.g == c.b && c.r < 200; }},
+    };
+    std::vector<std::shared_ptr<mapkit::MBAnnotation>> markers;
+    int x = -2000;
+    for (const auto& c : cases) {
+        auto m = std::make_shared<mapkit::MBAnnotation>(2, mapkit::MapPoint{centre.x + x, centre.y}, c.icon,
+                                                        ui::Point{0.5, 0.8});
+        map->addAnnotation(m);
+        markers.push_back(m);
+        x += 1000;
+    }
+    const Shot shot(display::Renderer::renderPNG(*map, 1));
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const ui::Rect r = map->iconFrame(*markers[i]);
+        // Beside the middle of the badge or the pin's head, clear of its word or hole.
+        const double y = cases[i].icon == 102 ? r.y() + 9.5 : cases[i].icon == 9999 ? r.midY() : r.y() + r.height() * 0.8;
+        const Rgb c = shot.at(r.midX() - 6.5, y);
+        EXPECT_TRUE(cases[i].looks(c)) << c.r << "," << c.g << "," << c.b;
+    }
+}
+
+}  // namespace
