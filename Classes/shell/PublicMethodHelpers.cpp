@@ -1,14 +1,10 @@
 #include "shell/PublicMethodHelpers.h"
 
-#include <ifaddrs.h>
-#include <linux/if_link.h>
-#include <net/if.h>
-#include <sys/socket.h>
-
 #include <cstring>
 
 #include "foundation/Date.h"
 #include "foundation/Log.h"
+#include "services/NetworkCounters.h"
 #include "services/SharingMenu.h"
 #include "shell/AppConfig.h"
 #include "ui/Window.h"
@@ -26,20 +22,16 @@ const char* kInvitation = "欢迎大家分享使用“岑桥鸣途公交”。";
 // Received and sent bytes of the link-level interfaces that are up or
 // running and that pass the filter, as 32-bit running sums.
 std::uint32_t interfaceBytes(bool (*take)(const char* name)) {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return 0;
+    const auto list = services::NetworkCounters::list();
+    if (!list) return 0;
     std::uint32_t in = 0, out = 0;
-    for (ifaddrs* i = list; i; i = i->ifa_next) {
-        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_PACKET || !i->ifa_data || !i->ifa_name) continue;
-        if (!(i->ifa_flags & (IFF_UP | IFF_RUNNING))) continue;
-        if (!take(i->ifa_name)) continue;
-        const auto* stats = static_cast<const rtnl_link_stats*>(i->ifa_data);
+    for (const auto& i : *list) {
+        if (!i.upOrRunning || !take(i.name.c_str())) continue;
         // Unsigned: the sums wrap after 4 GiB instead of overflowing.
-        in += stats->rx_bytes;
-        out += stats->tx_bytes;
-        foundation::logf("%s :iBytes is %d, oBytes is %d", std::string(i->ifa_name), in, out);
+        in += i.receivedBytes;
+        out += i.sentBytes;
+        foundation::logf("%s :iBytes is %d, oBytes is %d", i.name, in, out);
     }
-    freeifaddrs(list);
     return in + out;
 }
 

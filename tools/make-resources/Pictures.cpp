@@ -405,6 +405,46 @@ void paintAppIcon(cairo_t* cr) {
     drawGlyph(cr, Glyph::BusFront, 16, 14, 48, p::white, p::blue);
 }
 
+// The guide picture of the version page: 柯岚's buses on their way through
+// the city, the service's name and what it offers.
+void paintGuidePicture(cairo_t* cr) {
+    verticalGradient(cr, 0, 0, 320, 330, p::blue, Color::rgb255(150, 200, 244));
+    for (auto [x, y, r] : {std::tuple{280.0, 70.0, 110.0}, {20.0, 230.0, 90.0}}) {
+        fillCircle(cr, x, y, r, Color::white(1, 0.06));
+    }
+    fillCircle(cr, 160, 78, 30, p::white);
+    drawGlyph(cr, Glyph::BusFront, 141, 59, 38, p::blue, p::white);
+    text(cr, "欢迎使用柯岚公交", Font::boldSystem(28), 0, 120, 320, 40, TextAlignment::Center, p::white);
+    text(cr, "实时到站 · 换乘导乘 · 周边查询", Font::system(15), 0, 164, 320, 22, TextAlignment::Center,
+         Color::white(1, 0.92));
+    cloud(cr, 40, 222, 1.1, Color::white(1, 0.55));
+    cloud(cr, 236, 206, 0.8, Color::white(1, 0.45));
+    skyline(cr, 0, 330, 320, 1.2, 4, Color::white(1, 0.25));
+    skyline(cr, -10, 330, 340, 0.8, 8, Color::white(1, 0.4));
+    // Two lanes of road, a bus in each.
+    fillRect(cr, 0, 330, 320, 86, p::road);
+    for (double x = 8; x < 320; x += 40) fillRect(cr, x, 371, 22, 3, Color::white(1, 0.85));
+    bus(cr, 22, 300, 138, 46, p::blueDark, Color::rgb255(214, 234, 252), p::ink);
+    bus(cr, 178, 346, 120, 40, p::green, Color::rgb255(220, 244, 226), p::ink);
+    // What the rider finds in the app, on the white ground below the road.
+    fillRect(cr, 0, 416, 320, 152, p::white);
+    struct Feature {
+        Glyph glyph;
+        const char* title;
+        Color colour;
+    };
+    const Feature features[] = {{Glyph::Clock, "实时公交", p::blue},
+                                {Glyph::Route, "换乘导乘", p::orange},
+                                {Glyph::Pin, "周边查询", p::green}};
+    for (int i = 0; i < 3; ++i) {
+        const double cx = 60 + i * 100;
+        fillCircle(cr, cx, 462, 24, features[i].colour);
+        drawGlyph(cr, features[i].glyph, cx - 14, 448, 28, p::white, features[i].colour);
+        text(cr, features[i].title, Font::system(14), cx - 50, 494, 100, 20, TextAlignment::Center, p::ink);
+    }
+    text(cr, "柯岚市公共交通(集团)", Font::system(12), 0, 532, 320, 18, TextAlignment::Center, p::grey);
+}
+
 // ---------------------------------------------------------------- the catalogue
 
 void addChrome(std::vector<Picture>& out) {
@@ -456,6 +496,9 @@ void addPopupMenu(std::vector<Picture>& out) {
     out.push_back(glyphIcon("map_btn.png", 24, 24, Glyph::Map, 22, p::blue));
     out.push_back(glyphIcon("lineannouncement_btn.png", 24, 24, Glyph::Megaphone, 22, p::blue));
     out.push_back(glyphIcon("lineschedule_btn.png", 24, 24, Glyph::Clock, 22, p::blue));
+    // The help tips' small icons.
+    out.push_back(glyphIcon("station.png", 24, 24, Glyph::StationSign, 22, p::blue));
+    out.push_back(glyphIcon("slide.png", 24, 24, Glyph::Swap, 22, p::blue));
 }
 
 void addHome(std::vector<Picture>& out) {
@@ -477,6 +520,7 @@ void addHome(std::vector<Picture>& out) {
     out.push_back({"start_picture.png", 320, 568, paintStartPicture});
     out.push_back({"start_logo.png", 200, 60, paintStartLogo});
     out.push_back({"57", 80, 80, paintAppIcon});
+    out.push_back({"01_引导界面.jpg", 320, 568, paintGuidePicture});
 }
 
 void addLists(std::vector<Picture>& out) {
@@ -721,9 +765,11 @@ std::vector<Picture> catalogue() {
     return out;
 }
 
+bool isJpeg(const std::string& name) { return name.ends_with(".jpg"); }
+
 std::string fileName(const std::string& name, int scale) {
     const std::string suffix = scale == 1 ? "" : "@" + std::to_string(scale) + "x";
-    const std::string ext = ".png";
+    const std::string ext = isJpeg(name) ? ".jpg" : ".png";
     if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0) {
         return name.substr(0, name.size() - ext.size()) + suffix + ext;
     }

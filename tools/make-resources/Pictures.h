@@ -21,7 +21,10 @@ struct Picture {
 std::vector<Picture> catalogue();
 
 // The file the loader finds first for a name at the given scale:
-// "icontitlebg" -> "icontitlebg@2x.png", "index01.png" -> "index01@2x.png".
+// "icontitlebg" -> "icontitlebg@2x.png", "index01.png" -> "index01@2x.png",
+// "guide.jpg" -> "guide@2x.jpg".
 std::string fileName(const std::string& name, int scale);
+// Pictures named "….jpg" are written as JPEG, every other one as PNG.
+bool isJpeg(const std::string& name);
 
 }  // namespace art

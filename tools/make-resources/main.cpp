@@ -1,13 +1,16 @@
 // Draws every image of the app into a folder, at double resolution
-// ("name@2x.png", twice the point size in pixels). The output depends only
-// on this program, cairo and the pinned font, so a run gives the same bytes
+// ("name@2x.png", or "name@2x.jpg" for the JPEG pictures, twice the point
+// size in pixels). The output depends only on this program, cairo,
+// libjpeg-turbo and the pinned font, so a run gives the same bytes
 // every time: regenerated images show up in a diff only when a drawing changed.
 //
 //   make-resources FOLDER      draw them all
 //   make-resources --list      print each name with its size in points
 
 #include <cairo.h>
+#include <turbojpeg.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +26,28 @@ namespace {
 
 constexpr int kScale = 2;
 
+// A JPEG of the surface (quality 92, 4:2:0), for the large photo-like pictures.
+cairo_status_t writeJpeg(cairo_surface_t* surface, const std::string& path) {
+    tjhandle tj = tjInitCompress();
+    if (!tj) return CAIRO_STATUS_NO_MEMORY;
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    // Cairo's ARGB32 is native-endian 32-bit words: B, G, R, A bytes on little-endian machines.
+    const int pixelFormat = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
+    const int failed = tjCompress2(tj, cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                                   cairo_image_surface_get_stride(surface), cairo_image_surface_get_height(surface),
+                                   pixelFormat, &jpeg, &size, TJSAMP_420, 92, TJFLAG_ACCURATEDCT);
+    cairo_status_t status = CAIRO_STATUS_WRITE_ERROR;
+    if (!failed) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(jpeg), std::streamsize(size));
+        if (out.good()) status = CAIRO_STATUS_SUCCESS;
+    }
+    tjFree(jpeg);
+    tjDestroy(tj);
+    return status;
+}
+
 bool draw(const art::Picture& picture, const std::filesystem::path& folder) {
     const int w = int(std::lround(picture.width * kScale));
     const int h = int(std::lround(picture.height * kScale));
@@ -34,7 +59,10 @@ bool draw(const art::Picture& picture, const std::filesystem::path& folder) {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     const std::string path = (folder / art::fileName(picture.name, kScale)).string();
-    const cairo_status_t written = drawn == CAIRO_STATUS_SUCCESS ? cairo_surface_write_to_png(surface, path.c_str()) : drawn;
+    cairo_status_t written = drawn;
+    if (drawn == CAIRO_STATUS_SUCCESS) {
+        written = art::isJpeg(picture.name) ? writeJpeg(surface, path) : cairo_surface_write_to_png(surface, path.c_str());
+    }
     cairo_surface_destroy(surface);
     if (written != CAIRO_STATUS_SUCCESS) {
         std::fprintf(stderr, "make-resources: %s: %s\n", path.c_str(), cairo_status_to_string(written));
