@@ -14,12 +14,21 @@ Reply refused(int status, const std::string& message) {
     return jsonReply(Json{{"success", false}, {"msg", message}}, status);
 }
 
+// A coordinate text: decimal degrees when it holds a ".", else an integer
+// in units of 0.00001 degree; nothing for an empty or malformed text.
 std::optional<double> degrees(const Json& text) {
     const auto& s = text.get_ref<const std::string&>();
     double value = 0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
     if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    if (s.find('.') == std::string::npos) value /= 100000;
     return value;
+}
+
+// An advert's identifier as the click count names it: a text, or a number's digits.
+std::string advertId(const Json& advert) {
+    const Json& id = advert["adid"];
+    return id.is_string() ? id.get<std::string>() : id.dump();
 }
 
 // Metres between two nearby points.
@@ -102,7 +111,7 @@ Reply AdvertService::countClick(const Query& query) {
     const auto id = required(query, "id");
     boundedInteger(query, "location", 1, 2);  // 1 a city list, 2 a station list
     auto known = [&](const Json& list) {
-        return std::any_of(list.begin(), list.end(), [&](const Json& a) { return a["adid"].get<std::string>() == id; });
+        return std::any_of(list.begin(), list.end(), [&](const Json& a) { return advertId(a) == id; });
     };
     if (!known(data_.adverts) && !known(data_.homeAdverts)) throw Refusal(404, "unknown id");
     std::lock_guard lock(mutex_);

@@ -1,36 +1,87 @@
 #pragma once
 
-// The advert list (city-wide adverts, or those near a station). Its own list
-// comes with the advert pages; until then it is an empty list that keeps its
-// query type, so that the pages that hold it frame, hide and show it.
+// The advert list: city-wide adverts ("City") or the adverts near one
+// station ("Station", with {"StationID": id} as its filter), in pages of 5.
+// Pages embed it: they create it, set its type (and filter), keep it, and
+// place its view in a frame of their choosing; reading the view loads the
+// first page. It pages forward while replies bring full pages and starts
+// again at page 1 on every pull-down.
+//
+// Requests are asynchronous (20 s) and one at a time: starting one cancels
+// the one still under way, so that a late page never lands on the rows of a
+// newer request. A reply counts only with a member "success"; failures and
+// replies that do not count change nothing and show nothing. A type other
+// than "City" or "Station" lists nothing and asks nothing.
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "ui/TableView.h"
-#include "ui/ViewController.h"
+#include "foundation/Value.h"
+#include "net/HttpRequest.h"
+#include "shell/DemoTableFooterView.h"
+#include "shell/DemoTableHeaderView.h"
+#include "ui/RefreshTableController.h"
 
-class AdvertiseTableController : public ui::ViewController, public ui::TableViewDataSource {
+class AdvertiseTableController : public ui::RefreshTableController {
 public:
+    ~AdvertiseTableController() override;
+
+    // The inputs, set before the view is read.
     void setQueryType(const std::string& v) { queryType_ = v; }
     const std::string& queryType() const { return queryType_; }
+    void setQueryFilter(const std::map<std::string, std::string>& v) { queryFilter_ = v; }
+    const std::map<std::string, std::string>& queryFilter() const { return queryFilter_; }
 
-    void loadView() override {
-        auto table = std::make_shared<ui::TableView>(ui::Rect{0, 0, 320, 400}, ui::TableStyle::Plain);
-        table->setSeparatorStyle(ui::SeparatorStyle::None);
-        table->setBackgroundColor(ui::Color::clear());
-        setView(table);
-    }
-    void viewDidLoad() override {
-        if (auto table = std::dynamic_pointer_cast<ui::TableView>(view())) {
-            table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(sharedAs<AdvertiseTableController>()));
-            table->reloadData();
-        }
-    }
+    // The request of the type and the current page; nothing for another type.
+    std::optional<std::string> requestURL() const;
 
-    int numberOfRows(ui::TableView&, int) override { return 0; }
-    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView&, ui::IndexPath) override { return nullptr; }
+    // ---- Operations
+    void getInfoList();
+    void addItemsOnTop();
+    void addItemsOnBottom();
+    void requestFinished(net::HttpRequest& request);
+    void requestFailed(net::HttpRequest& request);
+    // The current time in the short time style, a blank and a random number.
+    static std::string createRandomValue();
+
+    // ---- State, read by the tests as the rider would see it
+    foundation::Value aryData = foundation::Value::array();
+    std::int64_t currentPage = 1;
+    std::shared_ptr<net::HttpRequest> formRequest;
+    std::shared_ptr<DemoTableHeaderView> header;
+    std::shared_ptr<DemoTableFooterView> footer;
+
+    // ---- Life cycle
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidClose() override;
+
+    // ---- The list
+    int numberOfRows(ui::TableView&, int section) override;
+    double heightForRow(ui::TableView&, ui::IndexPath) override;
+    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath ip) override;
+    void didSelectRow(ui::TableView& table, ui::IndexPath ip) override;
+
+protected:
+    void headerViewDidPull(double depth, bool willRefresh) override;
+    void pinHeaderView() override;
+    void refresh() override;
+    void unpinHeaderView() override;
+    void footerViewDidApproach() override;
+    void willBeginLoadingMore() override;
+    void loadMore() override;
+    void didEndLoadingMore() override;
 
 private:
+    void cancelRequest();
+    // Runs the operation on the next pass of the main loop, while the list lives.
+    void later(void (AdvertiseTableController::*operation)());
+
     std::string queryType_;
+    std::map<std::string, std::string> queryFilter_;
+    // The page number the request under way asked for.
+    std::int64_t requestedPage_ = 1;
 };
