@@ -94,6 +94,7 @@ const std::map<std::string, BusService::Operation, std::less<>>& BusService::ope
         {"Submit_BusContracts", &BusService::submitCharter},
         {"Query_GetBusContractDoc", &BusService::charterDocument},
         {"user_legalnotices", &BusService::legalNotices},
+        {"Query_ArticleList", &BusService::articleList},
     };
     return table;
 }
@@ -638,6 +639,16 @@ Reply BusService::charterDocument(const Request& r) {
 
 Reply BusService::legalNotices(const Request&) {
     return Reply{200, data_.documents.at("legalnotices"), "text/html; charset=utf-8"};
+}
+
+// The articles on riding in the city, a page at a time from "PageIndex" 0,
+// with the number of pages; pages beyond the end have no articles.
+Reply BusService::articleList(const Request& r) {
+    const int index = boundedInteger(r.query, "PageIndex", 0, 100000);
+    const auto size = std::uint64_t(data_.articlesPageSize);
+    const auto pages = (std::uint64_t(data_.articles.size()) + size - 1) / size;
+    return jsonReply(Json{{"ArticleList", pageOf(data_.articles, std::uint64_t(index) + 1, size)},
+                          {"PageInfo", Json{{"PageIndex", index}, {"PageCount", pages}}}});
 }
 
 }  // namespace demo

@@ -75,6 +75,7 @@ private:
     Reply submitCharter(const Request&);
     Reply charterDocument(const Request&);
     Reply legalNotices(const Request&);
+    Reply articleList(const Request&);
 
     const Line& requireLine(const Query& query) const;
     // The line or direction a query names; nothing when the data has none

@@ -254,6 +254,14 @@ CityData CityData::load(const std::string& folderName) {
         }
         if (!d.documents.count("legalnotices")) fail(f, "the legal notices (\"legalnotices\") are missing");
     }
+    {
+        const std::string f = "articles.json";
+        const Json file = readFile(folder, f);
+        d.articlesPageSize = int(integer(file, "PageSize", f, 1, 100));
+        d.articles = array(file, "Articles", f);
+        requireTexts(d.articles, {"ID", "Name"}, f);
+        requireUnique(d.articles, "ID", f);
+    }
     auto requirePicture = [&](const std::string& url, const std::string& f) {
         const std::string prefix = "/pictures/", suffix = ".png";
         const bool ok = url.size() > prefix.size() + suffix.size() && url.starts_with(prefix) &&
@@ -276,8 +284,8 @@ CityData CityData::load(const std::string& folderName) {
         d.homeAdverts = array(all, "HomePage", f);
         d.adverts = array(all, "Adverts", f);
         for (const Json* list : {&d.homeAdverts, &d.adverts}) {
-            requireTexts(*list, {"adid", "title", "imgurl", "price", "tel", "address", "longitude", "latitude", "type"},
-                         f);
+            // "adid" may be a number as well (requireUnique reads it either way).
+            requireTexts(*list, {"title", "imgurl", "price", "tel", "address", "longitude", "latitude", "type"}, f);
             for (const auto& a : *list) requirePicture(a["imgurl"].get<std::string>(), f);
         }
         Json both = d.homeAdverts;

@@ -21,6 +21,7 @@
 //   pictures.json  {"Pictures": {name: {Width, Height, Top, Bottom}}}: generated pictures,
 //                  among them the vehicle condition pictures "bus-view-1" to "bus-view-3"
 //   docs.json      {"Documents": {name: HTML text}}
+//   articles.json  {"PageSize": n, "Articles": [{ID, Name, ...}]}: the paged article list
 //   service.json   version reply, time zone, dwell time, page sizes, offline map files
 // Picture and document references in the records are paths on this server
 // ("/pictures/start.png"); replies turn them into absolute URLs.
@@ -94,6 +95,8 @@ struct CityData {
     Json busTypes;     // array
     Json homeAdverts;  // array
     Json adverts;      // array
+    Json articles;     // array
+    int articlesPageSize = 8;
     Json version;      // {"EditionNum", "UrlStr"}
     std::map<std::string, Picture> pictures;
     std::map<std::string, std::string> documents;

@@ -126,14 +126,29 @@ void DemoServer::stop() {
     if (thread_.joinable()) thread_.join();
 }
 
+namespace {
+constexpr const char* kArticleListPath = "/BusService/Query_ArticleList/";
+}  // namespace
+
 void DemoServer::route() {
     if (log_) {
         server_->set_logger([log = log_](const httplib::Request& req, const httplib::Response& res) {
             log(printable(req.method + " " + req.target) + " " + std::to_string(res.status));
         });
     }
-    // All requests are dispatched here, on plain string tests of the path.
+    // The article list is asked by form POST: the library reads its fields
+    // from the body only for a handler of its own.
+    server_->Post(kArticleListPath, [this](const httplib::Request& req, httplib::Response& res) {
+        try {
+            answer(res, bus_->handle("Query_ArticleList", req.params, clock_()));
+        } catch (const std::exception&) {
+            res = httplib::Response();
+            answer(res, textReply(500, "internal error"));
+        }
+    });
+    // All other requests are dispatched here, on plain string tests of the path.
     server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (req.method == "POST" && req.path == kArticleListPath) return httplib::Server::HandlerResponse::Unhandled;
         try {
             dispatch(req, res);
         } catch (const std::exception&) {
@@ -160,6 +175,11 @@ void DemoServer::dispatch(const httplib::Request& req, httplib::Response& res) {
         } else {
             answer(res, transferPlans(data_, req.params));
         }
+        return;
+    }
+    // The article list is asked by form POST only (see route()).
+    if (req.path == kArticleListPath) {
+        answer(res, textReply(405, "only POST is served"));
         return;
     }
     if (req.method != "GET" && req.method != "HEAD") {

@@ -332,7 +332,7 @@ void drawWebView(cairo_t* cr, const ui::WebView& web, const ui::Rect& bounds) {
     const std::string text = webViewText(web);
     if (text.empty()) return;
     draw::TextStyle style;
-    const bool address = web.source() == ui::WebView::Source::Url;
+    const bool address = web.source() == ui::WebView::Source::Url && web.statusCode() == 0;
     style.font = ui::Font::system(address ? 12 : 15);
     style.color = address ? ui::Color::gray() : ui::Color::black();
     style.lineBreak = ui::LineBreak::WordWrap;

@@ -172,7 +172,8 @@ std::string textFromHtml(const std::string& html) {
 std::string webViewText(const ui::WebView& view) {
     using Source = ui::WebView::Source;
     if (view.source() == Source::None) return {};
-    if (view.source() == Source::Url) return view.url();
+    // A page asked for by address shows its address until its reply came.
+    if (view.source() == Source::Url && view.statusCode() == 0) return view.url();
 
     std::string content = view.content();
     const std::string encoding = lower(view.encoding());

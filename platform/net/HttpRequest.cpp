@@ -109,6 +109,11 @@ std::string HttpRequest::responseData() const {
     return outcome_.body;
 }
 
+std::string HttpRequest::responseContentType() const {
+    std::lock_guard lock(mutex_);
+    return outcome_.contentType;
+}
+
 std::optional<HttpError> HttpRequest::error() const {
     std::lock_guard lock(mutex_);
     return outcome_.error;
@@ -154,6 +159,7 @@ HttpRequest::Outcome outcomeOf(const detail::TransferResult& result) {
     o.status = int(result.status);
     if (result.ok) {
         o.body = result.body;
+        o.contentType = result.contentType;
     } else if (result.timedOut) {
         o.error = HttpError{HttpError::Kind::Timeout, "The request timed out"};
     } else if (result.cancelled) {

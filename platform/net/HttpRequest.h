@@ -71,6 +71,8 @@ public:
     std::string responseString() const;
     // The reply body as it came.
     std::string responseData() const;
+    // The reply's Content-Type ("text/html; charset=GBK"), "" without one.
+    std::string responseContentType() const;
     std::optional<HttpError> error() const;
 
     // For the network engine.
@@ -78,6 +80,7 @@ public:
         int status = 0;
         std::string body;
         std::optional<HttpError> error;
+        std::string contentType{};
     };
     void complete(Outcome outcome, bool onMainLoop);
     std::string formBody() const;

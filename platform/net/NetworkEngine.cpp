@@ -353,6 +353,9 @@ long NetworkEngine::pump(CURLM* multi, bool* finished) {
             r.ok = true;
             curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
             r.body = std::move(t->body);
+            char* type = nullptr;
+            curl_easy_getinfo(t->easy, CURLINFO_CONTENT_TYPE, &type);
+            if (type) r.contentType = type;
         } else if (t->bodyTooLarge) {
             r.error = "the reply is too large";
         } else {

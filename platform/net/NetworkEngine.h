@@ -31,6 +31,7 @@ struct TransferResult {
     std::string error;        // the transport error when !ok
     long status = 0;
     std::string body;         // unless the transfer streams it to onData
+    std::string contentType;  // the reply's Content-Type, "" without one
 };
 
 // What a transfer asks of the engine. The callbacks run on the network thread.

@@ -100,9 +100,9 @@ void RefreshTableController::scrollViewDidScroll(ScrollView& scrollView) {
         }
         if (!refreshing_ && !loadingMore_ && canLoadMore_) {
             const double toEnd = scrollView.contentSize().height - scrollView.frame().height() - offset;
-            if (toEnd > kLoadMoreTrigger && toEnd < loadMoreDistance()) {
+            if (toEnd > loadMoreTrigger_ && toEnd < loadMoreDistance()) {
                 footerViewDidApproach();
-            } else if (toEnd < kLoadMoreTrigger) {
+            } else if (toEnd < loadMoreTrigger_) {
                 loadingMore_ = true;
                 willBeginLoadingMore();
                 loadMore();

@@ -20,10 +20,11 @@
 //
 // A load-more: on any other scroll, while no refresh and no load-more runs
 // and more can be loaded, d = content height - list height - offset is the
-// distance still to scroll to the end: kLoadMoreTrigger < d < the load-more
-// distance (the footer's height) reports that the end is near; d below
-// kLoadMoreTrigger starts a load-more; d of exactly kLoadMoreTrigger does
-// nothing.
+// distance still to scroll to the end: trigger < d < the load-more distance
+// (the footer's height) reports that the end is near; d below the trigger
+// starts a load-more; d of exactly the trigger does nothing. The trigger is
+// the page's (kLoadMoreTrigger unless set; below 0 the rider has to push the
+// list beyond its end).
 //
 // The base derives virtually from ViewController, so that a page can also
 // derive from another page base of the app.
@@ -39,7 +40,7 @@ class RefreshTableController : public virtual ViewController, public TableViewDa
 public:
     // The pull and load-more distance when the view is missing or has no height.
     static constexpr double kDefaultDistance = 52;
-    // Nearer to the end than this, a load-more starts.
+    // Nearer to the end than this, a load-more starts, unless the page sets its own.
     static constexpr double kLoadMoreTrigger = 20;
 
     RefreshTableController() = default;
@@ -71,6 +72,9 @@ public:
     // for a missing view or one without a height.
     double pullDistance() const;
     double loadMoreDistance() const;
+    // The distance to the end below which a load-more starts.
+    double loadMoreTrigger() const { return loadMoreTrigger_; }
+    void setLoadMoreTrigger(double distance) { loadMoreTrigger_ = distance; }
 
     // The page's refresh is done: the header is unpinned (unpinHeaderView).
     // Nothing happens when no refresh runs.
@@ -103,7 +107,7 @@ protected:
     // page shows that it is done.
     virtual void unpinHeaderView() {}
     // The end of the list is nearer than the footer's height (and more than
-    // kLoadMoreTrigger away).
+    // the trigger away).
     virtual void footerViewDidApproach() {}
     // A load-more was accepted: the page shows that it loads. loadMore() follows at once.
     virtual void willBeginLoadingMore() {}
@@ -127,6 +131,7 @@ private:
     bool dragging_ = false;
     bool canLoadMore_ = false;
     bool pullToRefresh_ = true;
+    double loadMoreTrigger_ = kLoadMoreTrigger;
     // The rider holds the list deeper than the pull distance: the top inset
     // already makes room for the header, so that a release settles with the
     // header in view.

@@ -14,7 +14,9 @@ AppHarness::AppHarness(AppEnvironment& env) : env_(env) {
     server_.reply("/BusService/Query_ByNewInfoPartNP/", 200, "[]");
     const std::string base = server_.base();
     AppConfig::load(env.root(), {"--main-base=" + base, "--plan-base=" + base, "--coordinate-base=" + base,
-                                 "--advert-base=" + base + "o2o/adService/", "--map-base=" + base + "mapdata/"});
+                                 "--advert-base=" + base + "o2o/adService/", "--map-base=" + base + "mapdata/",
+                                 "--article-list-url=" + base + "BusService/Query_ArticleList/",
+                                 "--article-page-url=" + base + "docs/riding.html"});
 }
 
 AppHarness::~AppHarness() {
