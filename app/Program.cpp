@@ -10,6 +10,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/UserDefaults.h"
 #include "mapkit/MBLocationService.h"
+#include "mapkit/MBMapView.h"
 #include "net/Json.h"
 #include "shell/AppConfig.h"
 #include "ui/Application.h"
@@ -25,6 +26,7 @@ void Program::start() {
     // With a window the reminder is heard; headless runs only record their sounds.
     if (!options_.headless) display::SdlAudio::install();
     AppConfig::load(options_.root, options_.appArguments);
+    mapkit::MBMapView::setStartingCenter(AppConfig::current().mapCenterPoint());
     mapkit::MBLocationService::setConfiguredPosition(
         mapkit::MapPoint::fromDegrees(options_.longitude, options_.latitude));
     ui::Window::setSnapshotRenderer(

@@ -43,6 +43,8 @@ std::string usage() {
            "  --position=LON,LAT  the rider's position in decimal degrees (default: 120.5676,31.3062)\n"
            "  --main-base=URL --plan-base=URL --coordinate-base=URL --advert-base=URL --map-base=URL\n"
            "  --city-code=CODE --share-key=KEY --speech-key=KEY --speech-secret=KEY\n"
+           "  --map-center=LON,LAT --map-region=ID  the city's map centre and the map kit's region id\n"
+           "  --article-list-url=URL --article-fields=KEY=VALUE&... --article-page-url=URL\n"
            "                      the servers and keys (also read from config.json in the app's folder)\n";
 }
 

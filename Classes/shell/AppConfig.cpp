@@ -1,8 +1,11 @@
 #include "shell/AppConfig.h"
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -73,7 +76,26 @@ bool isPlainText(const std::string& text) {
     return true;
 }
 
-enum class Kind { Base, URL, CityCode, ShareKey, Secret, Text };
+// "LON,LAT" in decimal degrees, within the ranges of a longitude and a latitude.
+std::optional<std::pair<double, double>> degreesOf(const std::string& text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    double value[2];
+    const std::string part[2] = {text.substr(0, comma), text.substr(comma + 1)};
+    for (int i = 0; i < 2; ++i) {
+        const char* first = part[i].data();
+        const char* last = first + part[i].size();
+        const auto [end, ec] = std::from_chars(first, last, value[i]);
+        if (part[i].empty() || ec != std::errc() || end != last || !std::isfinite(value[i])) return std::nullopt;
+    }
+    if (std::fabs(value[0]) > 180 || std::fabs(value[1]) > 90) return std::nullopt;
+    return std::pair{value[0], value[1]};
+}
+
+// Digits that fit a signed 32-bit region id.
+bool isRegionId(const std::string& text) { return isDigits(text) && text.size() <= 9; }
+
+enum class Kind { Base, URL, CityCode, ShareKey, Secret, Text, Point, RegionId };
 
 struct Setting {
     const char* name;  // the option without "--", and the file key
@@ -89,12 +111,17 @@ const Setting kSettings[] = {
     {"advert-base", Kind::Base, &AppConfig::advertBase, true},
     {"map-base", Kind::Base, &AppConfig::mapBase, true},
     {"city-code", Kind::CityCode, &AppConfig::cityCode, true},
+    {"map-center", Kind::Point, &AppConfig::mapCenter, true},
+    {"map-region", Kind::RegionId, &AppConfig::mapRegion, true},
     {"share-key", Kind::ShareKey, &AppConfig::shareKey, true},
     {"speech-key", Kind::Secret, &AppConfig::speechKey, true},
     {"speech-secret", Kind::Secret, &AppConfig::speechSecret, true},
     {"version", Kind::Text, &AppConfig::version, false},
     {"display-name", Kind::Text, &AppConfig::displayName, false},
     {"product-url", Kind::URL, &AppConfig::productURL, false},
+    {"article-list-url", Kind::URL, &AppConfig::articleListURL, true},
+    {"article-fields", Kind::Text, &AppConfig::articleFields, true},
+    {"article-page-url", Kind::URL, &AppConfig::articlePageURL, true},
 };
 
 const Setting* findSetting(std::string_view name, bool fromCommandLine) {
@@ -122,6 +149,14 @@ void apply(AppConfig& config, const Setting& setting, std::string value, const s
     case Kind::CityCode:
         valid = isDigits(value);
         expected = "a number";
+        break;
+    case Kind::Point:
+        valid = degreesOf(value).has_value();
+        expected = "LON,LAT in decimal degrees";
+        break;
+    case Kind::RegionId:
+        valid = isRegionId(value);
+        expected = "a number of at most 9 digits";
         break;
     case Kind::ShareKey:
         valid = isShareKey(value);
@@ -165,7 +200,7 @@ void applyFile(AppConfig& config, const std::string& folder) {
         }
         if (value.isText()) {
             apply(config, *setting, value.stringValue(), source);
-        } else if (setting->kind == Kind::CityCode && value.isInteger()) {
+        } else if ((setting->kind == Kind::CityCode || setting->kind == Kind::RegionId) && value.isInteger()) {
             apply(config, *setting, value.description(), source);
         } else {
             foundation::log("AppConfig: " + source + " rejected, expected a text; the previous value stays");
@@ -190,6 +225,13 @@ void applyOptions(AppConfig& config, const std::vector<std::string>& args) {
 
 }  // namespace
 
+mapkit::MapPoint AppConfig::mapCenterPoint() const {
+    const auto degrees = degreesOf(mapCenter);
+    return degrees ? mapkit::MapPoint::fromDegrees(degrees->first, degrees->second) : mapkit::MapPoint{};
+}
+
+int AppConfig::mapRegionId() const { return isRegionId(mapRegion) ? std::stoi(mapRegion) : 0; }
+
 AppConfig AppConfig::current() {
     std::lock_guard lock(configMutex);
     return stored();
@@ -212,6 +254,27 @@ void AppConfig::reset() {
 std::string AppConfig::describe() const {
     return "main-base=" + mainBase + " plan-base=" + planBase + " coordinate-base=" + coordinateBase +
            " advert-base=" + advertBase + " map-base=" + mapBase + " city-code=" + cityCode +
+           " map-center=" + mapCenter + " map-region=" + mapRegion +
            " share-key=(set) speech-key=(set) speech-secret=(set) version=" + version + " display-name=" +
-           displayName + " product-url=" + productURL;
+           displayName + " product-url=" + productURL + " article-list-url=" + articleListURL +
+           " article-fields=" + articleFields + " article-page-url=" + articlePageURL;
+}
+
+std::vector<std::pair<std::string, std::string>> AppConfig::articleFieldPairs() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::size_t start = 0;
+    while (start <= articleFields.size()) {
+        const auto amp = articleFields.find('&', start);
+        const std::string pair =
+            articleFields.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+        start = amp == std::string::npos ? articleFields.size() + 1 : amp + 1;
+        if (pair.empty()) continue;
+        const auto equals = pair.find('=');
+        if (equals == std::string::npos) {
+            out.emplace_back(pair, "");
+        } else {
+            out.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+        }
+    }
+    return out;
 }

@@ -12,9 +12,16 @@
 //   --advert-base=URL      advert service
 //   --map-base=URL         offline-map file host
 //   --city-code=DIGITS     city code (in the file also a JSON integer)
+//   --map-center=LON,LAT   the served city's map centre in decimal degrees,
+//                          where every new map view starts
+//   --map-region=DIGITS    the map kit's region id of the served city, for
+//                          its place search (in the file also a JSON integer)
 //   --share-key=KEY        sharing service app key, 12 lower-case hex digits
 //   --speech-key=KEY       speech service API key
 //   --speech-secret=KEY    speech service secret key
+//   --article-list-url=URL the paged article list (a form POST)
+//   --article-fields=PAIRS its form fields besides the page, "key=value" joined by "&"
+//   --article-page-url=URL the page an article row opens
 // The file may also set "version", "display-name" and "product-url".
 //
 // A base must be an absolute http:// or https:// URL; a missing trailing "/"
@@ -22,7 +29,10 @@
 // before it stays. Keys never reach the log.
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "mapkit/MapPoint.h"
 
 class AppConfig {
 public:
@@ -32,6 +42,8 @@ public:
     std::string advertBase = "http://127.0.0.1:8765/o2o/adService/";
     std::string mapBase = "http://127.0.0.1:8765/mapdata/";
     std::string cityCode = "320500";
+    std::string mapCenter = "120.5798,31.3002";
+    std::string mapRegion = "1";
     std::string shareKey = "000000000000";
     std::string speechKey = "speech-api-key";
     std::string speechSecret = "speech-secret-key";
@@ -40,6 +52,16 @@ public:
     std::string displayName = "柯岚公交";
     // The product's web address, handed to sharing.
     std::string productURL = "http://127.0.0.1:8765/app";
+    // The paged article list: its address, its form fields and the page its rows open.
+    std::string articleListURL = "http://127.0.0.1:8765/BusService/Query_ArticleList/";
+    std::string articleFields = "Channel=riding";
+    std::string articlePageURL = "http://127.0.0.1:8765/docs/riding.html";
+    // articleFields as pairs, in order; a pair without "=" is a key with an empty value.
+    std::vector<std::pair<std::string, std::string>> articleFieldPairs() const;
+
+    // mapCenter as a map point, and mapRegion as a number.
+    mapkit::MapPoint mapCenterPoint() const;
+    int mapRegionId() const;
 
     // A copy of the configuration in force; safe from any thread.
     static AppConfig current();

@@ -5,7 +5,9 @@
 #include "foundation/AppFolders.h"
 #include "foundation/Dispatch.h"
 #include "mapkit/MBExpandView.h"
+#include "mapkit/MBMapView.h"
 #include "mapkit/MBNaviSession.h"
+#include "mapkit/MBPoiQuery.h"
 
 namespace mapkit {
 
@@ -74,6 +76,8 @@ void MBEngine::reset() {
     }
     MBNaviSession::sharedInstance().reset();
     MBExpandView::reset();
+    MBPoiQuery::reset();
+    MBMapView::setStartingCenter({});
 }
 
 }  // namespace mapkit

@@ -56,7 +56,8 @@ public:
     MBOfflineDataStatus offlineDataStatus() const;
 
     // The whole kit back to its first state (engine, navigation session,
-    // expand view), with ready reports still queued dropped; for tests.
+    // expand view, place query, a new map view's centre), with ready reports
+    // still queued dropped; for tests.
     static void reset();
 
 private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "ui/Font.h"
 #include "ui/TextMetrics.h"
@@ -44,9 +45,22 @@ ui::Size measureLine(const std::string& text, const ui::Font& font) {
 
 double fontSize(std::int32_t size) { return std::clamp<double>(size, 6, 40); }
 
+std::mutex startingCenterMutex;
+MapPoint startingCenterPoint;
+
 }  // namespace
 
-MBMapView::MBMapView(ui::Rect frame) : ui::View(frame) {
+void MBMapView::setStartingCenter(MapPoint center) {
+    std::lock_guard lock(startingCenterMutex);
+    startingCenterPoint = center;
+}
+
+MapPoint MBMapView::startingCenter() {
+    std::lock_guard lock(startingCenterMutex);
+    return startingCenterPoint;
+}
+
+MBMapView::MBMapView(ui::Rect frame) : ui::View(frame), center_(startingCenter()) {
     // The plain ground the display draws lines and markers on.
     setBackgroundColor(ui::Color::rgb255(242, 239, 233));
     setClipsToBounds(true);

@@ -70,7 +70,13 @@ public:
     static constexpr double kMultiTapInterval = 0.3;  // seconds
     static constexpr double kMultiTapDistance = 20;   // points
 
+    // Centred at startingCenter().
     explicit MBMapView(ui::Rect frame);
+
+    // Where every new map view is centred: the served city's centre, which
+    // the program configures; {0, 0} until then. Safe from any thread.
+    static void setStartingCenter(MapPoint center);
+    static MapPoint startingCenter();
 
     void setDelegate(std::weak_ptr<MBMapViewDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<MBMapViewDelegate> delegate() const { return delegate_.lock(); }
