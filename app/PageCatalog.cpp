@@ -2,15 +2,21 @@
 
 #include "foundation/TypeName.h"
 #include "info/AbuoutUs.h"
+#include "info/AdImageDetViewController.h"
 #include "info/AdvertisingDetail.h"
+#include "info/BanBenXinXiPage.h"
 #include "info/BancheCommitViewController.h"
 #include "info/BancheViewController.h"
 #include "info/CheLiangTypeViewController.h"
+#include "info/CustomDetailPage.h"
+#include "info/CustomTableView.h"
 #include "info/FanKuiXiangQing.h"
 #include "info/GroupBooking.h"
 #include "info/HomeAdvertiseViewController.h"
+#include "info/LiuLiangTongJiPage.h"
 #include "info/ShiWuZhaoLingListDetailViewController.h"
 #include "info/ShiWuZhaoLingListPage.h"
+#include "info/Tips.h"
 #include "info/TravellingRouteTableView.h"
 #include "info/WebViewController.h"
 #include "info/ZiXunDetail.h"
@@ -25,16 +31,21 @@
 #include "lines/MyShouCangList.h"
 #include "lines/RouteSchedulePage.h"
 #include "lines/StationAdvertiseViewController.h"
+#include "shell/AppConfig.h"
 #include "shell/CustomTabBar.h"
 #include "shell/FirstPageViewController.h"
 #include "shell/LeftMenuBottomNarbarViewController.h"
 #include "shell/LeftMenuViewController.h"
 #include "shell/MainViewSettingController.h"
 #include "shell/MorePage.h"
+#include "shell/ServerBase.h"
 #include "shell/settings.h"
 #include "trip/NearByBuildingPage.h"
 #include "trip/BusroutesPage.h"
+#include "trip/LuMapMoHu.h"
 #include "trip/RoadWayPage.h"
+#include "ui/NavigationBar.h"
+#include "ui/Screen.h"
 
 namespace PageCatalog {
 
@@ -65,6 +76,87 @@ Entry planListOfDemoTrip() {
     return entry;
 }
 
+// The place search needs a text: opened from the catalogue it looks for "岚湖" around the city's centre.
+Entry placeSearchOfDemo() {
+    Entry entry = page<LuMapMoHu>();
+    entry.make = [] {
+        auto p = std::make_shared<LuMapMoHu>();
+        p->setStationName("岚湖");
+        p->setNumuber(2);
+        return p;
+    };
+    return entry;
+}
+
+// The station adverts need a station: opened from the catalogue they list those near 星湖新城 of the demo city.
+Entry stationAdvertsOfDemo() {
+    Entry entry = page<StationAdvertiseViewController>();
+    entry.make = [] {
+        auto p = std::make_shared<StationAdvertiseViewController>();
+        p->setTitle("星湖新城");
+        p->setStationID("20981");
+        return p;
+    };
+    return entry;
+}
+
+// The advert detail needs an advert: opened from the catalogue it shows the demo city's tea house.
+Entry advertDetailOfDemo() {
+    Entry entry = page<AdImageDetViewController>();
+    entry.make = [] {
+        auto p = std::make_shared<AdImageDetViewController>();
+        foundation::Value advert = foundation::Value::dictionary();
+        advert.set("adid", "701");
+        advert.set("title", "岚湖边茶室");
+        advert.set("imgurl", ServerBase::mainAPI() + "pictures/ad-701.png");
+        advert.set("price", "人均¥45");
+        advert.set("tel", "0000-6602701");
+        advert.set("address", "岚湖路12号");
+        advert.set("longitude", "120.568589");
+        advert.set("latitude", "31.306736");
+        advert.set("type", "City");
+        p->setDic(advert);
+        return p;
+    };
+    return entry;
+}
+
+// The legal notice, as the list of further functions opens it.
+Entry legalNotice() {
+    Entry entry = page<CustomDetailPage>();
+    entry.make = [] {
+        auto p = std::make_shared<CustomDetailPage>();
+        p->setUrlStr(ServerBase::mainAPI() + "BusService/user_legalnotices");
+        p->setNavTitle("法律声明");
+        return p;
+    };
+    return entry;
+}
+
+// The article list as an embedding page would set it up: the configured
+// list, filling the area below the bar.
+Entry configuredArticleList() {
+    Entry entry = page<CustomTableView>();
+    entry.make = [] {
+        auto p = std::make_shared<CustomTableView>();
+        const AppConfig config = AppConfig::current();
+        const ui::Rect screen = ui::Screen::main().bounds();
+        p->setTableviewWidth(float(screen.width()));
+        p->setTableviewHeight(float(screen.height() - ui::NavigationBar::kStatusBarHeight - ui::NavigationBar::kHeight));
+        p->setRequestUrl(config.articleListURL);
+        std::vector<std::string> keys, values;
+        for (const auto& [key, value] : config.articleFieldPairs()) {
+            keys.push_back(key);
+            values.push_back(value);
+        }
+        p->setKeyArray(keys);
+        p->setValueArray(values);
+        p->setTableViewCellType(0);
+        return p;
+    };
+    return entry;
+}
+
 const std::vector<Entry>& entries() {
     static const std::vector<Entry> all = {
         // shell
@@ -84,14 +176,16 @@ const std::vector<Entry>& entries() {
         page<EveryBusInZhanDianPage>(),
         page<EachBusByZhanDianPage>(),
         page<RouteSchedulePage>(),
-        page<StationAdvertiseViewController>(),
+        stationAdvertsOfDemo(),
         page<ImageViewController>(),
         // trip
         page<RoadWayPage>(),
         page<NearByBuildingPage>(),
         planListOfDemoTrip(),
+        placeSearchOfDemo(),
         // info
         page<HomeAdvertiseViewController>(),
+        advertDetailOfDemo(),
         page<AdvertisingDetail>(),
         page<ZiXunXinXi>(),
         page<ShiWuZhaoLingListPage>(),
@@ -102,9 +196,14 @@ const std::vector<Entry>& entries() {
         page<CheLiangTypeViewController>(),
         page<BancheCommitViewController>(),
         page<WebViewController>(),
+        legalNotice(),
+        configuredArticleList(),
         page<AbuoutUs>(),
         page<FanKuiXiangQing>(),
         page<GroupBooking>(),
+        page<Tips>(),
+        page<LiuLiangTongJiPage>(),
+        page<BanBenXinXiPage>(),
     };
     return all;
 }

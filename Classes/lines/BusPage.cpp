@@ -12,6 +12,7 @@
 #include "lines/EachBusListPage.h"
 #include "lines/EveryBusInZhanDianPage.h"
 #include "lines/LineRecords.h"
+#include "lines/StationInput.h"
 #include "net/Json.h"
 #include "shell/AppConfig.h"
 #include "shell/PublicMethodChrome.h"
@@ -154,9 +155,11 @@ void BusPage::viewDidLoad() {
 
     advertiseTableController_ = std::make_shared<AdvertiseTableController>();
     advertiseTableController_->setQueryType("City");
+    advertiseTableController_->setParent(shared_from_this());
     tableViewAdvertise_ = advertiseTableController_->view();
-    const double extra = std::atof(ui::Screen::main().systemVersion().c_str()) >= 7 ? 20 : 0;
-    tableViewAdvertise_->setFrame({0, 114, 320, H - 134 + extra});
+    // Like the other two tabs it ends at the foot of the page's view, so
+    // that its last rows can be reached.
+    tableViewAdvertise_->setFrame({0, 114, 320, H - 178});
     tableViewAdvertise_->setBackgroundColor(ui::Color::clear());
     tableViewAdvertise_->setHidden(true);
     view()->addSubview(tableViewAdvertise_);
@@ -407,6 +410,16 @@ void BusPage::tabBtnPressed(ui::Button& sender) {
     }
 }
 
+std::vector<std::shared_ptr<ui::ViewController>> BusPage::visibleChildren() const {
+    if (!advertiseTableController_) return {};
+    return {advertiseTableController_};
+}
+
+std::vector<std::shared_ptr<ui::ViewController>> BusPage::allChildren() const {
+    if (!advertiseTableController_) return {};
+    return {advertiseTableController_};
+}
+
 void BusPage::showFavouriteList() {
     tableViewFavourite_->setHidden(false);
     tableViewHistory_->setHidden(true);
@@ -456,12 +469,8 @@ void BusPage::loadHistoryData() {
 // ---- Voice and QR code
 
 void BusPage::goVoice(ui::Button&) {
-    services::SpeechDialogSettings settings;
-    const AppConfig config = AppConfig::current();
-    settings.apiKey = config.speechKey;
-    settings.secretKey = config.speechSecret;
     recognizerViewController_ = std::make_shared<services::SpeechDialog>(
-        settings, std::static_pointer_cast<services::SpeechDialogDelegate>(sharedAs<BusPage>()));
+        lines::stationSpeechSettings(), std::static_pointer_cast<services::SpeechDialogDelegate>(sharedAs<BusPage>()));
     recognizerViewController_->startWithParams();
 }
 
@@ -488,13 +497,8 @@ void BusPage::onRecognitionEnded(services::SpeechDialog& dialog, const Value& re
 
 void BusPage::erweimaPressed(ui::Button&) {
     PublicMethod::setObject(Value("1"), "fromIndex");
-    services::QRScannerSettings settings;
-    settings.showsCancelButton = true;
-    settings.oneDimensionalMode = false;
-    settings.qrReaderOnly = true;
-    settings.successSoundURL = "file://" + ui::Resources::folder() + "/beep-beep.caf";
     scanner_ = std::make_shared<services::QRScannerViewController>(
-        settings, std::static_pointer_cast<services::QRScannerDelegate>(sharedAs<BusPage>()));
+        lines::stationScannerSettings(), std::static_pointer_cast<services::QRScannerDelegate>(sharedAs<BusPage>()));
     presentViewController(scanner_, true);
 }
 
@@ -502,7 +506,7 @@ void BusPage::qrScannerDidRead(services::QRScannerViewController&, const std::st
     foundation::log("QR code: " + text);
     dismissViewController(true);
     scanner_.reset();
-    const std::string stationID = text.substr(0, text.find(';'));
+    const std::string stationID = lines::stationCodeOf(text);
     auto board = std::make_shared<EveryBusInZhanDianPage>();
     board->setStationID(stationID);
     if (auto nav = navigationController()) nav->pushViewController(board, true);

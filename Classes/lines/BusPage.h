@@ -118,6 +118,11 @@ public:
     // The row text of a favourite or history record in this page's mode.
     std::string rowText(const foundation::Value& record) const;
 
+protected:
+    // The advert list appears, disappears and closes with the page.
+    std::vector<std::shared_ptr<ui::ViewController>> visibleChildren() const override;
+    std::vector<std::shared_ptr<ui::ViewController>> allChildren() const override;
+
 private:
     void openRecord(const foundation::Value& record);
     void hideKeyboard();

@@ -9,14 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "mapkit/MBPoiQuery.h"
 #include "mapkit/MapPoint.h"
 
-// A place of the map kit: its name, address and position.
-struct MapPlace {
-    std::string name;
-    std::string address;
-    mapkit::MapPoint position;
-};
+// A place of the map kit's place search.
+using MapPlace = mapkit::MBPoiRecord;
 
 class DemoPoiObject {
 public:

@@ -2,12 +2,15 @@
 
 #include "foundation/Log.h"
 #include "info/AbuoutUs.h"
+#include "info/CustomDetailPage.h"
+#include "info/Tips.h"
 #include "info/ShiWuZhaoLingListPage.h"
 #include "info/TravellingRouteTableView.h"
 #include "info/ZiXunXinXi.h"
 #include "lines/MyShouCangList.h"
 #include "shell/LeftMenuBottomNarbarViewController.h"
 #include "shell/PublicMethodChrome.h"
+#include "shell/ServerBase.h"
 #include "shell/settings.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
@@ -71,9 +74,13 @@ void MorePage::selectTitle(const std::string& title) {
         push(std::make_shared<settings>());
     } else if (title == "关于我们") {
         push(std::make_shared<AbuoutUs>());
-    } else if (title == "小贴士" || title == "法律声明") {
-        // The help-tips and legal-notice pages are not part of this app yet.
-        foundation::logf("more: %@ is not available", title);
+    } else if (title == "小贴士") {
+        push(std::make_shared<Tips>());
+    } else if (title == "法律声明") {
+        auto notice = std::make_shared<CustomDetailPage>();
+        notice->setUrlStr(ServerBase::mainAPI() + "BusService/user_legalnotices");
+        notice->setNavTitle("法律声明");
+        push(notice);
     } else if (title == "退出系统") {
         isEXit_ = 0;
         auto alert = std::make_shared<ui::AlertView>(

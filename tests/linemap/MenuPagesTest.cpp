@@ -2,12 +2,15 @@
 
 #include "foundation/Date.h"
 #include "info/AbuoutUs.h"
+#include "info/CustomDetailPage.h"
+#include "info/Tips.h"
 #include "lines/BusPage.h"
 #include "shell/CustomTabBar.h"
 #include "shell/DateCalendarUnits.h"
 #include "shell/LeftMenuViewController.h"
 #include "shell/MorePage.h"
 #include "shell/PublicMethodStore.h"
+#include "shell/ServerBase.h"
 #include "shell/Toast.h"
 #include "support/app/AppHarness.h"
 #include "trip/RoadWayPage.h"
@@ -121,6 +124,18 @@ TEST_F(MenuPagesTest, TheMorePageOpensItsPagesAndQuitsThroughTheExit) {
     more->didSelectRow(*more->tableview(), {2, 0});
     env.advance(1);
     EXPECT_TRUE(harness.topAs<AbuoutUs>());
+    harness.stack()->popViewController(false);
+    env.settle();
+    more->didSelectRow(*more->tableview(), {1, 1});
+    env.advance(1);
+    EXPECT_TRUE(harness.topAs<Tips>());
+    harness.stack()->popViewController(false);
+    env.settle();
+    more->didSelectRow(*more->tableview(), {2, 1});
+    env.advance(1);
+    auto notice = harness.topAs<CustomDetailPage>();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->urlStr(), ServerBase::mainAPI() + "BusService/user_legalnotices");
     harness.stack()->popViewController(false);
     env.settle();
 
