@@ -17,6 +17,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
+#include "lines/ListTabs.h"
 #include "lines/MapLocationViewController.h"
 #include "net/HttpRequest.h"
 #include "services/QRScannerViewController.h"
@@ -92,7 +93,6 @@ public:
 
     // ---- Search, tabs, voice and QR code
     void btnSearch_Pressed(ui::Button& sender);
-    void tabBtnPressed(ui::Button& sender);
     void showFavouriteList();
     void showHistoryList();
     void showAdvertiseList();
@@ -127,7 +127,6 @@ private:
     void openRecord(const foundation::Value& record);
     void hideKeyboard();
     void releaseFormRequest();
-    void slideUnderline(double x);
 
     int xianLuOrZhanDian_ = 0;
     foundation::Value::Array aryAutoList_, aryFavourite_, aryHistory_;
@@ -135,7 +134,7 @@ private:
     std::shared_ptr<ui::ImageView> fieldBackground_;
     std::shared_ptr<ui::TextField> field_;
     std::shared_ptr<ui::Button> searchButton_, voiceButton_, qrButton_;
-    std::shared_ptr<ui::ImageView> underline_;
+    lines::ListTabs lists_;
     std::shared_ptr<ui::TableView> tableViewFavourite_, tableViewHistory_;
     std::shared_ptr<AdvertiseTableController> advertiseTableController_;
     std::shared_ptr<ui::View> tableViewAdvertise_;

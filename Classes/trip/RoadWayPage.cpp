@@ -6,6 +6,7 @@
 #include "info/AdvertiseTableController.h"
 #include "lines/BusShouCangCell.h"
 #include "lines/DemoPoiObject.h"
+#include "lines/ListTabs.h"
 #include "lines/StationInput.h"
 #include "net/Json.h"
 #include "shell/PublicMethodChrome.h"
@@ -92,50 +93,19 @@ void RoadWayPage::viewDidLoad() {
     queryButton->addTarget(self, &RoadWayPage::Button_Pressed, ui::ControlEvent::TouchUpInside);
     view()->addSubview(queryButton);
 
-    auto tabBar = std::make_shared<ui::View>(ui::Rect{10, 150, 300, 30});
-    view()->addSubview(tabBar);
-    underline_ = std::make_shared<ui::ImageView>(ui::Rect{0, 28, 100, 2});
-    underline_->setTag(1);
-    underline_->setBackgroundColor(ui::Color::rgb(0, 0, 1));
-    underline_->setImageNamed("btn_bg.png");
-    tabBar->addSubview(underline_);
-    const char* tabTitles[] = {"收藏信息", "历史信息", "本地生活"};
-    for (int i = 0; i < 3; ++i) {
-        auto b = std::make_shared<ui::Button>(ui::Rect{100.0 * i, 0, 100, 30});
-        b->setTag(2 + i);
-        b->setTitle(tabTitles[i]);
-        b->setTitleColor(ui::Color::black());
-        b->setFont(ui::Font::system(16));
-        b->setBackgroundColor(ui::Color::clear());
-        b->addTarget(self, &RoadWayPage::tabBtn_Pressed, ui::ControlEvent::TouchUpInside);
-        tabBar->addSubview(b);
-    }
-
     const double H = ui::Screen::main().bounds().height();
-    auto makeTable = [&](bool hidden) {
-        auto t = std::make_shared<ui::TableView>(ui::Rect{0, 204, 320, H - 20 - 44 - 204}, ui::TableStyle::Plain);
-        t->setBackgroundColor(ui::Color::clear());
-        t->setSeparatorStyle(ui::SeparatorStyle::None);
-        t->setClipsToBounds(true);
-        t->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-        t->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-        t->setHidden(hidden);
-        view()->addSubview(t);
-        return t;
-    };
-    tableViewFavourite_ = makeTable(false);
-    tableViewHistory_ = makeTable(true);
-
-    advertiseTableController_ = std::make_shared<AdvertiseTableController>();
-    advertiseTableController_->setQueryType("City");
-    advertiseTableController_->setParent(shared_from_this());
-    tableViewAdvertise_ = advertiseTableController_->view();
-    // Like the other two lists it ends at the foot of the page's view, so
-    // that its last rows can be reached.
-    tableViewAdvertise_->setFrame({0, 204, 320, H - 20 - 44 - 204});
-    tableViewAdvertise_->setBackgroundColor(ui::Color::clear());
-    tableViewAdvertise_->setHidden(true);
-    view()->addSubview(tableViewAdvertise_);
+    std::weak_ptr<RoadWayPage> weak = self;
+    lists_.build(self, 150, ui::Rect{0, 204, 320, H - 20 - 44 - 204}, std::static_pointer_cast<ui::TableViewDataSource>(self),
+                 std::static_pointer_cast<ui::TableViewDelegate>(self), [weak](lines::ListTabs::Tab tab) {
+                     auto page = weak.lock();
+                     if (!page) return;
+                     if (tab == lines::ListTabs::Favourite) page->loadFavouriteData();
+                     if (tab == lines::ListTabs::History) page->loadHistoryData();
+                 });
+    tableViewFavourite_ = lists_.favourite;
+    tableViewHistory_ = lists_.history;
+    advertiseTableController_ = lists_.adverts;
+    tableViewAdvertise_ = lists_.advertView;
 
     checkIsFavouriteStation(true);
     checkIsFavouriteStation(false);
@@ -500,57 +470,21 @@ void RoadWayPage::historyQuery(const Value& entry) {
 
 // ---- Tabs and lists
 
-std::vector<std::shared_ptr<ui::ViewController>> RoadWayPage::visibleChildren() const {
-    if (!advertiseTableController_) return {};
-    return {advertiseTableController_};
-}
+std::vector<std::shared_ptr<ui::ViewController>> RoadWayPage::visibleChildren() const { return lists_.children(); }
 
-std::vector<std::shared_ptr<ui::ViewController>> RoadWayPage::allChildren() const {
-    if (!advertiseTableController_) return {};
-    return {advertiseTableController_};
-}
-
-void RoadWayPage::slideUnderline(double x) {
-    ui::Animation::animate(0.3, [this, x] { underline_->setFrame({x, 28, 100, 2}); });
-}
-
-void RoadWayPage::tabBtn_Pressed(ui::Button& sender) {
-    switch (sender.tag()) {
-    case 2:
-        slideUnderline(0);
-        showFavouriteList();
-        break;
-    case 3:
-        slideUnderline(100);
-        showHistoryList();
-        break;
-    case 4:
-        slideUnderline(200);
-        showAdvertiseList();
-        break;
-    default: break;
-    }
-}
+std::vector<std::shared_ptr<ui::ViewController>> RoadWayPage::allChildren() const { return lists_.children(); }
 
 void RoadWayPage::showFavouriteList() {
-    tableViewFavourite_->setHidden(false);
-    tableViewHistory_->setHidden(true);
-    tableViewAdvertise_->setHidden(true);
+    lists_.show(lines::ListTabs::Favourite);
     loadFavouriteData();
 }
 
 void RoadWayPage::showHistoryList() {
-    tableViewFavourite_->setHidden(true);
-    tableViewHistory_->setHidden(false);
-    tableViewAdvertise_->setHidden(true);
+    lists_.show(lines::ListTabs::History);
     loadHistoryData();
 }
 
-void RoadWayPage::showAdvertiseList() {
-    tableViewFavourite_->setHidden(true);
-    tableViewHistory_->setHidden(true);
-    tableViewAdvertise_->setHidden(false);
-}
+void RoadWayPage::showAdvertiseList() { lists_.show(lines::ListTabs::Adverts); }
 
 void RoadWayPage::loadFavouriteData() {
     aryFavorite_ = itemsOf(PublicMethod::getFavouriteRoadWayPlan());

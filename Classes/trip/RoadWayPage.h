@@ -21,6 +21,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
+#include "lines/ListTabs.h"
 #include "lines/MapLocationViewController.h"
 #include "net/HttpRequest.h"
 #include "services/QRScannerViewController.h"
@@ -123,7 +124,6 @@ public:
     void setPoinOnMap(const MapPlace& place, std::uint64_t number) override;
 
     // ---- Tabs and lists
-    void tabBtn_Pressed(ui::Button& sender);
     void showFavouriteList();
     void showHistoryList();
     void showAdvertiseList();
@@ -177,7 +177,6 @@ private:
     void startRequest(const std::string& url, double timeout, void (RoadWayPage::*finished)(net::HttpRequest&),
                       void (RoadWayPage::*failed)(net::HttpRequest&));
     void stopObserving();
-    void slideUnderline(double x);
     void toast(const std::string& text);
 
     foundation::Value sartPointDict_ = foundation::Value::dictionary();
@@ -188,7 +187,7 @@ private:
     std::shared_ptr<MapLocationViewController> locator_;
     std::shared_ptr<ui::TextField> startField_, endField_;
     std::shared_ptr<ui::Button> startStar_, endStar_;
-    std::shared_ptr<ui::ImageView> underline_;
+    lines::ListTabs lists_;
     std::shared_ptr<ui::TableView> tableViewFavourite_, tableViewHistory_;
     std::shared_ptr<AdvertiseTableController> advertiseTableController_;
     std::shared_ptr<ui::View> tableViewAdvertise_;
