@@ -226,6 +226,19 @@ std::optional<std::string> MBPoiQuery::categoryName(int index) {
     return data.categories[std::size_t(index)];
 }
 
+std::optional<MBPoiRecord> MBPoiQuery::nearestPlace(MapPoint position, double withinMetres) {
+    const PoiData& data = poiData();
+    std::optional<MBPoiRecord> nearest;
+    double best = withinMetres;
+    for (const auto& place : data.places) {
+        const double metres = poiMetres(position, place.position);
+        if (!(metres <= best)) continue;
+        best = metres;
+        nearest = MBPoiRecord{place.name, place.address, std::llround(metres), place.position, place.category};
+    }
+    return nearest;
+}
+
 void MBPoiQuery::setAnswering(Answering answering) { queryState().answering = answering; }
 
 void MBPoiQuery::setDataFile(const std::string& path) { queryState().dataFile = path; }

@@ -103,6 +103,9 @@ public:
     // The name of a category index of the place data; nothing for an index
     // the data does not know.
     static std::optional<std::string> categoryName(int index);
+    // The place of the data nearest to position within withinMetres (its
+    // distance filled in); nothing when none is, or the data cannot be read.
+    static std::optional<MBPoiRecord> nearestPlace(MapPoint position, double withinMetres);
 
     // ---- Back ends
     static void setAnswering(Answering answering);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "foundation/Dispatch.h"
+#include "mapkit/MBPoiQuery.h"
 
 namespace mapkit {
 
@@ -44,14 +45,15 @@ double metresBetween(MapPoint a, MapPoint b) {
     return std::hypot(dx, dy);
 }
 
-bool settle(std::uint64_t id, std::optional<std::string> name) {
+bool settle(std::uint64_t id, std::optional<std::string> name, std::optional<MapPoint> at = std::nullopt) {
     auto& waiting = state().waiting;
     auto it = waiting.find(id);
     if (it == waiting.end()) return false;
     const Waiting w = it->second;
     waiting.erase(it);
-    foundation::dispatchMain([w, name] {
-        if (auto g = w.geocoder.lock()) g->deliverAnswer(w.position, name);
+    const MapPoint position = at.value_or(w.position);
+    foundation::dispatchMain([w, name, position] {
+        if (auto g = w.geocoder.lock()) g->deliverAnswer(position, name);
     });
     return true;
 }
@@ -85,6 +87,10 @@ std::optional<std::string> MBReverseGeocoder::placeName(MapPoint position) {
             nearest = &p;
         }
     }
+    // A place of the place data nearer than every stop names the point itself.
+    if (auto place = MBPoiQuery::nearestPlace(position, best)) {
+        if (!nearest || double(place->distance) < best) return place->name;
+    }
     if (!nearest) return std::nullopt;
     std::string name = nearest->street;
     if (!name.empty()) name += " ";
@@ -100,6 +106,9 @@ std::vector<MBReverseGeocoder::Pending> MBReverseGeocoder::pending() {
 }
 
 bool MBReverseGeocoder::answer(std::uint64_t id, const std::string& name) { return settle(id, name); }
+bool MBReverseGeocoder::answerAt(std::uint64_t id, MapPoint position, const std::string& name) {
+    return settle(id, name, position);
+}
 bool MBReverseGeocoder::fail(std::uint64_t id) { return settle(id, std::nullopt); }
 
 void MBReverseGeocoder::reset() {

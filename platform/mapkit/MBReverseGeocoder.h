@@ -5,9 +5,11 @@
 // success with the position and the name, or failure.
 //
 // How answers are made: automatically from the kit's place data of the city
-// (the nearest stop and its street; a point farther than kReachMetres from
-// every stop has no name and fails), or, for tests, by hand: requests wait
-// until answer() or fail() settles them, in whatever order the test chooses.
+// (the nearest of the stops, named with their street, and the places of the
+// place search's data, named as they are; a point farther than kReachMetres
+// from all of them has no name and fails), or, for tests, by hand: requests
+// wait until answer(), answerAt() or fail() settles them, in whatever order
+// the test chooses.
 // Main thread only.
 
 #include <cstdint>
@@ -56,6 +58,9 @@ public:
     // Settles one waiting request; false when there is none with that id.
     // The answer reaches the delegate on the main run loop.
     static bool answer(std::uint64_t id, const std::string& name);
+    // The same, answering with another point than the one asked (as the kit
+    // does when it names the nearest place it knows).
+    static bool answerAt(std::uint64_t id, MapPoint position, const std::string& name);
     static bool fail(std::uint64_t id);
 
     // Automatic answers, nothing waiting; for tests.
