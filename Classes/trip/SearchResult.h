@@ -1,10 +1,12 @@
 #pragma once
 
-// The search container (title "搜索结果") for one trip field: stations found
-// by name and places found on the map for the field's text; a tap on a
-// result hands it back with the field's number (1 start, 2 end) and closes
-// the container. Its own page comes with the search pages; until then it
-// keeps what the trip page sets before the push.
+// The search container (title "搜索结果") for one trip field: two tabs,
+// "站点" (stations found by name, MoHuSouSuo) and "地图" (places the map kit
+// finds, LuMapMoHu). Each tab's page is made, and searches, the first time
+// it is shown and is kept from then on, so switching tabs searches nothing
+// again. A tap on a result hands it back with the field's number (1 start,
+// 2 end) to the trip page and closes the container. The popup menu shares
+// the results of the tab on show and opens the feedback page.
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +14,13 @@
 
 #include "foundation/Value.h"
 #include "lines/DemoPoiObject.h"
-#include "shell/PlaceholderPage.h"
+#include "shell/BasePage.h"
+#include "trip/LuMapMoHu.h"
+#include "trip/MoHuSouSuo.h"
+#include "ui/AlertView.h"
+#include "ui/Button.h"
+#include "ui/FanOutMenu.h"
+#include "ui/ImageView.h"
 
 class SearchResultDelegate {
 public:
@@ -23,10 +31,18 @@ public:
     virtual void setPoinOnMap(const MapPlace& place, std::uint64_t number) = 0;
 };
 
-class SearchResult : public PlaceholderPage {
+class SearchResult : public BasePage,
+                     public MoHuSouSuoDelegate,
+                     public LuMapMoHuDelegate,
+                     public ui::FanOutMenuDelegate,
+                     public ui::AlertViewDelegate {
 public:
-    std::string pageTitle() const override { return "搜索结果"; }
+    static constexpr int kStationTabTag = 2;
+    static constexpr int kPlaceTabTag = 3;
+    static constexpr int kStationPageTag = 11;
+    static constexpr int kPlacePageTag = 12;
 
+    // ---- Inputs, set before the push
     void setNumuber(std::uint64_t n) { numuber_ = n; }
     std::uint64_t numuber() const { return numuber_; }
     void setStationName(const std::string& text) { StationName_ = text; }
@@ -34,8 +50,47 @@ public:
     void setDelegate(std::weak_ptr<SearchResultDelegate> d) { delegate_ = std::move(d); }
     std::shared_ptr<SearchResultDelegate> delegate() const { return delegate_.lock(); }
 
+    // ---- State
+    std::shared_ptr<MoHuSouSuo> SouSuoView() const { return SouSuoView_; }
+    std::shared_ptr<LuMapMoHu> LuMapView() const { return LuMapView_; }
+    int SelectTab() const { return SelectTab_; }
+    std::shared_ptr<ui::FanOutMenu> menu() const { return menu_; }
+
+    void viewDidLoad() override;
+    // Highlights the station tab and shows its page (after the view loads).
+    void StationS();
+    void tabBtnPressed(ui::Button& sender);
+    void initSouSuoView();
+    void initLuMapView();
+
+    // ---- Hand-backs of the tabs: forward to the trip page and close
+    void setPoiToField(const foundation::Value& station, std::uint64_t number) override;
+    void setPoinOnMap(const mapkit::MBPoiRecord& place, std::uint64_t number) override;
+
+    // ---- Menu, sharing, feedback
+    void menuDidSelectItem(ui::FanOutMenu&, int index) override;
+    void alertViewDidDismiss(ui::AlertView& alert, int index) override;
+    void goShare();
+    void goShare(bool text);
+    // The text that 文字分享 shares: the results of the tab on show.
+    std::string shareText() const;
+    void goAdvice();
+
+protected:
+    std::vector<std::shared_ptr<ui::ViewController>> visibleChildren() const override;
+    std::vector<std::shared_ptr<ui::ViewController>> allChildren() const override;
+
 private:
+    void addTab(int tag, double x, const std::string& title);
+    void moveHighlight(double x);
+    void popAfterPick();
+
     std::uint64_t numuber_ = 0;
     std::string StationName_;
     std::weak_ptr<SearchResultDelegate> delegate_;
+    std::shared_ptr<MoHuSouSuo> SouSuoView_;
+    std::shared_ptr<LuMapMoHu> LuMapView_;
+    int SelectTab_ = 0;
+    std::shared_ptr<ui::ImageView> highlight_;
+    std::shared_ptr<ui::FanOutMenu> menu_;
 };
