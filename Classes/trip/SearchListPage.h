@@ -1,0 +1,42 @@
+#pragma once
+
+// The nearby page's list of places found for a keyword or a place category
+// near a point: the map kit's places, after any places of the server's
+// keyword search that the nearby page put ahead of them. A row shows a
+// number, the name, the address and the distance; pulling up asks the kit's
+// shared query for its next page, which replaces the rows. A tapped row goes
+// back to the delegate and the list closes. Main thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mapkit/MBPoiQuery.h"
+#include "shell/BasePage.h"
+#include "shell/DemoListPage.h"
+
+class SearchListPageDelegate {
+public:
+    virtual ~SearchListPageDelegate() = default;
+    virtual void setPoinOnMap(const mapkit::MBPoiRecord& place) = 0;
+};
+
+class SearchListPage : public DemoListPage, public BasePage, public mapkit::MBPoiQueryDelegate {
+public:
+    // ---- Inputs, set before the push
+    void setSearchKeyword(std::string keyword) { searchKeyword_ = std::move(keyword); }
+    const std::string& searchKeyword() const { return searchKeyword_; }
+    // Held strongly: the opener stays while the list shows.
+    void setDelegate(std::shared_ptr<SearchListPageDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setPoiList(std::vector<mapkit::MBPoiRecord> list) { poiList_ = std::move(list); }
+    const std::vector<mapkit::MBPoiRecord>& poiList() const { return poiList_; }
+
+    // ---- The list
+    int numberOfRows(ui::TableView&, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath ip) override;
+
+protected:
+    std::string searchKeyword_;
+    std::shared_ptr<SearchListPageDelegate> delegate_;
+    std::vector<mapkit::MBPoiRecord> poiList_;
+};
