@@ -4,7 +4,6 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Date.h"
-#include "foundation/Dispatch.h"
 #include "foundation/Format.h"
 #include "foundation/Log.h"
 #include "info/AdvertItem.h"
@@ -42,13 +41,10 @@ void AdvertiseTableController::viewDidLoad() {
     auto table = tableView();
     table->setBackgroundColor(ui::Color::clear());
     table->setSeparatorStyle(ui::SeparatorStyle::None);
-    header = std::make_shared<DemoTableHeaderView>();
-    footer = std::make_shared<DemoTableFooterView>();
-    setHeaderView(header);
-    setFooterView(footer);
+    installHeaderAndFooter(true);
     currentPage = 1;
     aryData = foundation::Value::array();
-    later(&AdvertiseTableController::addItemsOnTop);
+    later(*this, &AdvertiseTableController::addItemsOnTop);
 }
 
 void AdvertiseTableController::viewDidClose() { cancelRequest(); }
@@ -58,14 +54,6 @@ void AdvertiseTableController::cancelRequest() {
     formRequest->clearCallbacks();
     formRequest->cancel();
     formRequest.reset();
-}
-
-void AdvertiseTableController::later(void (AdvertiseTableController::*operation)()) {
-    std::weak_ptr<AdvertiseTableController> weak = sharedAs<AdvertiseTableController>();
-    foundation::dispatchMain([weak, operation] {
-        auto self = weak.lock();
-        if (self && !self->isClosed()) ((*self).*operation)();
-    });
 }
 
 // ---- Requests
@@ -113,7 +101,7 @@ void AdvertiseTableController::addItemsOnTop() {
     // The page number changes: a page still due would land on the wrong rows.
     cancelRequest();
     currentPage = 1;
-    later(&AdvertiseTableController::getInfoList);
+    later(*this, &AdvertiseTableController::getInfoList);
     setCanLoadMore(false);
     footer->infoLabel()->setHidden(true);
     refreshCompleted();
@@ -122,18 +110,13 @@ void AdvertiseTableController::addItemsOnTop() {
 void AdvertiseTableController::addItemsOnBottom() {
     cancelRequest();
     currentPage += 1;
-    later(&AdvertiseTableController::getInfoList);
+    later(*this, &AdvertiseTableController::getInfoList);
     setCanLoadMore(false);
     loadMoreCompleted();
 }
 
-void AdvertiseTableController::headerViewDidPull(double, bool willRefresh) { header->showPulled(willRefresh); }
-void AdvertiseTableController::pinHeaderView() { header->showRefreshing(); }
-void AdvertiseTableController::refresh() { later(&AdvertiseTableController::addItemsOnTop); }
-void AdvertiseTableController::unpinHeaderView() { header->showRefreshed(); }
-void AdvertiseTableController::footerViewDidApproach() { footer->showNearEnd(); }
-void AdvertiseTableController::willBeginLoadingMore() { footer->showLoading(); }
-void AdvertiseTableController::loadMore() { later(&AdvertiseTableController::addItemsOnBottom); }
+void AdvertiseTableController::refresh() { later(*this, &AdvertiseTableController::addItemsOnTop); }
+void AdvertiseTableController::loadMore() { later(*this, &AdvertiseTableController::addItemsOnBottom); }
 void AdvertiseTableController::didEndLoadingMore() { footer->showLoaded(false); }
 
 // ---- Rows

@@ -21,11 +21,9 @@
 
 #include "foundation/Value.h"
 #include "net/HttpRequest.h"
-#include "shell/DemoTableFooterView.h"
-#include "shell/DemoTableHeaderView.h"
-#include "ui/RefreshTableController.h"
+#include "shell/DemoListPage.h"
 
-class AdvertiseTableController : public ui::RefreshTableController {
+class AdvertiseTableController : public DemoListPage {
 public:
     ~AdvertiseTableController() override;
 
@@ -51,8 +49,6 @@ public:
     foundation::Value aryData = foundation::Value::array();
     std::int64_t currentPage = 1;
     std::shared_ptr<net::HttpRequest> formRequest;
-    std::shared_ptr<DemoTableHeaderView> header;
-    std::shared_ptr<DemoTableFooterView> footer;
 
     // ---- Life cycle
     void loadView() override;
@@ -66,19 +62,13 @@ public:
     void didSelectRow(ui::TableView& table, ui::IndexPath ip) override;
 
 protected:
-    void headerViewDidPull(double depth, bool willRefresh) override;
-    void pinHeaderView() override;
     void refresh() override;
-    void unpinHeaderView() override;
-    void footerViewDidApproach() override;
-    void willBeginLoadingMore() override;
     void loadMore() override;
+    // The footer says nothing more after a page, even while more may come.
     void didEndLoadingMore() override;
 
 private:
     void cancelRequest();
-    // Runs the operation on the next pass of the main loop, while the list lives.
-    void later(void (AdvertiseTableController::*operation)());
 
     std::string queryType_;
     std::map<std::string, std::string> queryFilter_;

@@ -3,7 +3,6 @@
 #include "foundation/Format.h"
 #include "foundation/Log.h"
 #include "info/CustomDetailPage.h"
-#include "info/FeedbackItem.h"
 #include "info/NewsItem.h"
 #include "net/Json.h"
 #include "shell/AppConfig.h"
@@ -56,15 +55,12 @@ void CustomTableView::viewDidLoad() {
     page->setFrame(frame);
     auto table = tableView();
     table->setFrame(frame);
-    header = std::make_shared<DemoTableHeaderView>();
-    footer = std::make_shared<DemoTableFooterView>();
-    setHeaderView(header);
-    setFooterView(footer);
+    installHeaderAndFooter(true);
     setLoadMoreTrigger(kLoadMoreTrigger);
 
     currentPage = 0;
     infoArray = Value::array();
-    later(&CustomTableView::getInfoList);
+    later(*this, &CustomTableView::getInfoList);
 }
 
 void CustomTableView::viewDidClose() { cancelRequest(); }
@@ -77,8 +73,6 @@ void CustomTableView::cancelRequest() {
 }
 
 void CustomTableView::toast(const std::string& text) { PublicMethod::setAlertInfo(text, *view()); }
-
-void CustomTableView::later(void (CustomTableView::*operation)()) { FeedbackItem::later(*this, operation); }
 
 // ---- Requests
 
@@ -149,7 +143,7 @@ void CustomTableView::requestFailed(net::HttpRequest&) {
 // one before it (a second request would cancel the first and skip its page).
 void CustomTableView::addItemsOnTop() {
     currentPage = 0;
-    later(&CustomTableView::getInfoList);
+    later(*this, &CustomTableView::getInfoList);
     setCanLoadMore(false);
     footer->infoLabel()->setHidden(true);
     refreshCompleted();
@@ -157,29 +151,24 @@ void CustomTableView::addItemsOnTop() {
 
 void CustomTableView::addItemsOnBottom() {
     currentPage += 1;
-    later(&CustomTableView::getInfoList);
+    later(*this, &CustomTableView::getInfoList);
     setCanLoadMore(false);
     loadMoreCompleted();
 }
 
-void CustomTableView::headerViewDidPull(double, bool willRefresh) { header->showPulled(willRefresh); }
-
 void CustomTableView::pinHeaderView() {
-    header->showRefreshing();
+    DemoListPage::pinHeaderView();
     header->title()->setText("请稍后...");
 }
 
-void CustomTableView::refresh() { later(&CustomTableView::addItemsOnTop); }
-void CustomTableView::unpinHeaderView() { header->showRefreshed(); }
-void CustomTableView::footerViewDidApproach() { footer->showNearEnd(); }
+void CustomTableView::refresh() { later(*this, &CustomTableView::addItemsOnTop); }
 
 void CustomTableView::willBeginLoadingMore() {
-    footer->showLoading();
+    DemoListPage::willBeginLoadingMore();
     footer->infoLabel()->setText("释放开始加载...");
 }
 
-void CustomTableView::loadMore() { later(&CustomTableView::addItemsOnBottom); }
-void CustomTableView::didEndLoadingMore() { footer->showLoaded(canLoadMore()); }
+void CustomTableView::loadMore() { later(*this, &CustomTableView::addItemsOnBottom); }
 
 // ---- Rows
 

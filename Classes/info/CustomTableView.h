@@ -25,12 +25,10 @@
 #include "foundation/Value.h"
 #include "net/HttpRequest.h"
 #include "shell/BasePage.h"
-#include "shell/DemoTableFooterView.h"
-#include "shell/DemoTableHeaderView.h"
+#include "shell/DemoListPage.h"
 #include "ui/NavigationController.h"
-#include "ui/RefreshTableController.h"
 
-class CustomTableView : public ui::RefreshTableController, public BasePage {
+class CustomTableView : public DemoListPage, public BasePage {
 public:
     static constexpr double kTimeout = 60;
     // Pushed beyond the end of the list by more than this, the next page loads.
@@ -72,8 +70,6 @@ public:
     std::int64_t currentPage = 0;
     std::int64_t pageCount = 0;
     std::shared_ptr<net::HttpRequest> request;
-    std::shared_ptr<DemoTableHeaderView> header;
-    std::shared_ptr<DemoTableFooterView> footer;
 
     // ---- Life cycle
     void viewDidLoad() override;
@@ -86,14 +82,11 @@ public:
     void didSelectRow(ui::TableView& table, ui::IndexPath ip) override;
 
 protected:
-    void headerViewDidPull(double depth, bool willRefresh) override;
+    // The header and the footer show this list's own texts while it loads.
     void pinHeaderView() override;
     void refresh() override;
-    void unpinHeaderView() override;
-    void footerViewDidApproach() override;
     void willBeginLoadingMore() override;
     void loadMore() override;
-    void didEndLoadingMore() override;
 
 private:
     void addItemsOnTop();
@@ -102,5 +95,4 @@ private:
     void cancelRequest();
     // The "ArticleList" of the stored first page; empty when none is stored or readable.
     static foundation::Value storedArticles();
-    void later(void (CustomTableView::*operation)());
 };

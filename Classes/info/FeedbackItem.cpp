@@ -63,16 +63,13 @@ std::shared_ptr<ui::Label> makePlaceholder(ui::Rect frame, int tag) {
     return label;
 }
 
-void placeList(ui::RefreshTableController& page, double top, std::shared_ptr<ui::View> header,
-               std::shared_ptr<ui::View> footer) {
+void placeList(ui::RefreshTableController& page, double top) {
     auto view = page.view();
     auto table = page.tableView();
     table->setAutoresizingMask(ui::AutoresizingNone);
     table->setFrame({0, top, 320, view->frame().height() - top});
     table->setBackgroundColor(ui::Color::clear());
     view->bringSubviewToFront(table);
-    page.setHeaderView(std::move(header));
-    page.setFooterView(std::move(footer));
 }
 
 std::shared_ptr<ui::TableViewCell> makeRow(ui::TableView& table, const std::string& number, const std::string& message,

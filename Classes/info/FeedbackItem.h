@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 
-#include "foundation/Dispatch.h"
 #include "foundation/Value.h"
 #include "ui/Label.h"
 #include "ui/RefreshTableController.h"
@@ -50,9 +49,8 @@ std::shared_ptr<ui::TextView> makeMessageBox(ui::Rect frame, int tag, std::weak_
 std::shared_ptr<ui::Label> makePlaceholder(ui::Rect frame, int tag);
 
 // Places page's list from top to the bottom of its view, clear and in front
-// of the other parts, with header and footer as its pull views.
-void placeList(ui::RefreshTableController& page, double top, std::shared_ptr<ui::View> header,
-               std::shared_ptr<ui::View> footer);
+// of the other parts.
+void placeList(ui::RefreshTableController& page, double top);
 
 // A row of a feedback list: the number, the message and its answer.
 std::shared_ptr<ui::TableViewCell> makeRow(ui::TableView& table, const std::string& number, const std::string& message,
@@ -60,16 +58,6 @@ std::shared_ptr<ui::TableViewCell> makeRow(ui::TableView& table, const std::stri
 
 // The tap on a row: deselects it and opens item in full on from's navigation stack.
 void openItem(ui::ViewController& from, ui::TableView& table, ui::IndexPath ip, const foundation::Value& item);
-
-// Runs page's operation on the next pass of the main loop, while the page lives.
-template <class Page>
-void later(Page& page, void (Page::*operation)()) {
-    std::weak_ptr<Page> weak = page.template sharedAs<Page>();
-    foundation::dispatchMain([weak, operation] {
-        auto self = weak.lock();
-        if (self && !self->isClosed()) ((*self).*operation)();
-    });
-}
 
 }  // namespace FeedbackItem
 

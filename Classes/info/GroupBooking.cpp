@@ -54,13 +54,12 @@ void GroupBooking::viewDidLoad() {
     submitButton->addTarget(self, &GroupBooking::postBtnPressed, ui::ControlEvent::TouchUpInside);
     page->addSubview(submitButton);
 
-    header = std::make_shared<DemoTableHeaderView>();
-    footer = std::make_shared<DemoTableFooterView>();
-    FeedbackItem::placeList(*this, 115, header, footer);
+    FeedbackItem::placeList(*this, 115);
+    installHeaderAndFooter(true);
 
     currentPage = 0;
     ui::ProgressOverlay::showIn(page, "加载中...");
-    FeedbackItem::later(*this, &GroupBooking::getInfoList);
+    later(*this, &GroupBooking::getInfoList);
 }
 
 void GroupBooking::viewDidClose() {
@@ -167,16 +166,13 @@ void GroupBooking::getInfoList() {
 
 void GroupBooking::addItemsOnTop() {
     currentPage = 0;
-    FeedbackItem::later(*this, &GroupBooking::getInfoList);
+    later(*this, &GroupBooking::getInfoList);
     setCanLoadMore(currentPage < pageCount - 1);
     footer->infoLabel()->setHidden(true);
     refreshCompleted();
 }
 
-void GroupBooking::headerViewDidPull(double, bool willRefresh) { header->showPulled(willRefresh); }
-void GroupBooking::pinHeaderView() { header->showRefreshing(); }
-void GroupBooking::refresh() { FeedbackItem::later(*this, &GroupBooking::addItemsOnTop); }
-void GroupBooking::unpinHeaderView() { header->showRefreshed(); }
+void GroupBooking::refresh() { later(*this, &GroupBooking::addItemsOnTop); }
 
 // ---- Rows
 

@@ -12,14 +12,12 @@
 #include "foundation/Value.h"
 #include "net/HttpRequest.h"
 #include "shell/BasePage.h"
-#include "shell/DemoTableFooterView.h"
-#include "shell/DemoTableHeaderView.h"
+#include "shell/DemoListPage.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
-#include "ui/RefreshTableController.h"
 #include "ui/TextView.h"
 
-class GroupBooking : public ui::RefreshTableController, public BasePage, public ui::TextViewDelegate {
+class GroupBooking : public DemoListPage, public BasePage, public ui::TextViewDelegate {
 public:
     static constexpr int kTextBoxTag = 71;
     static constexpr int kPlaceholderTag = 1024;
@@ -42,8 +40,6 @@ public:
     std::shared_ptr<ui::TextView> textBox;
     std::shared_ptr<ui::Label> placeholderLabel;
     std::shared_ptr<ui::Button> submitButton;
-    std::shared_ptr<DemoTableHeaderView> header;
-    std::shared_ptr<DemoTableFooterView> footer;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -58,10 +54,7 @@ public:
     void textViewDidChange(ui::TextView& box) override;
 
 protected:
-    void headerViewDidPull(double depth, bool willRefresh) override;
-    void pinHeaderView() override;
     void refresh() override;
-    void unpinHeaderView() override;
 
 private:
     void addItemsOnTop();

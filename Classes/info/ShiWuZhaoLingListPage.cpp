@@ -1,9 +1,7 @@
 #include "info/ShiWuZhaoLingListPage.h"
 
-#include "foundation/Dispatch.h"
 #include "foundation/Format.h"
 #include "foundation/Log.h"
-#include "info/FeedbackItem.h"
 #include "info/ShiWuZhaoLingCell.h"
 #include "info/ShiWuZhaoLingListDetailViewController.h"
 #include "net/Json.h"
@@ -28,15 +26,12 @@ void ShiWuZhaoLingListPage::viewDidLoad() {
     auto table = tableView();
     table->setBackgroundColor(ui::Color::clear());
     table->setSeparatorStyle(ui::SeparatorStyle::None);
-    header = std::make_shared<DemoTableHeaderView>();
-    footer = std::make_shared<DemoTableFooterView>();
-    setHeaderView(header);
-    setFooterView(footer);
+    installHeaderAndFooter(true);
 
     currentPage = 1;
     items = foundation::Value::array();
     ui::ProgressOverlay::showIn(view(), "加载中...");
-    later(&ShiWuZhaoLingListPage::getInfoList);
+    later(*this, &ShiWuZhaoLingListPage::getInfoList);
 }
 
 void ShiWuZhaoLingListPage::viewWillAppear(bool animated) { NewsBarPage::viewWillAppear(animated); }
@@ -56,8 +51,6 @@ void ShiWuZhaoLingListPage::cancelRequest() {
 }
 
 void ShiWuZhaoLingListPage::toast(const std::string& text) { PublicMethod::setAlertInfo(text, *view()); }
-
-void ShiWuZhaoLingListPage::later(void (ShiWuZhaoLingListPage::*operation)()) { FeedbackItem::later(*this, operation); }
 
 // ---- Requests
 
@@ -113,7 +106,7 @@ void ShiWuZhaoLingListPage::requestFailed(net::HttpRequest&) {
 
 void ShiWuZhaoLingListPage::addItemsOnTop() {
     currentPage = 1;
-    later(&ShiWuZhaoLingListPage::getInfoList);
+    later(*this, &ShiWuZhaoLingListPage::getInfoList);
     setCanLoadMore(false);
     footer->infoLabel()->setHidden(true);
     refreshCompleted();
@@ -121,19 +114,13 @@ void ShiWuZhaoLingListPage::addItemsOnTop() {
 
 void ShiWuZhaoLingListPage::addItemsOnBottom() {
     currentPage += 1;
-    later(&ShiWuZhaoLingListPage::getInfoList);
+    later(*this, &ShiWuZhaoLingListPage::getInfoList);
     setCanLoadMore(false);
     loadMoreCompleted();
 }
 
-void ShiWuZhaoLingListPage::headerViewDidPull(double, bool willRefresh) { header->showPulled(willRefresh); }
-void ShiWuZhaoLingListPage::pinHeaderView() { header->showRefreshing(); }
-void ShiWuZhaoLingListPage::refresh() { later(&ShiWuZhaoLingListPage::addItemsOnTop); }
-void ShiWuZhaoLingListPage::unpinHeaderView() { header->showRefreshed(); }
-void ShiWuZhaoLingListPage::footerViewDidApproach() { footer->showNearEnd(); }
-void ShiWuZhaoLingListPage::willBeginLoadingMore() { footer->showLoading(); }
-void ShiWuZhaoLingListPage::loadMore() { later(&ShiWuZhaoLingListPage::addItemsOnBottom); }
-void ShiWuZhaoLingListPage::didEndLoadingMore() { footer->showLoaded(canLoadMore()); }
+void ShiWuZhaoLingListPage::refresh() { later(*this, &ShiWuZhaoLingListPage::addItemsOnTop); }
+void ShiWuZhaoLingListPage::loadMore() { later(*this, &ShiWuZhaoLingListPage::addItemsOnBottom); }
 
 // ---- Rows
 

@@ -11,12 +11,10 @@
 
 #include "foundation/Value.h"
 #include "net/HttpRequest.h"
-#include "shell/DemoTableFooterView.h"
-#include "shell/DemoTableHeaderView.h"
+#include "shell/DemoListPage.h"
 #include "shell/NewsBarPage.h"
-#include "ui/RefreshTableController.h"
 
-class ShiWuZhaoLingListPage : public ui::RefreshTableController, public NewsBarPage {
+class ShiWuZhaoLingListPage : public DemoListPage, public NewsBarPage {
 public:
     static constexpr double kTimeout = 5;
     // The store key of a page's reply text (only page 1 is kept).
@@ -35,8 +33,6 @@ public:
     foundation::Value items = foundation::Value::array();
     std::int64_t currentPage = 1;
     std::shared_ptr<net::HttpRequest> request;
-    std::shared_ptr<DemoTableHeaderView> header;
-    std::shared_ptr<DemoTableFooterView> footer;
 
     // ---- Life cycle
     void viewDidLoad() override;
@@ -51,17 +47,10 @@ public:
     void didSelectRow(ui::TableView& table, ui::IndexPath ip) override;
 
 protected:
-    void headerViewDidPull(double depth, bool willRefresh) override;
-    void pinHeaderView() override;
     void refresh() override;
-    void unpinHeaderView() override;
-    void footerViewDidApproach() override;
-    void willBeginLoadingMore() override;
     void loadMore() override;
-    void didEndLoadingMore() override;
 
 private:
     void toast(const std::string& text);
-    void later(void (ShiWuZhaoLingListPage::*operation)());
     void cancelRequest();
 };

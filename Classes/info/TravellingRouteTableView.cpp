@@ -82,9 +82,8 @@ void TravellingRouteTableView::viewDidLoad() {
     page->addSubview(submitButton);
 
     // The list ends at the view's bottom, so that its last rows can be reached.
-    header = std::make_shared<DemoTableHeaderView>();
-    footer = std::make_shared<DemoTableFooterView>();
-    FeedbackItem::placeList(*this, 166, header, footer);
+    FeedbackItem::placeList(*this, 166);
+    installHeaderAndFooter(true);
     tableView()->setSeparatorStyle(ui::SeparatorStyle::None);
 
     // Nothing is asked until the rider pulls the list down.
@@ -118,10 +117,6 @@ void TravellingRouteTableView::showPlaceholder() {
 }
 
 void TravellingRouteTableView::toast(const std::string& text) { PublicMethod::setAlertInfo(text, *view()); }
-
-void TravellingRouteTableView::later(void (TravellingRouteTableView::*operation)()) {
-    FeedbackItem::later(*this, operation);
-}
 
 // ---- The type sheet
 
@@ -250,7 +245,7 @@ void TravellingRouteTableView::tableViewRequestFailed(net::HttpRequest&) {
 
 void TravellingRouteTableView::addItemsOnTop() {
     currentPage = 1;
-    later(&TravellingRouteTableView::getInfoList);
+    later(*this, &TravellingRouteTableView::getInfoList);
     setCanLoadMore(numberArray > 9);
     footer->infoLabel()->setHidden(!canLoadMore());
     refreshCompleted();
@@ -258,19 +253,13 @@ void TravellingRouteTableView::addItemsOnTop() {
 
 void TravellingRouteTableView::addItemsOnBottom() {
     currentPage += 1;
-    later(&TravellingRouteTableView::getInfoList);
+    later(*this, &TravellingRouteTableView::getInfoList);
     setCanLoadMore(numberArray > 9);
     loadMoreCompleted();
 }
 
-void TravellingRouteTableView::headerViewDidPull(double, bool willRefresh) { header->showPulled(willRefresh); }
-void TravellingRouteTableView::pinHeaderView() { header->showRefreshing(); }
-void TravellingRouteTableView::refresh() { later(&TravellingRouteTableView::addItemsOnTop); }
-void TravellingRouteTableView::unpinHeaderView() { header->showRefreshed(); }
-void TravellingRouteTableView::footerViewDidApproach() { footer->showNearEnd(); }
-void TravellingRouteTableView::willBeginLoadingMore() { footer->showLoading(); }
-void TravellingRouteTableView::loadMore() { later(&TravellingRouteTableView::addItemsOnBottom); }
-void TravellingRouteTableView::didEndLoadingMore() { footer->showLoaded(canLoadMore()); }
+void TravellingRouteTableView::refresh() { later(*this, &TravellingRouteTableView::addItemsOnTop); }
+void TravellingRouteTableView::loadMore() { later(*this, &TravellingRouteTableView::addItemsOnBottom); }
 
 // ---- Rows
 

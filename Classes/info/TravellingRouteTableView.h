@@ -23,16 +23,14 @@
 
 #include "foundation/Value.h"
 #include "net/HttpRequest.h"
-#include "shell/DemoTableFooterView.h"
-#include "shell/DemoTableHeaderView.h"
+#include "shell/DemoListPage.h"
 #include "shell/NewsBarPage.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
-#include "ui/RefreshTableController.h"
 #include "ui/TextView.h"
 
-class TravellingRouteTableView : public ui::RefreshTableController,
+class TravellingRouteTableView : public DemoListPage,
                                  public NewsBarPage,
                                  public ui::TextViewDelegate,
                                  public ui::ActionSheetDelegate {
@@ -74,8 +72,6 @@ public:
     std::shared_ptr<ui::Button> typeButton, submitButton;
     std::shared_ptr<ui::TextView> textBox;
     std::shared_ptr<ui::Label> placeholderLabel, hotlineLabel;
-    std::shared_ptr<DemoTableHeaderView> header;
-    std::shared_ptr<DemoTableFooterView> footer;
 
     // ---- Life cycle
     void loadView() override;
@@ -96,22 +92,14 @@ public:
     void actionSheetDidDismiss(ui::ActionSheet& sheet, int index) override;
 
 protected:
-    void headerViewDidPull(double depth, bool willRefresh) override;
-    void pinHeaderView() override;
     void refresh() override;
-    void unpinHeaderView() override;
-    void footerViewDidApproach() override;
-    void willBeginLoadingMore() override;
     void loadMore() override;
-    void didEndLoadingMore() override;
 
 private:
     bool hasSubject() const { return text_ && !text_->empty(); }
     void closeKeyboard();
     void showPlaceholder();
     void toast(const std::string& text);
-    // Runs the operation on the next pass of the main loop, while the page lives.
-    void later(void (TravellingRouteTableView::*operation)());
     void cancelRequests();
 
     std::optional<std::string> text_;

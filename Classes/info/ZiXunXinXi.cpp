@@ -1,10 +1,8 @@
 #include "info/ZiXunXinXi.h"
 
-#include "foundation/Dispatch.h"
 #include "foundation/Format.h"
 #include "foundation/Log.h"
 #include "info/AdvertisingDetail.h"
-#include "info/FeedbackItem.h"
 #include "info/NewsItem.h"
 #include "info/ZiXunCell.h"
 #include "net/Json.h"
@@ -50,15 +48,12 @@ void ZiXunXinXi::viewDidLoad() {
     // below the bar, so that its last rows can be reached.
     auto table = tableView();
     table->setBackgroundColor(ui::Color::clear());
-    header = std::make_shared<DemoTableHeaderView>();
-    footer = std::make_shared<DemoTableFooterView>();
-    setHeaderView(header);
-    setFooterView(footer);
+    installHeaderAndFooter(true);
 
     currentPage = 1;
     items = foundation::Value::array();
     ui::ProgressOverlay::showIn(view(), "加载中...");
-    later(&ZiXunXinXi::getInfoList);
+    later(*this, &ZiXunXinXi::getInfoList);
 }
 
 void ZiXunXinXi::viewWillAppear(bool animated) {
@@ -82,8 +77,6 @@ void ZiXunXinXi::cancelRequest() {
 }
 
 void ZiXunXinXi::toast(const std::string& text) { PublicMethod::setAlertInfo(text, *view()); }
-
-void ZiXunXinXi::later(void (ZiXunXinXi::*operation)()) { FeedbackItem::later(*this, operation); }
 
 // ---- Requests
 
@@ -140,14 +133,8 @@ void ZiXunXinXi::addItemsOnBottom() {
     loadMoreCompleted();
 }
 
-void ZiXunXinXi::headerViewDidPull(double, bool willRefresh) { header->showPulled(willRefresh); }
-void ZiXunXinXi::pinHeaderView() { header->showRefreshing(); }
-void ZiXunXinXi::refresh() { later(&ZiXunXinXi::addItemsOnTop); }
-void ZiXunXinXi::unpinHeaderView() { header->showRefreshed(); }
-void ZiXunXinXi::footerViewDidApproach() { footer->showNearEnd(); }
-void ZiXunXinXi::willBeginLoadingMore() { footer->showLoading(); }
-void ZiXunXinXi::loadMore() { later(&ZiXunXinXi::addItemsOnBottom); }
-void ZiXunXinXi::didEndLoadingMore() { footer->showLoaded(canLoadMore()); }
+void ZiXunXinXi::refresh() { later(*this, &ZiXunXinXi::addItemsOnTop); }
+void ZiXunXinXi::loadMore() { later(*this, &ZiXunXinXi::addItemsOnBottom); }
 
 // ---- Rows
 

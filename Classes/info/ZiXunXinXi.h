@@ -22,12 +22,10 @@
 
 #include "foundation/Value.h"
 #include "net/HttpRequest.h"
-#include "shell/DemoTableFooterView.h"
-#include "shell/DemoTableHeaderView.h"
+#include "shell/DemoListPage.h"
 #include "shell/NewsBarPage.h"
-#include "ui/RefreshTableController.h"
 
-class ZiXunXinXi : public ui::RefreshTableController, public NewsBarPage {
+class ZiXunXinXi : public DemoListPage, public NewsBarPage {
 public:
     enum class Mode { News, LineNotices, StationNotices };
     static constexpr double kTimeout = 5;
@@ -57,8 +55,6 @@ public:
     foundation::Value items = foundation::Value::array();
     std::int64_t currentPage = 1;
     std::shared_ptr<net::HttpRequest> request;
-    std::shared_ptr<DemoTableHeaderView> header;
-    std::shared_ptr<DemoTableFooterView> footer;
 
     // ---- Life cycle
     void viewDidLoad() override;
@@ -73,20 +69,12 @@ public:
     void didSelectRow(ui::TableView& table, ui::IndexPath ip) override;
 
 protected:
-    void headerViewDidPull(double depth, bool willRefresh) override;
-    void pinHeaderView() override;
     void refresh() override;
-    void unpinHeaderView() override;
-    void footerViewDidApproach() override;
-    void willBeginLoadingMore() override;
     void loadMore() override;
-    void didEndLoadingMore() override;
 
 private:
     void toast(const std::string& text);
     void cancelRequest();
-    // Runs the operation on the next pass of the main loop, while the page lives.
-    void later(void (ZiXunXinXi::*operation)());
 
     std::optional<std::string> routeID_;
     std::optional<std::string> stationID_;

@@ -20,6 +20,17 @@ public:
     std::shared_ptr<DemoTableHeaderView> header;
     std::shared_ptr<DemoTableFooterView> footer;
 
+    // Runs page's operation on the next pass of the main loop, while the page
+    // lives and is open. Any page may use it, list or not.
+    template <class Page>
+    static void later(Page& page, void (Page::*operation)()) {
+        std::weak_ptr<Page> weak = page.template sharedAs<Page>();
+        foundation::dispatchMain([weak, operation] {
+            auto self = weak.lock();
+            if (self && !self->isClosed()) ((*self).*operation)();
+        });
+    }
+
 protected:
     // Makes the footer, and the header when asked, and sets them on the list.
     void installHeaderAndFooter(bool withHeader);
@@ -31,15 +42,4 @@ protected:
     void willBeginLoadingMore() override;
     // The footer's text stays while a further page can be loaded.
     void didEndLoadingMore() override;
-
-    // Runs page's operation on the next pass of the main loop, while the page
-    // lives and is open.
-    template <class Page>
-    static void later(Page& page, void (Page::*operation)()) {
-        std::weak_ptr<Page> weak = page.template sharedAs<Page>();
-        foundation::dispatchMain([weak, operation] {
-            auto self = weak.lock();
-            if (self && !self->isClosed()) ((*self).*operation)();
-        });
-    }
 };

@@ -1,6 +1,5 @@
 #include "trip/LuMapMoHu.h"
 
-#include "foundation/Dispatch.h"
 #include "shell/AppConfig.h"
 #include "trip/LuMapMoHuCell.h"
 
@@ -24,8 +23,7 @@ void LuMapMoHu::viewDidLoad() {
     auto table = tableView();
     table->setBackgroundColor(ui::Color::clear());
     table->setSeparatorStyle(ui::SeparatorStyle::None);
-    footer_ = std::make_shared<DemoTableFooterView>();
-    setFooterView(footer_);
+    installHeaderAndFooter(false);
     setCanLoadMore(mapkit::MBPoiQuery::sharedInstance().hasNextPage());
     ADDlumapmap();
 }
@@ -51,7 +49,7 @@ void LuMapMoHu::onPoiSearchResult(mapkit::MBPoiQuery& query, const std::vector<m
     // Further pages are offered as soon as the query has one.
     if (!isLoadingMore()) {
         setCanLoadMore(query.hasNextPage());
-        footer_->infoLabel()->setHidden(!canLoadMore());
+        footer->infoLabel()->setHidden(!canLoadMore());
     }
     tableView()->reloadData();
 }
@@ -79,21 +77,11 @@ void LuMapMoHu::didSelectRow(ui::TableView& table, ui::IndexPath ip) {
 
 // ---- Pulling the list
 
-void LuMapMoHu::later(void (LuMapMoHu::*operation)()) {
-    std::weak_ptr<LuMapMoHu> weak = sharedAs<LuMapMoHu>();
-    foundation::dispatchMain([weak, operation] {
-        auto self = weak.lock();
-        if (self && !self->isClosed()) ((*self).*operation)();
-    });
-}
-
 // There is no header to show a refresh: it completes on the next pass.
-void LuMapMoHu::refresh() { later(&LuMapMoHu::refreshCompletedStep); }
+void LuMapMoHu::refresh() { later(*this, &LuMapMoHu::refreshCompletedStep); }
 void LuMapMoHu::refreshCompletedStep() { refreshCompleted(); }
 
-void LuMapMoHu::footerViewDidApproach() { footer_->showNearEnd(); }
-void LuMapMoHu::willBeginLoadingMore() { footer_->showLoading(); }
-void LuMapMoHu::loadMore() { later(&LuMapMoHu::loadMoreCompletedStep); }
+void LuMapMoHu::loadMore() { later(*this, &LuMapMoHu::loadMoreCompletedStep); }
 
 // The next page arrives later through the query's report and replaces the list.
 void LuMapMoHu::loadMoreCompletedStep() {
@@ -102,5 +90,3 @@ void LuMapMoHu::loadMoreCompletedStep() {
     setCanLoadMore(query.hasNextPage());
     loadMoreCompleted();
 }
-
-void LuMapMoHu::didEndLoadingMore() { footer_->showLoaded(canLoadMore()); }

@@ -19,8 +19,7 @@
 
 #include "mapkit/MBMapView.h"
 #include "mapkit/MBPoiQuery.h"
-#include "shell/DemoTableFooterView.h"
-#include "ui/RefreshTableController.h"
+#include "shell/DemoListPage.h"
 
 // The container's side: receives the chosen place.
 class LuMapMoHuDelegate {
@@ -29,7 +28,7 @@ public:
     virtual void setPoinOnMap(const mapkit::MBPoiRecord& place, std::uint64_t number) = 0;
 };
 
-class LuMapMoHu : public ui::RefreshTableController, public mapkit::MBPoiQueryDelegate {
+class LuMapMoHu : public DemoListPage, public mapkit::MBPoiQueryDelegate {
 public:
     static constexpr const char* kCurrentPlace = "当前位置";
     static constexpr const char* kReuseIdentifier = "Cell";
@@ -45,7 +44,6 @@ public:
 
     // ---- State, as the rider sees it
     const std::vector<mapkit::MBPoiRecord>& poiList() const { return poiList_; }
-    std::shared_ptr<DemoTableFooterView> footer() const { return footer_; }
     // The hidden map view whose centre the search goes around.
     std::shared_ptr<mapkit::MBMapView> mapView() const { return mapView_; }
 
@@ -68,22 +66,17 @@ public:
 
 protected:
     void refresh() override;
-    void footerViewDidApproach() override;
-    void willBeginLoadingMore() override;
     void loadMore() override;
-    void didEndLoadingMore() override;
 
 private:
     // Takes the shared query for this page: default parameters, mode 0.
     void takeQuery();
     void loadMoreCompletedStep();
     void refreshCompletedStep();
-    void later(void (LuMapMoHu::*operation)());
 
     std::string StationName_;
     std::uint64_t numuber_ = 0;
     std::weak_ptr<LuMapMoHuDelegate> delegate_;
     std::vector<mapkit::MBPoiRecord> poiList_;
     std::shared_ptr<mapkit::MBMapView> mapView_;
-    std::shared_ptr<DemoTableFooterView> footer_;
 };

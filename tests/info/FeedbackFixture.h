@@ -15,6 +15,7 @@
 #include "shell/URLEncoding.h"
 #include "support/app/AppHarness.h"
 #include "support/app/RequestQuery.h"
+#include "support/app/TableRows.h"
 #include "support/app/Toasts.h"
 #include "ui/NavigationController.h"
 #include "ui/TextView.h"
@@ -90,16 +91,9 @@ protected:
         }
         return out;
     }
+    // The number shown in each row, as the rider scrolls through them.
     std::vector<std::string> shownRowNumbers(TravellingRouteTableView& page) {
-        std::vector<std::string> out;
-        auto table = page.tableView();
-        for (int row = 0; row < table->numberOfRows(0); ++row) {
-            table->scrollToRow({0, row}, ui::ScrollPosition::None, false);
-            auto cell = table->cellForRow({0, row});
-            auto number = cell ? cell->viewWithTag<ui::Label>(1) : nullptr;
-            out.push_back(number ? number->text() : "?");
-        }
-        return out;
+        return testsupport::rowLabels(*page.tableView(), 1, true);
     }
 };
 

@@ -18,6 +18,7 @@
 #include "shell/URLEncoding.h"
 #include "support/app/AppHarness.h"
 #include "support/app/RequestQuery.h"
+#include "support/app/TableRows.h"
 #include "support/app/Toasts.h"
 #include "ui/NavigationController.h"
 #include "ui/RefreshTableController.h"
@@ -127,15 +128,7 @@ protected:
     }
     // The text of label `tag` in every row, as the rider scrolls through them.
     std::vector<std::string> rowTexts(ui::RefreshTableController& page, int tag) {
-        std::vector<std::string> out;
-        auto table = page.tableView();
-        for (int row = 0; row < table->numberOfRows(0); ++row) {
-            table->scrollToRow({0, row}, ui::ScrollPosition::None, false);
-            auto cell = table->cellForRow({0, row});
-            auto label = cell ? cell->viewWithTag<ui::Label>(tag) : nullptr;
-            out.push_back(label ? label->text() : "?");
-        }
-        return out;
+        return testsupport::rowLabels(*page.tableView(), tag, true);
     }
     std::vector<services::Publication> shared() { return services::SharingMenu::shared().publications(); }
 };

@@ -54,7 +54,7 @@ TEST_F(PlaceListTest, EachPageReplacesTheList) {
     EXPECT_EQ(sent[1].pageIndex, 1);
     EXPECT_EQ(sent[1].keyword, "岚湖");
     EXPECT_FALSE(list.isLoadingMore());
-    EXPECT_FALSE(list.footer()->activityIndicator()->isAnimating());
+    EXPECT_FALSE(list.footer->activityIndicator()->isAnimating());
     // Until the next page arrives the rows stay.
     EXPECT_EQ(rowTexts(list).size(), 10u);
 
@@ -62,7 +62,7 @@ TEST_F(PlaceListTest, EachPageReplacesTheList) {
     env.settle();
     EXPECT_EQ(rowTexts(list), (std::vector<std::string>{"乙1|中和路1号", "乙2|中和路2号", "乙3|中和路3号"}));
     EXPECT_FALSE(list.canLoadMore());
-    EXPECT_TRUE(list.footer()->infoLabel()->isHidden());
+    EXPECT_TRUE(list.footer->infoLabel()->isHidden());
     EXPECT_TRUE(testsupport::toastTexts(window()).empty());
 }
 
@@ -88,13 +88,13 @@ TEST_F(PlaceListTest, TheFooterSpeaksNearTheEndAndLoadsBelowTwentyPoints) {
         auto table = list.tableView();
         const double end = table->contentSize().height - table->frame().height();
         table->setContentOffset({0, end - cs.left});
-        EXPECT_EQ(list.footer()->infoLabel()->text(), cs.text);
+        EXPECT_EQ(list.footer->infoLabel()->text(), cs.text);
         EXPECT_EQ(sentCount(), cs.sent);
     }
-    EXPECT_TRUE(list.footer()->activityIndicator()->isAnimating());
+    EXPECT_TRUE(list.footer->activityIndicator()->isAnimating());
     env.settle();  // ...and the next page is asked on the next pass
     EXPECT_EQ(sentCount(), 2u);
-    EXPECT_FALSE(list.footer()->activityIndicator()->isAnimating());
+    EXPECT_FALSE(list.footer->activityIndicator()->isAnimating());
 }
 
 TEST_F(PlaceListTest, WithoutAFurtherPagePullingUpLoadsNothing) {
@@ -107,7 +107,7 @@ TEST_F(PlaceListTest, WithoutAFurtherPagePullingUpLoadsNothing) {
     scrollToLeft(list, 0);
     EXPECT_EQ(sentCount(), 1u);
     EXPECT_FALSE(list.isLoadingMore());
-    const auto label = list.footer()->infoLabel();
+    const auto label = list.footer->infoLabel();
     EXPECT_TRUE(label->isHidden() || label->text().empty());
 }
 

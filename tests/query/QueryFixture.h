@@ -18,6 +18,7 @@
 #include "shell/Toast.h"
 #include "support/app/AppHarness.h"
 #include "support/app/RequestQuery.h"
+#include "support/app/TableRows.h"
 #include "support/app/Toasts.h"
 #include "ui/NavigationController.h"
 
@@ -64,36 +65,12 @@ protected:
         env.settle();
     }
 
-    std::vector<std::string> suggestions(BusPage& page) {
-        std::vector<std::string> titles;
-        if (auto list = page.autoList()) {
-            for (const auto& v : list->subviews()) {
-                if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) titles.push_back(b->currentTitle());
-            }
-        }
-        return titles;
-    }
+    std::vector<std::string> suggestions(BusPage& page) { return testsupport::buttonTitles(page.autoList()); }
 
     std::vector<std::string> toasts() { return testsupport::toastTexts(harness.window()); }
 
-    std::vector<std::string> rows(ui::TableView& table) {
-        std::vector<std::string> texts;
-        for (int r = 0; r < table.numberOfRows(0); ++r) {
-            auto cell = table.cellForRow({0, r});
-            auto label = cell ? cell->viewWithTag<ui::Label>(1) : nullptr;
-            texts.push_back(label ? label->text() : "?");
-        }
-        return texts;
-    }
-
-    void swipeDelete(ui::TableView& table, int row) {
-        ASSERT_TRUE(table.showDeleteConfirmation({0, row}));
-        auto cell = table.cellForRow({0, row});
-        ASSERT_TRUE(cell && cell->deleteConfirmationButton());
-        EXPECT_EQ(cell->deleteConfirmationButton()->currentTitle(), "删除");
-        cell->deleteConfirmationButton()->handleTap();
-        env.settle();
-    }
+    std::vector<std::string> rows(ui::TableView& table) { return testsupport::rowLabels(table, 1); }
+    void swipeDelete(ui::TableView& table, int row) { testsupport::swipeDelete(env, table, row); }
 
     void back() {
         harness.stack()->popViewController(false);
