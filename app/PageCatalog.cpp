@@ -42,8 +42,11 @@
 #include "shell/settings.h"
 #include "trip/NearByBuildingPage.h"
 #include "trip/BusroutesPage.h"
+#include "trip/KeyWordViewController.h"
 #include "trip/LuMapMoHu.h"
+#include "trip/NavigationPage.h"
 #include "trip/RoadWayPage.h"
+#include "trip/SearchListViewController.h"
 #include "ui/NavigationBar.h"
 #include "ui/Screen.h"
 
@@ -183,6 +186,9 @@ const std::vector<Entry>& entries() {
         page<NearByBuildingPage>(),
         planListOfDemoTrip(),
         placeSearchOfDemo(),
+        page<KeyWordViewController>(),
+        page<SearchListViewController>(),
+        page<NavigationPage>(),
         // info
         page<HomeAdvertiseViewController>(),
         advertDetailOfDemo(),

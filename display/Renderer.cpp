@@ -11,6 +11,7 @@
 #include "display/ImageCache.h"
 #include "display/MapDrawing.h"
 #include "display/PickerDrawing.h"
+#include "display/PickerViewDrawing.h"
 #include "display/TextLinks.h"
 #include "display/WebText.h"
 #include "foundation/Clock.h"
@@ -451,6 +452,7 @@ void drawContent(cairo_t* cr, const ui::View& view, const ui::Rect& bounds) {
     } else if (auto* map = dynamic_cast<const mapkit::MBMapView*>(&view)) {
         drawMapContent(cr, *map);
     } else if (drawPickerContent(cr, view, bounds)) {
+    } else if (drawPickerViewContent(cr, view, bounds)) {
     }
 }
 
