@@ -1,7 +1,90 @@
 #include "trip/OtherNearByListPage.h"
 
+#include "foundation/Format.h"
+#include "shell/PublicMethodChrome.h"
+#include "shell/PublicMethodHelpers.h"
+#include "trip/OtherNeraByCell.h"
+#include "trip/ResultListParts.h"
+#include "ui/NavigationController.h"
+
+void OtherNearByListPage::viewDidLoad() {
+    PublicMethod::setBgImage(*view());
+    PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, "周边");
+    // The list fills the page's view, which ends at the bottom of the screen
+    // below the bar, so that its last rows can be reached.
+    auto table = tableView();
+    table->setBackgroundColor(ui::Color::clear());
+    table->setSeparatorStyle(ui::SeparatorStyle::None);
+    installHeaderAndFooter(false);
+    setCanLoadMore(false);
+    table->reloadData();
+    goSet();
+}
+
+// ---- Rows
+
 int OtherNearByListPage::numberOfRows(ui::TableView&, int) { return int(poiList_.count()); }
 
-std::shared_ptr<ui::TableViewCell> OtherNearByListPage::cellForRow(ui::TableView&, ui::IndexPath) {
-    return std::make_shared<ui::TableViewCell>(ui::CellStyle::Default, "Cell");
+double OtherNearByListPage::heightForRow(ui::TableView&, ui::IndexPath) { return OtherNeraByCell::kHeight; }
+
+std::shared_ptr<ui::TableViewCell> OtherNearByListPage::cellForRow(ui::TableView& table, ui::IndexPath ip) {
+    auto cell = std::dynamic_pointer_cast<OtherNeraByCell>(table.dequeueReusableCell(OtherNeraByCell::kReuseIdentifier));
+    if (!cell) cell = std::make_shared<OtherNeraByCell>();
+    if (ip.row >= 0 && std::size_t(ip.row) < poiList_.count()) {
+        cell->setLineNum(ip.row + 1, poiList_[std::size_t(ip.row)], busOrICOrCycle_);
+    }
+    return cell;
 }
+
+void OtherNearByListPage::didSelectRow(ui::TableView& table, ui::IndexPath ip) {
+    table.deselectRow(ip, true);
+    if (ip.row < 0 || std::size_t(ip.row) >= poiList_.count()) return;
+    // A copy: the delegate may change what this page shows.
+    const foundation::Value item = poiList_[std::size_t(ip.row)];
+    if (delegate_) delegate_->setOtherPoinOnMap(item);
+    if (auto nav = navigationController()) nav->popViewController(true);
+}
+
+// ---- The list base's hooks: nothing to load, so each completes on the next pass.
+
+void OtherNearByListPage::refresh() { later(*this, &OtherNearByListPage::refreshStep); }
+void OtherNearByListPage::refreshStep() { refreshCompleted(); }
+void OtherNearByListPage::loadMore() { later(*this, &OtherNearByListPage::loadMoreStep); }
+void OtherNearByListPage::loadMoreStep() { loadMoreCompleted(); }
+
+// ---- Menu, sharing, feedback
+
+void OtherNearByListPage::goSet() {
+    menu_ = PublicMethod::initPopupMenu(*this, {"分享", "意见反馈"}, {"share_btn.png", "advice_btn.png"}, true);
+}
+
+void OtherNearByListPage::menuDidSelectItem(ui::FanOutMenu&, int index) {
+    if (index == 0) goShare();
+    if (index == 1) goAdvice();
+}
+
+void OtherNearByListPage::goShare() {
+    ResultList::showShareChoice(std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<OtherNearByListPage>()));
+}
+
+void OtherNearByListPage::alertViewDidDismiss(ui::AlertView& alert, int index) {
+    if (auto isText = ResultList::shareChoiceOf(alert, index)) goShare(*isText);
+}
+
+void OtherNearByListPage::goShare(bool isText) {
+    PublicMethod::share(isText ? shareText() : std::string(), isText);
+}
+
+std::string OtherNearByListPage::shareText() const {
+    const auto* keys = NearbyItem::keysOf(busOrICOrCycle_);
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (keys) {
+        for (const auto& item : poiList_.arrayItems()) {
+            entries.emplace_back(NearbyItem::textOf(item, keys->name).value_or(""),
+                                 NearbyItem::textOf(item, keys->address).value_or(NearbyItem::kNoInfo));
+        }
+    }
+    return ResultList::numberedShareText(foundation::format("在附近找 %@：", keys ? keys->label : ""), entries);
+}
+
+void OtherNearByListPage::goAdvice() { ResultList::pushFeedback(*this, ResultList::kNearbyFeedbackPrefix); }

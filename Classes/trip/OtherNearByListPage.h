@@ -4,13 +4,22 @@
 // top-up outlets or hire-bike points near a point (the kinds 0, 1, 2). A
 // row shows a number, the name and a memo; a tapped row goes back to the
 // delegate and the list closes. Main thread only.
+//
+// The list shows what it was handed and never reloads: it has no pull-down
+// header and loads no further page. Entries of the list that are not
+// objects are left out. The popup menu shares the rows as text or as a
+// screenshot and opens the feedback page.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/Value.h"
 #include "shell/BasePage.h"
 #include "shell/DemoListPage.h"
+#include "trip/NearbyItem.h"
+#include "ui/AlertView.h"
+#include "ui/FanOutMenu.h"
 
 class OtherNearByListPageDelegate {
 public:
@@ -19,23 +28,55 @@ public:
     virtual void setOtherPoinOnMap(const foundation::Value& item) = 0;
 };
 
-class OtherNearByListPage : public DemoListPage, public BasePage {
+class OtherNearByListPage : public DemoListPage,
+                            public BasePage,
+                            public ui::FanOutMenuDelegate,
+                            public ui::AlertViewDelegate {
 public:
     // ---- Inputs, set before the push
     // Held strongly: the opener stays while the list shows.
     void setDelegate(std::shared_ptr<OtherNearByListPageDelegate> delegate) { delegate_ = std::move(delegate); }
     // The reply's items (objects), in reply order.
-    void setPoiList(foundation::Value list) { poiList_ = std::move(list); }
+    void setPoiList(foundation::Value list) { poiList_ = NearbyItem::itemsOf(list); }
     const foundation::Value& poiList() const { return poiList_; }
     void setBusOrICOrCycle(std::int64_t kind) { busOrICOrCycle_ = kind; }
     std::int64_t busOrICOrCycle() const { return busOrICOrCycle_; }
 
+    // The popup menu: 分享, 意见反馈.
+    std::shared_ptr<ui::FanOutMenu> menu() const { return menu_; }
+
+    // ---- Life cycle
+    void viewDidLoad() override;
+
     // ---- The list
     int numberOfRows(ui::TableView&, int section) override;
+    double heightForRow(ui::TableView&, ui::IndexPath) override;
     std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath ip) override;
+    void didSelectRow(ui::TableView& table, ui::IndexPath ip) override;
+
+    // ---- Menu, sharing, feedback
+    void goSet();
+    void menuDidSelectItem(ui::FanOutMenu&, int index) override;
+    void alertViewDidDismiss(ui::AlertView& alert, int index) override;
+    // Offers the share choice.
+    void goShare();
+    // Shares the rows as text, or a screenshot.
+    void goShare(bool isText);
+    // "在附近找 <the kind>：" and the numbered items with their addresses.
+    std::string shareText() const;
+    void goAdvice();
+
+protected:
+    void refresh() override;
+    void loadMore() override;
+
+private:
+    void refreshStep();
+    void loadMoreStep();
 
 protected:
     std::shared_ptr<OtherNearByListPageDelegate> delegate_;
     foundation::Value poiList_ = foundation::Value::array();
     std::int64_t busOrICOrCycle_ = 0;
+    std::shared_ptr<ui::FanOutMenu> menu_;
 };
