@@ -95,6 +95,10 @@ const std::map<std::string, BusService::Operation, std::less<>>& BusService::ope
         {"Query_GetBusContractDoc", &BusService::charterDocument},
         {"user_legalnotices", &BusService::legalNotices},
         {"Query_ArticleList", &BusService::articleList},
+        {"Query_NearbyStatInfo", &BusService::nearbyStations},
+        {"Query_NearbyICInfo", &BusService::nearbyCardOutlets},
+        {"Query_NearbyHireCycleInfo", &BusService::nearbyHireCycles},
+        {"Query_NearInfo", &BusService::nearbyPlaces},
     };
     return table;
 }

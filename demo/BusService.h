@@ -76,6 +76,11 @@ private:
     Reply charterDocument(const Request&);
     Reply legalNotices(const Request&);
     Reply articleList(const Request&);
+    // The nearby operations (NearbyService.cpp).
+    Reply nearbyStations(const Request&);
+    Reply nearbyCardOutlets(const Request&);
+    Reply nearbyHireCycles(const Request&);
+    Reply nearbyPlaces(const Request&);
 
     const Line& requireLine(const Query& query) const;
     // The line or direction a query names; nothing when the data has none

@@ -293,6 +293,29 @@ CityData CityData::load(const std::string& folderName) {
         requireUnique(both, "adid", f);
     }
     {
+        const std::string f = "nearby.json";
+        const Json all = readFile(folder, f);
+        auto textOrNull = [&f](const Json& item, const char* key) {
+            const Json& v = member(item, key, f);
+            if (!v.is_null() && !v.is_string()) fail(f, std::string("\"") + key + "\" must be a text or null");
+            return v;
+        };
+        auto points = [&](const char* list, const char* name, const char* memo, const char* address) {
+            std::vector<NearbyPoint> out;
+            for (const auto& item : array(all, list, f)) {
+                NearbyPoint p{text(item, name, f), textOrNull(item, memo), address ? textOrNull(item, address) : Json(),
+                              number(item, "Longitude", f), number(item, "Latitude", f)};
+                if (p.name.empty() || p.longitude < 73 || p.longitude > 136 || p.latitude < 3 || p.latitude > 54)
+                    fail(f, std::string(list) + ": an entry has no name or lies outside the map");
+                out.push_back(std::move(p));
+            }
+            return out;
+        };
+        d.icOutlets = points("ICOutlets", "ICPosName", "ICMemos", "Address");
+        d.hireCycles = points("HireCycles", "HireCycleName", "HireCycleMemo", "Address");
+        d.places = points("Places", "PosName", "Memos", nullptr);
+    }
+    {
         const auto& url = d.version["UrlStr"].get_ref<const std::string&>();
         const std::string prefix = "/docs/", suffix = ".html";
         if (!url.starts_with(prefix) || !url.ends_with(suffix) ||

@@ -23,6 +23,10 @@
 //   docs.json      {"Documents": {name: HTML text}}
 //   articles.json  {"PageSize": n, "Articles": [{ID, Name, ...}]}: the paged article list
 //   service.json   version reply, time zone, dwell time, page sizes, offline map files
+//   nearby.json    {"ICOutlets": [{ICPosName, ICMemos, Address, Longitude, Latitude}],
+//                  "HireCycles": [{HireCycleName, HireCycleMemo, Address, Longitude, Latitude}],
+//                  "Places": [{PosName, Memos, Longitude, Latitude}]}: what the nearby
+//                  operations find beside the stops; memos and addresses are texts or null
 // Picture and document references in the records are paths on this server
 // ("/pictures/start.png"); replies turn them into absolute URLs.
 
@@ -86,6 +90,15 @@ struct Picture {
     std::uint32_t bottom = 0;
 };
 
+// A card top-up outlet, a hire-bike point or a place of the nearby operations.
+struct NearbyPoint {
+    std::string name;
+    Json memo;     // a text, or null
+    Json address;  // a text, or null (places have none)
+    double longitude = 0;
+    double latitude = 0;
+};
+
 struct CityData {
     std::vector<Stop> stops;
     std::vector<Line> lines;
@@ -101,6 +114,7 @@ struct CityData {
     std::map<std::string, Picture> pictures;
     std::map<std::string, std::string> documents;
     std::vector<MapFile> mapFiles;
+    std::vector<NearbyPoint> icOutlets, hireCycles, places;
     int utcOffsetHours = 8;
     int dwellSeconds = 20;  // how long a bus stands at a station
     int newsPageSize = 10;

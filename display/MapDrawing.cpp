@@ -262,7 +262,8 @@ void callout(cairo_t* cr, const mapkit::MBAnnotation& a, const mapkit::MBCallout
                                        std::pair{layout.rightButton, style.rightButtonIconId}}) {
         if (icon == 0 || draw::sane(button).isEmpty()) continue;
         const double side = std::min({button.width(), button.height(), 24.0}) - 4;
-        drawMapIcon(cr, icon, {button.midX() - side / 2, button.midY() - side / 2, side, side});
+        const ui::Rect square{button.midX() - side / 2, button.midY() - side / 2, side, side};
+        if (!drawTripButtonIcon(cr, icon, square)) drawMapIcon(cr, icon, square);
     }
 
     draw::TextStyle text;
