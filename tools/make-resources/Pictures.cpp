@@ -48,11 +48,13 @@ Picture rowIcon(std::string name, Glyph g, Color ground) {
             }};
 }
 
-// The categories of the nearby search: white pictograms on coloured discs.
+// The categories of the nearby search: white pictograms on coloured discs at
+// the top of the button's face, which leaves the lower part clear for the
+// button's title in the category's colour.
 Picture categoryIcon(std::string name, Glyph g, Color ground) {
-    return {std::move(name), 32, 32, [=](cairo_t* cr) {
-                fillCircle(cr, 16, 16, 15.5, ground);
-                drawGlyph(cr, g, 7, 7, 18, p::white, ground);
+    return {std::move(name), 75, 65, [=](cairo_t* cr) {
+                fillCircle(cr, 37.5, 19, 17, ground);
+                drawGlyph(cr, g, 27.5, 9, 20, p::white, ground);
             }};
 }
 
