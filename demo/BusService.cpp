@@ -12,12 +12,6 @@ double rounded(double degrees) {
     return std::round(degrees * 1e6) / 1e6;
 }
 
-std::string degreesText(double degrees) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", degrees);
-    return text;
-}
-
 Json asNumber(const std::string& digits) {
     return Json(std::stoull(digits));
 }

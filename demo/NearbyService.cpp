@@ -55,12 +55,6 @@ double metresBetween(double lon1, double lat1, double lon2, double lat2) {
     return 2 * kEarth * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
-std::string degreesText(double degrees) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", degrees);
-    return text;
-}
-
 Json position(double longitude, double latitude) {
     return Json{{"Longitude", degreesText(longitude)}, {"Latitude", degreesText(latitude)}};
 }

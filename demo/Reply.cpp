@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 namespace demo {
 
@@ -101,6 +102,12 @@ Json pageOf(const Json& items, std::uint64_t page, std::uint64_t size) {
     const std::uint64_t first = (page - 1) * size;
     for (std::uint64_t i = first; i < count && i < first + size; ++i) out.push_back(items[std::size_t(i)]);
     return out;
+}
+
+std::string degreesText(double degrees) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", degrees);
+    return text;
 }
 
 }  // namespace demo

@@ -34,6 +34,9 @@ struct Refusal : std::runtime_error {
     int status;
 };
 
+// Decimal degrees as the operator writes them in its replies: six decimals.
+std::string degreesText(double degrees);
+
 // The first value of a key, if the query has it.
 std::optional<std::string> param(const Query& query, const std::string& key);
 // The value of a key that must be there (400 otherwise).

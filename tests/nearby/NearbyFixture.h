@@ -35,6 +35,9 @@ using mapkit::MBPoiQuery;
 using mapkit::MBPoiRecord;
 using mapkit::MBReverseGeocoder;
 
+// A point near 岚湖公园, where the tests' places and panels stand.
+inline const MapPoint kPark{12056780, 3130550};
+
 inline constexpr const char* kStationsPath = "/BusService/Query_NearbyStatInfo/";
 inline constexpr const char* kOutletsPath = "/BusService/Query_NearbyICInfo/";
 inline constexpr const char* kBikesPath = "/BusService/Query_NearbyHireCycleInfo/";

@@ -16,7 +16,6 @@ const MapPoint kFix1{12056760, 3130620};
 const MapPoint kFix2{12056800, 3130650};
 const MapPoint kTapped{12058000, 3130000};
 const MapPoint kNamed{12057990, 3129920};
-const MapPoint kPark{12056780, 3130550};
 
 class NearbyMapTest : public NearbyTest {
 protected:

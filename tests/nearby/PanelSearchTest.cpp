@@ -9,7 +9,6 @@ namespace nearbytest {
 namespace {
 
 const MapPoint kCentre{12345678, 2345678};
-const MapPoint kPark{12056780, 3130550};
 
 constexpr const char* kTwoStations =
     R"([{"StationID":"20591","StationName":"岚湖公园","StationMemo":"望星路南侧","StationPostion":{"Longitude":"120.567689","Latitude":"31.306136"}},
