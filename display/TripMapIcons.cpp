@@ -45,6 +45,27 @@ void stopBadge(cairo_t* cr, const ui::Rect& r, const ui::Color& color, const cha
     draw::text(cr, word, style, {cx - radius, cy - radius, 2 * radius, 2 * radius});
 }
 
+// A drop pin: a round head of the radius around (cx, cy) that narrows to
+// its point at tipY, filled with color under a white rim, with a white dot
+// of holeRatio times the radius in the head.
+void dropPin(cairo_t* cr, double cx, double cy, double radius, double tipY, const ui::Color& color,
+             double holeRatio) {
+    // The head and the point meet along the tangents from the tip.
+    const double d = tipY - cy;
+    const double angle = d > radius ? std::acos(radius / d) : 0;
+    const double down = std::numbers::pi / 2;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, radius, down + angle, down - angle + 2 * std::numbers::pi);
+    cairo_line_to(cr, cx, tipY);
+    cairo_close_path(cr);
+    draw::setColor(cr, color);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 1.2);
+    draw::setColor(cr, ui::Color::white());
+    cairo_stroke(cr);
+    fillCircle(cr, cx, cy, radius * holeRatio, ui::Color::white());
+}
+
 // Where the rider was located: a blue pin with a white hole, on a faint
 // shadow at its foot.
 void locatedRider(cairo_t* cr, const ui::Rect& r) {
@@ -57,42 +78,14 @@ void locatedRider(cairo_t* cr, const ui::Rect& r) {
     cairo_restore(cr);
     draw::setColor(cr, ui::Color::black().withAlpha(0.25));
     cairo_fill(cr);
-    // The head and the point meet along the tangents from the tip.
-    const double tipY = r.maxY() - 1.5;
-    const double d = tipY - cy;
-    const double angle = d > radius ? std::acos(radius / d) : 0;
-    const double down = std::numbers::pi / 2;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, cx, cy, radius, down + angle, down - angle + 2 * std::numbers::pi);
-    cairo_line_to(cr, cx, tipY);
-    cairo_close_path(cr);
-    draw::setColor(cr, kLocatedBlue);
-    cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, 1.2);
-    draw::setColor(cr, ui::Color::white());
-    cairo_stroke(cr);
-    fillCircle(cr, cx, cy, radius * 0.4, ui::Color::white());
+    dropPin(cr, cx, cy, radius, r.maxY() - 1.5, kLocatedBlue, 0.4);
 }
 
 // The chosen result: a red drop pin with a white dot, its point at the foot
 // (where the page pins it, 0.9 of the icon's height down).
 void resultPin(cairo_t* cr, const ui::Rect& r) {
     const double radius = std::min(r.width() * 0.42, r.height() * 0.32);
-    const double cx = r.midX(), cy = r.y() + radius + 1;
-    const double tipY = r.y() + r.height() * 0.9;
-    const double d = tipY - cy;
-    const double angle = d > radius ? std::acos(radius / d) : 0;
-    const double down = std::numbers::pi / 2;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, cx, cy, radius, down + angle, down - angle + 2 * std::numbers::pi);
-    cairo_line_to(cr, cx, tipY);
-    cairo_close_path(cr);
-    draw::setColor(cr, kResultRed);
-    cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, 1.2);
-    draw::setColor(cr, ui::Color::white());
-    cairo_stroke(cr);
-    fillCircle(cr, cx, cy, radius * 0.38, ui::Color::white());
+    dropPin(cr, r.midX(), r.y() + radius + 1, radius, r.y() + r.height() * 0.9, kResultRed, 0.38);
 }
 
 // Search around: a teal round badge with a white magnifier and the word "周边"

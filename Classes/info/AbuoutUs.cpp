@@ -58,20 +58,11 @@ void AbuoutUs::menuDidSelectItem(ui::FanOutMenu&, int index) {
 }
 
 void AbuoutUs::goShare() {
-    auto alert = std::make_shared<ui::AlertView>(
-        "选择分享方式", "", std::weak_ptr<ui::AlertViewDelegate>(sharedAs<AbuoutUs>()), "取消",
-        std::vector<std::string>{"文字分享", "截图分享"});
-    alert->setTag(kShareAlertTag);
-    alert->show();
+    PublicMethod::showShareChoice(std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<AbuoutUs>()));
 }
 
 void AbuoutUs::alertViewDidDismiss(ui::AlertView& alert, int index) {
-    if (alert.tag() != kShareAlertTag) return;
-    if (index == 1) {
-        goShare(true);
-    } else if (index == 2) {
-        goShare(false);
-    }
+    if (auto isText = PublicMethod::shareChoiceOf(alert, index)) goShare(*isText);
 }
 
 void AbuoutUs::goShare(bool isText) { PublicMethod::share(isText ? aboutText() : std::string(), isText); }

@@ -17,7 +17,6 @@ class AbuoutUs : public BasePage, public ui::FanOutMenuDelegate, public ui::Aler
 public:
     // The About text, shown on the page and shared whole as text.
     static const std::string& aboutText();
-    static constexpr int kShareAlertTag = 800;
 
     void loadView() override;
     void viewDidLoad() override;

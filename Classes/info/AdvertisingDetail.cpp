@@ -89,11 +89,7 @@ void AdvertisingDetail::goAdvice() {
 }
 
 void AdvertisingDetail::goShare() {
-    auto alert = std::make_shared<ui::AlertView>(
-        "选择分享方式", "", std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<AdvertisingDetail>()), "取消",
-        std::vector<std::string>{"文字分享", "截图分享"});
-    alert->setTag(kShareAlertTag);
-    alert->show();
+    PublicMethod::showShareChoice(std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<AdvertisingDetail>()));
 }
 
 void AdvertisingDetail::goShare(bool isText) {
@@ -105,9 +101,7 @@ void AdvertisingDetail::goShare(bool isText) {
 }
 
 void AdvertisingDetail::alertViewDidDismiss(ui::AlertView& alert, int index) {
-    if (alert.tag() != kShareAlertTag) return;
-    if (index == 1) goShare(true);
-    if (index == 2) goShare(false);
+    if (auto isText = PublicMethod::shareChoiceOf(alert, index)) goShare(*isText);
 }
 
 void AdvertisingDetail::saveFavourite(ui::FanOutMenu& menu, int index) {

@@ -27,7 +27,6 @@ class AdvertisingDetail : public BasePage,
                           public ui::FanOutMenuDelegate,
                           public ui::AlertViewDelegate {
 public:
-    static constexpr int kShareAlertTag = 800;
 
     // ---- Inputs, set before the push
     void setContentDict(const foundation::Value& v) { contentDict_ = v; }

@@ -101,12 +101,7 @@ void ShiWuZhaoLingListDetailViewController::menuDidSelectItem(ui::FanOutMenu&, i
 }
 
 void ShiWuZhaoLingListDetailViewController::goShare() {
-    auto alert = std::make_shared<ui::AlertView>(
-        "选择分享方式", "",
-        std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<ShiWuZhaoLingListDetailViewController>()), "取消",
-        std::vector<std::string>{"文字分享", "截图分享"});
-    alert->setTag(kShareAlertTag);
-    alert->show();
+    PublicMethod::showShareChoice(std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<ShiWuZhaoLingListDetailViewController>()));
 }
 
 void ShiWuZhaoLingListDetailViewController::goShare(bool isText) {
@@ -118,9 +113,7 @@ void ShiWuZhaoLingListDetailViewController::goShare(bool isText) {
 }
 
 void ShiWuZhaoLingListDetailViewController::alertViewDidDismiss(ui::AlertView& alert, int index) {
-    if (alert.tag() != kShareAlertTag) return;
-    if (index == 1) goShare(true);
-    if (index == 2) goShare(false);
+    if (auto isText = PublicMethod::shareChoiceOf(alert, index)) goShare(*isText);
 }
 
 void ShiWuZhaoLingListDetailViewController::goAdvice() {

@@ -20,7 +20,6 @@ class ShiWuZhaoLingListDetailViewController : public BasePage,
                                               public ui::FanOutMenuDelegate,
                                               public ui::AlertViewDelegate {
 public:
-    static constexpr int kShareAlertTag = 800;
 
     void setContentDict(const foundation::Value& item) { contentDict_ = item; }
     const foundation::Value& contentDict() const { return contentDict_; }

@@ -512,14 +512,7 @@ void EachBusListPage::goSchedule() {
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 
-void EachBusListPage::goShare() {
-    auto alert = std::make_shared<ui::AlertView>("选择分享方式", "",
-                                                 std::static_pointer_cast<ui::AlertViewDelegate>(
-                                                     sharedAs<EachBusListPage>()),
-                                                 "取消", std::vector<std::string>{"文字分享", "截图分享"});
-    alert->setTag(800);
-    alert->show();
-}
+void EachBusListPage::goShare() { PublicMethod::showShareChoice(sharedAs<EachBusListPage>()); }
 
 std::string EachBusListPage::shareText() const {
     auto names = [](const Value& segment) {
@@ -536,9 +529,9 @@ std::string EachBusListPage::shareText() const {
 }
 
 void EachBusListPage::alertViewDidDismiss(ui::AlertView& alert, int index) {
-    if (alert.tag() != 800) return;
-    if (index == 1) PublicMethod::share(shareText(), true);
-    if (index == 2) PublicMethod::share(std::string(), false);
+    if (auto isText = PublicMethod::shareChoiceOf(alert, index)) {
+        PublicMethod::share(*isText ? shareText() : std::string(), *isText);
+    }
 }
 
 void EachBusListPage::saveFavourite(ui::FanOutMenu& menu, int index) {

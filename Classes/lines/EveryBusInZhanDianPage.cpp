@@ -402,13 +402,7 @@ void EveryBusInZhanDianPage::goZiXun() {
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 
-void EveryBusInZhanDianPage::goShare() {
-    auto alert = std::make_shared<ui::AlertView>(
-        "选择分享方式", "", std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<EveryBusInZhanDianPage>()),
-        "取消", std::vector<std::string>{"文字分享", "截图分享"});
-    alert->setTag(800);
-    alert->show();
-}
+void EveryBusInZhanDianPage::goShare() { PublicMethod::showShareChoice(sharedAs<EveryBusInZhanDianPage>()); }
 
 std::string EveryBusInZhanDianPage::shareText() const {
     std::string text = stationName_ + "属于以下线路：";
@@ -421,9 +415,9 @@ std::string EveryBusInZhanDianPage::shareText() const {
 }
 
 void EveryBusInZhanDianPage::alertViewDidDismiss(ui::AlertView& alert, int index) {
-    if (alert.tag() != 800) return;
-    if (index == 1) PublicMethod::share(shareText(), true);
-    if (index == 2) PublicMethod::share(std::string(), false);
+    if (auto isText = PublicMethod::shareChoiceOf(alert, index)) {
+        PublicMethod::share(*isText ? shareText() : std::string(), *isText);
+    }
 }
 
 void EveryBusInZhanDianPage::saveFavourite(ui::FanOutMenu& menu, int index) {

@@ -1,33 +1,21 @@
 #include "lines/MapLocationViewController.h"
 
 #include "lines/DemoPoiObject.h"
+#include "lines/PositionSource.h"
 #include "shell/PublicMethodChrome.h"
 
 void MapLocationViewController::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::clear());  // it lies beneath the opener's controls and shows nothing
     annotationTitle_.reset();
     mapView_ = std::make_shared<mapkit::MBMapView>(view()->bounds());
-    reverseGeocodeMgr_ = std::make_shared<mapkit::MBReverseGeocoder>();
-    reverseGeocodeMgr_->setMode(0);
     auto self = sharedAs<MapLocationViewController>();
-    reverseGeocodeMgr_->setDelegate(std::static_pointer_cast<mapkit::MBReverseGeocoderDelegate>(self));
-    if (!mapkit::MBLocationService::locationServicesEnabled()) return;
-    gpsLocation_ = std::make_shared<mapkit::MBLocationService>();
-    gpsLocation_->setDelegate(std::static_pointer_cast<mapkit::MBLocationServiceDelegate>(self));
-    gpsLocation_->startUpdatingLocation();
+    reverseGeocodeMgr_ = lines::makeGeocoder(std::static_pointer_cast<mapkit::MBReverseGeocoderDelegate>(self));
+    gpsLocation_ = lines::startPositionSource(std::static_pointer_cast<mapkit::MBLocationServiceDelegate>(self));
 }
 
 void MapLocationViewController::onLocationUpdated(mapkit::MBLocationService& source, mapkit::MapPoint position) {
-    if (seletNum_ >= 1) {
-        if (point_.hasPosition()) {
-            source.stopUpdatingLocation();
-        } else {
-            seletNum_ = 0;
-        }
-    }
-    point_ = position;
+    lines::followFix(source, point_, seletNum_, position);
     reverseGeocodeMgr_->reverseGeocode(point_);
-    ++seletNum_;
 }
 
 void MapLocationViewController::onReverseGeocodeSucceeded(mapkit::MBReverseGeocoder&, mapkit::MapPoint position,
@@ -35,8 +23,7 @@ void MapLocationViewController::onReverseGeocodeSucceeded(mapkit::MBReverseGeoco
     mapView_->setWorldCenter(position);
     if (annotationTitle_) {
         mapView_->removeAnnotation(annotationTitle_);
-        view()->setBackgroundColor(ui::Color::clear());  // it lies beneath the opener's controls and shows nothing
-    annotationTitle_.reset();
+        annotationTitle_.reset();
     }
     annotationTitle_ = std::make_shared<mapkit::MBAnnotation>(1, position, 1200, ui::Point{0.5, 0.5});
     mapView_->addAnnotation(annotationTitle_);

@@ -18,8 +18,6 @@ using foundation::Value;
 
 namespace {
 
-constexpr int kShareAlertTag = 800;
-
 bool present(const Value& v) { return !v.isNil() && !v.isNull(); }
 
 std::size_t countOf(const Value& list) { return list.isArray() ? list.count() : 0; }
@@ -181,18 +179,12 @@ void RouteSchedulePage::menuDidSelectItem(ui::FanOutMenu&, int index) {
     if (index == 1) goAdvice();
 }
 
-void RouteSchedulePage::goShare() {
-    auto alert = std::make_shared<ui::AlertView>(
-        "选择分享方式", "", std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<RouteSchedulePage>()), "取消",
-        std::vector<std::string>{"文字分享", "截图分享"});
-    alert->setTag(kShareAlertTag);
-    alert->show();
-}
+void RouteSchedulePage::goShare() { PublicMethod::showShareChoice(sharedAs<RouteSchedulePage>()); }
 
 void RouteSchedulePage::alertViewDidDismiss(ui::AlertView& alert, int index) {
-    if (alert.tag() != kShareAlertTag) return;
-    if (index == 1) PublicMethod::share(shareText(), true);
-    if (index == 2) PublicMethod::share(std::string(), false);
+    if (auto isText = PublicMethod::shareChoiceOf(alert, index)) {
+        PublicMethod::share(*isText ? shareText() : std::string(), *isText);
+    }
 }
 
 std::string RouteSchedulePage::shareText() const {

@@ -47,6 +47,20 @@ std::string shareText(const std::optional<std::string>& text) {
     return content + kInvitation + AppConfig::current().productURL;
 }
 
+void showShareChoice(std::weak_ptr<ui::AlertViewDelegate> delegate) {
+    auto alert = std::make_shared<ui::AlertView>("选择分享方式", "", std::move(delegate), "取消",
+                                                 std::vector<std::string>{"文字分享", "截图分享"});
+    alert->setTag(kShareAlertTag);
+    alert->show();
+}
+
+std::optional<bool> shareChoiceOf(const ui::AlertView& alert, int index) {
+    if (alert.tag() != kShareAlertTag) return std::nullopt;
+    if (index == 1) return true;
+    if (index == 2) return false;
+    return std::nullopt;
+}
+
 std::string captureScreen() {
     ui::Window* window = ui::Window::keyWindow();
     return window ? window->snapshotPNG(1) : std::string();

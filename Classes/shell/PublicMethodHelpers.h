@@ -1,13 +1,15 @@
 #pragma once
 
 // The remaining shared operations: sharing, the screenshot it can share, the
-// help tips, coordinate and date texts, and the traffic counters.
+// share choice, the help tips, coordinate and date texts, and the traffic counters.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "foundation/Value.h"
+#include "ui/AlertView.h"
 
 namespace PublicMethod {
 
@@ -17,6 +19,13 @@ namespace PublicMethod {
 void share(const std::optional<std::string>& text, bool isText);
 // The text that share(text, true) hands over.
 std::string shareText(const std::optional<std::string>& text);
+// The share choice: the alert "选择分享方式" with "取消", "文字分享" and
+// "截图分享", tagged kShareAlertTag.
+inline constexpr int kShareAlertTag = 800;
+void showShareChoice(std::weak_ptr<ui::AlertViewDelegate> delegate);
+// The rider's answer to the share choice: true for a text (button 1), false
+// for a screenshot (button 2); nothing for "取消" or an alert with another tag.
+std::optional<bool> shareChoiceOf(const ui::AlertView& alert, int index);
 // A PNG picture of the key window at scale 1 ("" when no window or renderer).
 std::string captureScreen();
 

@@ -188,27 +188,13 @@ void BusroutesPage::menuDidSelectItem(ui::FanOutMenu&, int index) {
     if (index == 1) goAdvice();
 }
 
-void BusroutesPage::goShare() {
-    auto alert = std::make_shared<ui::AlertView>(
-        "选择分享方式", "", std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<BusroutesPage>()), "取消",
-        std::vector<std::string>{"文字分享", "截图分享"});
-    alert->setTag(800);
-    alert->show();
-}
+void BusroutesPage::goShare() { PublicMethod::showShareChoice(sharedAs<BusroutesPage>()); }
 
 void BusroutesPage::alertViewDidDismiss(ui::AlertView& alert, int index) {
-    if (alert.tag() != 800) return;
-    if (index == 1) goShare(true);
-    if (index == 2) goShare(false);
+    if (auto isText = PublicMethod::shareChoiceOf(alert, index)) goShare(*isText);
 }
 
-void BusroutesPage::goShare(bool text) {
-    if (text) {
-        PublicMethod::share(shareText(), true);
-    } else {
-        PublicMethod::share(std::string(), false);
-    }
-}
+void BusroutesPage::goShare(bool text) { PublicMethod::share(text ? shareText() : std::string(), text); }
 
 std::string BusroutesPage::shareText() const {
     std::string text = foundation::format("%@->%@的导乘方案：", beginPointName_, overPointName_);

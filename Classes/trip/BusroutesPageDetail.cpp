@@ -165,27 +165,13 @@ void BusroutesPageDetail::gotoMapDetail() {
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 
-void BusroutesPageDetail::goShare() {
-    auto alert = std::make_shared<ui::AlertView>(
-        "选择分享方式", "", std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<BusroutesPageDetail>()), "取消",
-        std::vector<std::string>{"文字分享", "截图分享"});
-    alert->setTag(800);
-    alert->show();
-}
+void BusroutesPageDetail::goShare() { PublicMethod::showShareChoice(sharedAs<BusroutesPageDetail>()); }
 
 void BusroutesPageDetail::alertViewDidDismiss(ui::AlertView& alert, int index) {
-    if (alert.tag() != 800) return;
-    if (index == 1) goShare(true);
-    if (index == 2) goShare(false);
+    if (auto isText = PublicMethod::shareChoiceOf(alert, index)) goShare(*isText);
 }
 
-void BusroutesPageDetail::goShare(bool text) {
-    if (text) {
-        PublicMethod::share(shareText(), true);
-    } else {
-        PublicMethod::share(std::string(), false);
-    }
-}
+void BusroutesPageDetail::goShare(bool text) { PublicMethod::share(text ? shareText() : std::string(), text); }
 
 void BusroutesPageDetail::saveFavourite(ui::FanOutMenu& menu, int index) {
     const std::string name = planName();

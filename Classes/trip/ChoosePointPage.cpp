@@ -1,7 +1,7 @@
 #include "trip/ChoosePointPage.h"
 
-#include "foundation/Dispatch.h"
 #include "lines/DemoPoiObject.h"
+#include "lines/PositionSource.h"
 #include "lines/MapZoomButton.h"
 #include "shell/PublicMethodChrome.h"
 #include "ui/NavigationController.h"
@@ -34,17 +34,9 @@ void ChoosePointPage::viewDidLoad() {
     view()->insertSubview(mapView_, 0);
 
     const auto geocoderDelegate = std::static_pointer_cast<mapkit::MBReverseGeocoderDelegate>(self);
-    reverseGeocodeMgr_ = std::make_shared<mapkit::MBReverseGeocoder>();
-    reverseGeocodeMgr_->setMode(0);
-    reverseGeocodeMgr_->setDelegate(geocoderDelegate);
-    tapGeocoder_ = std::make_shared<mapkit::MBReverseGeocoder>();
-    tapGeocoder_->setMode(0);
-    tapGeocoder_->setDelegate(geocoderDelegate);
-    if (mapkit::MBLocationService::locationServicesEnabled()) {
-        gpsLocation_ = std::make_shared<mapkit::MBLocationService>();
-        gpsLocation_->setDelegate(std::static_pointer_cast<mapkit::MBLocationServiceDelegate>(self));
-        gpsLocation_->startUpdatingLocation();
-    }
+    reverseGeocodeMgr_ = lines::makeGeocoder(geocoderDelegate);
+    tapGeocoder_ = lines::makeGeocoder(geocoderDelegate);
+    gpsLocation_ = lines::startPositionSource(std::static_pointer_cast<mapkit::MBLocationServiceDelegate>(self));
 
     // Before the app has located the rider this is the zero point.
     const MapPoint here = DemoPoiObject::sharedDemoPoiObject().pos();
@@ -56,10 +48,7 @@ void ChoosePointPage::viewDidLoad() {
 void ChoosePointPage::viewDidClose() { stopListening(); }
 
 void ChoosePointPage::stopListening() {
-    if (gpsLocation_) {
-        gpsLocation_->stopUpdatingLocation();
-        gpsLocation_->setDelegate({});
-    }
+    lines::stopPositionSource(gpsLocation_.get());
     if (reverseGeocodeMgr_) reverseGeocodeMgr_->setDelegate({});
     if (tapGeocoder_) tapGeocoder_->setDelegate({});
     if (mapView_) mapView_->setDelegate({});
@@ -89,18 +78,9 @@ void ChoosePointPage::goBackBtnPressed(ui::Button&) {
 
 void ChoosePointPage::onLocationUpdated(mapkit::MBLocationService& source, MapPoint position) {
     if (isClosed()) return;
-    // Updates stop at the fix after a non-zero one; a zero fix starts over.
-    if (seletNum_ > 0) {
-        if (ownPoint_.hasPosition()) {
-            source.stopUpdatingLocation();
-        } else {
-            seletNum_ = 0;
-        }
-    }
-    ownPoint_ = position;
+    lines::followFix(source, ownPoint_, seletNum_, position);
     reverseGeocodeMgr_->reverseGeocode(ownPoint_);
     placeMarker(position, mapkit::MBIcon::kRiderPosition, kOwnTitle);
-    ++seletNum_;
 }
 
 void ChoosePointPage::onReverseGeocodeSucceeded(mapkit::MBReverseGeocoder& geocoder, MapPoint position,
@@ -128,27 +108,16 @@ void ChoosePointPage::onReverseGeocodeFailed(mapkit::MBReverseGeocoder&, MapPoin
 
 void ChoosePointPage::onTapped(mapkit::MBMapView&, int tapCount, MapPoint pos) {
     if (isClosed()) return;
-    tapCount_ = tapCount;
-    tapPoint_ = pos;
-    std::weak_ptr<ChoosePointPage> weak = sharedAs<ChoosePointPage>();
-    foundation::dispatchMainAfter(kTapCheckSeconds, [weak] {
-        auto page = weak.lock();
-        if (page && !page->isClosed()) page->mapViewTap();
-    });
+    tapCheck_.tapped(*this, tapCount, pos, &ChoosePointPage::mapViewTap);
 }
 
 void ChoosePointPage::mapViewTap() {
-    if (isAnnotationClicking_) {
-        isAnnotationClicking_ = false;
-        return;
-    }
-    if (tapCount_ != 1) return;
-    tapGeocoder_->reverseGeocode(tapPoint_);
+    if (const auto point = tapCheck_.pointToName()) tapGeocoder_->reverseGeocode(*point);
 }
 
 void ChoosePointPage::onAnnotationClicked(mapkit::MBMapView&, mapkit::MBAnnotation& annotation, int) {
     if (isClosed()) return;
-    isAnnotationClicking_ = true;
+    tapCheck_.markAnnotationClick();
     annotation.showCallout(true);
     if (annotation.position().x == 0) {
         PublicMethod::setAlertInfo("获取位置失败", *view());

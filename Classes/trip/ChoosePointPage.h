@@ -24,6 +24,7 @@
 #include "mapkit/MBMapView.h"
 #include "mapkit/MBReverseGeocoder.h"
 #include "shell/BasePage.h"
+#include "trip/MapTapCheck.h"
 #include "ui/Button.h"
 
 class ChoosePointPageDelegate {
@@ -39,7 +40,6 @@ class ChoosePointPage : public BasePage,
                         public mapkit::MBReverseGeocoderDelegate {
 public:
     static constexpr const char* kOwnTitle = "我的位置";
-    static constexpr double kTapCheckSeconds = 0.3;
 
     ~ChoosePointPage() override;
 
@@ -52,7 +52,7 @@ public:
     std::shared_ptr<mapkit::MBLocationService> gpsLocation() const { return gpsLocation_; }
     std::uint64_t seletNum() const { return seletNum_; }
     mapkit::MapPoint ownPoint() const { return ownPoint_; }
-    bool isAnnotationClicking() const { return isAnnotationClicking_; }
+    bool isAnnotationClicking() const { return tapCheck_.isAnnotationClicking(); }
 
     void viewDidLoad() override;
     void viewDidClose() override;
@@ -87,7 +87,5 @@ private:
     std::shared_ptr<ui::Button> zoomIn_, zoomOut_;
     std::uint64_t seletNum_ = 0;
     mapkit::MapPoint ownPoint_;
-    int tapCount_ = 0;
-    mapkit::MapPoint tapPoint_;
-    bool isAnnotationClicking_ = false;
+    MapTapCheck tapCheck_;
 };

@@ -7,6 +7,7 @@
 #include "lines/DemoPoiObject.h"
 #include "lines/MapZoomButton.h"
 #include "shell/PublicMethodChrome.h"
+#include "trip/ResultListParts.h"
 #include "trip/SearchListViewController.h"
 #include "ui/NavigationController.h"
 
@@ -42,6 +43,8 @@ void KeyWordViewController::viewDidLoad() {
 void KeyWordViewController::buildScene() {
     auto self = sharedAs<KeyWordViewController>();
     setTitle("关键字搜索");
+    // The app's bars are blue: the title reads in white, as on its other pages.
+    if (auto nav = navigationController()) nav->navigationBar()->setTitleTextAttributes(ui::Color::white(), ui::Font::system(17));
     view()->setBackgroundColor(ui::Color::white());
     const ui::Rect bounds = view()->bounds();
     const double W = bounds.width(), H = bounds.height();
@@ -101,10 +104,7 @@ void KeyWordViewController::buildScene() {
 }
 
 void KeyWordViewController::takeQuery() {
-    auto& query = mapkit::MBPoiQuery::sharedInstance();
-    query.setParams(mapkit::MBPoiQueryParams::defaultParams());
-    query.setMode(0);
-    query.setDelegate(std::static_pointer_cast<mapkit::MBPoiQueryDelegate>(sharedAs<KeyWordViewController>()));
+    ResultList::takePlaceQuery(std::static_pointer_cast<mapkit::MBPoiQueryDelegate>(sharedAs<KeyWordViewController>()));
 }
 
 // Depth first from the root: each child is logged, kept when it is a leaf,

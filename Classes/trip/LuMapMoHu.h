@@ -19,7 +19,7 @@
 
 #include "mapkit/MBMapView.h"
 #include "mapkit/MBPoiQuery.h"
-#include "shell/DemoListPage.h"
+#include "trip/PlaceQueryListPage.h"
 
 // The container's side: receives the chosen place.
 class LuMapMoHuDelegate {
@@ -28,12 +28,10 @@ public:
     virtual void setPoinOnMap(const mapkit::MBPoiRecord& place, std::uint64_t number) = 0;
 };
 
-class LuMapMoHu : public DemoListPage, public mapkit::MBPoiQueryDelegate {
+class LuMapMoHu : public PlaceQueryListPage {
 public:
     static constexpr const char* kCurrentPlace = "当前位置";
     static constexpr const char* kReuseIdentifier = "Cell";
-
-    ~LuMapMoHu() override;
 
     // ---- Inputs, set by the container before the view loads
     void setStationName(const std::string& text) { StationName_ = text; }
@@ -43,7 +41,6 @@ public:
     void setDelegate(std::weak_ptr<LuMapMoHuDelegate> delegate) { delegate_ = std::move(delegate); }
 
     // ---- State, as the rider sees it
-    const std::vector<mapkit::MBPoiRecord>& poiList() const { return poiList_; }
     // The hidden map view whose centre the search goes around.
     std::shared_ptr<mapkit::MBMapView> mapView() const { return mapView_; }
 
@@ -55,28 +52,14 @@ public:
 
     // ---- Life cycle and list
     void viewDidLoad() override;
-    void viewDidClose() override;
     int numberOfRows(ui::TableView&, int section) override;
     double heightForRow(ui::TableView&, ui::IndexPath) override;
     std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath ip) override;
     void didSelectRow(ui::TableView& table, ui::IndexPath ip) override;
 
-    // ---- The place query's reports
-    void onPoiSearchResult(mapkit::MBPoiQuery& query, const std::vector<mapkit::MBPoiRecord>& page) override;
-
-protected:
-    void refresh() override;
-    void loadMore() override;
-
 private:
-    // Takes the shared query for this page: default parameters, mode 0.
-    void takeQuery();
-    void loadMoreCompletedStep();
-    void refreshCompletedStep();
-
     std::string StationName_;
     std::uint64_t numuber_ = 0;
     std::weak_ptr<LuMapMoHuDelegate> delegate_;
-    std::vector<mapkit::MBPoiRecord> poiList_;
     std::shared_ptr<mapkit::MBMapView> mapView_;
 };

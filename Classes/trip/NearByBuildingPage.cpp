@@ -4,6 +4,7 @@
 #include "foundation/Format.h"
 #include "foundation/Log.h"
 #include "lines/DemoPoiObject.h"
+#include "lines/PositionSource.h"
 #include "lines/MapZoomButton.h"
 #include "net/Json.h"
 #include "shell/PublicMethodChrome.h"
@@ -113,20 +114,12 @@ void NearByBuildingPage::viewDidLoad() {
     query.setParams(mapkit::MBPoiQueryParams::defaultParams());
 
     const auto geocoderDelegate = std::static_pointer_cast<mapkit::MBReverseGeocoderDelegate>(self);
-    reverseGeocodeMgr_ = std::make_shared<mapkit::MBReverseGeocoder>();
-    reverseGeocodeMgr_->setMode(0);
-    reverseGeocodeMgr_->setDelegate(geocoderDelegate);
-    tapGeocoder_ = std::make_shared<mapkit::MBReverseGeocoder>();
-    tapGeocoder_->setMode(0);
-    tapGeocoder_->setDelegate(geocoderDelegate);
+    reverseGeocodeMgr_ = lines::makeGeocoder(geocoderDelegate);
+    tapGeocoder_ = lines::makeGeocoder(geocoderDelegate);
 
     query.setDelegate(std::static_pointer_cast<mapkit::MBPoiQueryDelegate>(self));
 
-    if (mapkit::MBLocationService::locationServicesEnabled()) {
-        gpsLocation_ = std::make_shared<mapkit::MBLocationService>();
-        gpsLocation_->setDelegate(std::static_pointer_cast<mapkit::MBLocationServiceDelegate>(self));
-        gpsLocation_->startUpdatingLocation();
-    }
+    gpsLocation_ = lines::startPositionSource(std::static_pointer_cast<mapkit::MBLocationServiceDelegate>(self));
 
     buildLayout();
 }
@@ -214,10 +207,7 @@ void NearByBuildingPage::viewDidClose() {
 // The position source, the geocoders and the map report to nobody any more
 // (the query's reference to the page is weak and lapses with it).
 void NearByBuildingPage::stopListening() {
-    if (gpsLocation_) {
-        gpsLocation_->stopUpdatingLocation();
-        gpsLocation_->setDelegate({});
-    }
+    lines::stopPositionSource(gpsLocation_.get());
     if (reverseGeocodeMgr_) reverseGeocodeMgr_->setDelegate({});
     if (tapGeocoder_) tapGeocoder_->setDelegate({});
     if (mapView_) mapView_->setDelegate({});
@@ -604,17 +594,8 @@ void NearByBuildingPage::setOtherPoinOnMap(const Value& item) {
 
 void NearByBuildingPage::onLocationUpdated(mapkit::MBLocationService& source, MapPoint position) {
     if (isClosed()) return;
-    // Updates stop at the fix after a non-zero one; a zero fix starts over.
-    if (seletNum_ > 0) {
-        if (point_.x != 0 || point_.y != 0) {
-            source.stopUpdatingLocation();
-        } else {
-            seletNum_ = 0;
-        }
-    }
-    point_ = position;
+    lines::followFix(source, point_, seletNum_, position);
     reverseGeocodeMgr_->reverseGeocode(point_);
-    ++seletNum_;
     placePositionMarker(point_, mapkit::MBIcon::kRiderPosition, kOwnTitle, false);
 }
 
@@ -641,28 +622,16 @@ void NearByBuildingPage::onReverseGeocodeFailed(mapkit::MBReverseGeocoder&, MapP
 
 void NearByBuildingPage::onTapped(mapkit::MBMapView&, int tapCount, MapPoint pos) {
     if (isClosed()) return;
-    tapCount_ = tapCount;
-    mapTapPos_ = pos;
-    std::weak_ptr<NearByBuildingPage> weak = sharedAs<NearByBuildingPage>();
-    foundation::dispatchMainAfter(kTapCheckSeconds, [weak] {
-        auto page = weak.lock();
-        if (page && !page->isClosed()) page->mapViewTap();
-    });
+    tapCheck_.tapped(*this, tapCount, pos, &NearByBuildingPage::mapViewTap);
 }
 
 void NearByBuildingPage::mapViewTap() {
-    if (isAnnotationClicking_) {
-        isAnnotationClicking_ = false;
-        return;
-    }
-    if (tapCount_ != 1) return;
-    // The map never rotates: the tap's map point is kept as reported.
-    tapGeocoder_->reverseGeocode(mapTapPos_);
+    if (const auto point = tapCheck_.pointToName()) tapGeocoder_->reverseGeocode(*point);
 }
 
 void NearByBuildingPage::onAnnotationClicked(mapkit::MBMapView&, mapkit::MBAnnotation& annotation, int area) {
     if (isClosed()) return;
-    isAnnotationClicking_ = true;
+    tapCheck_.markAnnotationClick();
     annotation.showCallout(true);
     foundation::logf("nearby callout area %d at x %d", area, annotation.position().x);
     if (annotation.position().x == 0) {

@@ -34,6 +34,7 @@
 #include "net/HttpRequest.h"
 #include "shell/NearbyPanel.h"
 #include "shell/NewsBarPage.h"
+#include "trip/MapTapCheck.h"
 #include "trip/OtherNearByListPage.h"
 #include "trip/SearchListPage.h"
 #include "ui/AlertView.h"
@@ -51,7 +52,6 @@ class NearByBuildingPage : public NewsBarPage,
                            public OtherNearByListPageDelegate {
 public:
     static constexpr const char* kOwnTitle = "我的位置";
-    static constexpr double kTapCheckSeconds = 0.3;
     static constexpr double kPanelCloseSeconds = 0.3;
     static constexpr double kRequestTimeout = 15;
     static constexpr int kPlaceFieldBackground = 3;
@@ -100,7 +100,7 @@ public:
     mapkit::MapPoint point() const { return point_; }
     std::int64_t selet() const { return selet_; }
     std::int64_t seletNum() const { return seletNum_; }
-    bool isAnnotationClicking() const { return isAnnotationClicking_; }
+    bool isAnnotationClicking() const { return tapCheck_.isAnnotationClicking(); }
     const foundation::Value& sartPointDict() const { return sartPointDict_; }
     const foundation::Value& stopPointDict() const { return stopPointDict_; }
 
@@ -205,9 +205,7 @@ private:
     mapkit::MapPoint point_;
     std::int64_t selet_ = 0;
     std::int64_t seletNum_ = 1;
-    mapkit::MapPoint mapTapPos_;
-    std::int64_t tapCount_ = 0;
-    bool isAnnotationClicking_ = false;
+    MapTapCheck tapCheck_;
     foundation::Value sartPointDict_ = foundation::Value::dictionary();
     foundation::Value stopPointDict_ = foundation::Value::dictionary();
 

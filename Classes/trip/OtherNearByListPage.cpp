@@ -52,28 +52,9 @@ void OtherNearByListPage::refreshStep() { refreshCompleted(); }
 void OtherNearByListPage::loadMore() { later(*this, &OtherNearByListPage::loadMoreStep); }
 void OtherNearByListPage::loadMoreStep() { loadMoreCompleted(); }
 
-// ---- Menu, sharing, feedback
+// ---- Menu and sharing
 
-void OtherNearByListPage::goSet() {
-    menu_ = PublicMethod::initPopupMenu(*this, {"分享", "意见反馈"}, {"share_btn.png", "advice_btn.png"}, true);
-}
-
-void OtherNearByListPage::menuDidSelectItem(ui::FanOutMenu&, int index) {
-    if (index == 0) goShare();
-    if (index == 1) goAdvice();
-}
-
-void OtherNearByListPage::goShare() {
-    ResultList::showShareChoice(std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<OtherNearByListPage>()));
-}
-
-void OtherNearByListPage::alertViewDidDismiss(ui::AlertView& alert, int index) {
-    if (auto isText = ResultList::shareChoiceOf(alert, index)) goShare(*isText);
-}
-
-void OtherNearByListPage::goShare(bool isText) {
-    PublicMethod::share(isText ? shareText() : std::string(), isText);
-}
+void OtherNearByListPage::goSet() { addShareMenu(); }
 
 std::string OtherNearByListPage::shareText() const {
     const auto* keys = NearbyItem::keysOf(busOrICOrCycle_);
@@ -86,5 +67,3 @@ std::string OtherNearByListPage::shareText() const {
     }
     return ResultList::numberedShareText(foundation::format("在附近找 %@：", keys ? keys->label : ""), entries);
 }
-
-void OtherNearByListPage::goAdvice() { ResultList::pushFeedback(*this, ResultList::kNearbyFeedbackPrefix); }

@@ -15,11 +15,9 @@
 #include <string>
 
 #include "foundation/Value.h"
-#include "shell/BasePage.h"
 #include "shell/DemoListPage.h"
 #include "trip/NearbyItem.h"
-#include "ui/AlertView.h"
-#include "ui/FanOutMenu.h"
+#include "trip/ResultSharePage.h"
 
 class OtherNearByListPageDelegate {
 public:
@@ -28,10 +26,7 @@ public:
     virtual void setOtherPoinOnMap(const foundation::Value& item) = 0;
 };
 
-class OtherNearByListPage : public DemoListPage,
-                            public BasePage,
-                            public ui::FanOutMenuDelegate,
-                            public ui::AlertViewDelegate {
+class OtherNearByListPage : public DemoListPage, public ResultSharePage {
 public:
     // ---- Inputs, set before the push
     // Held strongly: the opener stays while the list shows.
@@ -42,9 +37,6 @@ public:
     void setBusOrICOrCycle(std::int64_t kind) { busOrICOrCycle_ = kind; }
     std::int64_t busOrICOrCycle() const { return busOrICOrCycle_; }
 
-    // The popup menu: 分享, 意见反馈.
-    std::shared_ptr<ui::FanOutMenu> menu() const { return menu_; }
-
     // ---- Life cycle
     void viewDidLoad() override;
 
@@ -54,17 +46,11 @@ public:
     std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath ip) override;
     void didSelectRow(ui::TableView& table, ui::IndexPath ip) override;
 
-    // ---- Menu, sharing, feedback
+    // ---- Menu and sharing
+    // Adds the popup menu.
     void goSet();
-    void menuDidSelectItem(ui::FanOutMenu&, int index) override;
-    void alertViewDidDismiss(ui::AlertView& alert, int index) override;
-    // Offers the share choice.
-    void goShare();
-    // Shares the rows as text, or a screenshot.
-    void goShare(bool isText);
     // "在附近找 <the kind>：" and the numbered items with their addresses.
-    std::string shareText() const;
-    void goAdvice();
+    std::string shareText() const override;
 
 protected:
     void refresh() override;
@@ -78,5 +64,4 @@ protected:
     std::shared_ptr<OtherNearByListPageDelegate> delegate_;
     foundation::Value poiList_ = foundation::Value::array();
     std::int64_t busOrICOrCycle_ = 0;
-    std::shared_ptr<ui::FanOutMenu> menu_;
 };

@@ -1,18 +1,8 @@
 #include "trip/OtherNeraByCell.h"
 
 #include "trip/NearbyItem.h"
-#include "trip/NearbyListCellParts.h"
 
-OtherNeraByCell::OtherNeraByCell(const std::string& reuseIdentifier)
-    : ui::TableViewCell(ui::CellStyle::Default, reuseIdentifier) {
-    setFrame({0, 0, 320, kHeight});
-    NearbyListCellParts parts(*contentView());
-    pinImage = parts.pinImage;
-    numberLabel = parts.numberLabel;
-    nameLabel = parts.nameLabel;
-    memoLabel = parts.memoLabel;
-    arrowImage = parts.arrowImage;
-    lineImage = parts.lineImage;
+OtherNeraByCell::OtherNeraByCell(const std::string& reuseIdentifier) : NearbyListCell(reuseIdentifier) {
     // No distance column here: the texts reach to the arrow.
     for (const auto& l : {nameLabel, memoLabel}) {
         ui::Rect r = l->frame();
@@ -21,7 +11,7 @@ OtherNeraByCell::OtherNeraByCell(const std::string& reuseIdentifier)
 }
 
 void OtherNeraByCell::setLineNum(int number, const foundation::Value& item, std::int64_t kind) {
-    NearbyListCellParts::setNumber(*pinImage, *numberLabel, number);
+    setNumber(number);
     const auto* keys = NearbyItem::keysOf(kind);
     if (!keys) return;
     nameLabel->setText(NearbyItem::textOf(item, keys->name).value_or(""));

@@ -6,20 +6,6 @@
 
 namespace ResultList {
 
-void showShareChoice(std::shared_ptr<ui::AlertViewDelegate> delegate) {
-    auto alert = std::make_shared<ui::AlertView>("选择分享方式", "", std::move(delegate), "取消",
-                                                 std::vector<std::string>{"文字分享", "截图分享"});
-    alert->setTag(kShareAlertTag);
-    alert->show();
-}
-
-std::optional<bool> shareChoiceOf(const ui::AlertView& alert, int index) {
-    if (alert.tag() != kShareAlertTag) return std::nullopt;
-    if (index == 1) return true;
-    if (index == 2) return false;
-    return std::nullopt;
-}
-
 std::string numberedShareText(const std::string& lead,
                               const std::vector<std::pair<std::string, std::string>>& entries) {
     std::string text = lead;

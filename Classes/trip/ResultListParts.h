@@ -1,32 +1,23 @@
 #pragma once
 
-// Pieces that the result lists of the trip and nearby pages share: the share
-// choice (an alert tagged 800 offering a text or a screenshot), the numbered
-// share text of a list of named places, a distance as a row shows it, the
-// feedback page about a search, and taking the map kit's shared place query.
+// Pieces that the result lists of the trip and nearby pages share (their
+// share choice is PublicMethod::showShareChoice): the numbered share text of
+// a list of named places, a distance as a row shows it, the feedback page
+// about a search, and taking the map kit's shared place query.
 // Main thread only.
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "mapkit/MBPoiQuery.h"
-#include "ui/AlertView.h"
 #include "ui/ViewController.h"
 
 namespace ResultList {
 
-inline constexpr int kShareAlertTag = 800;
 inline constexpr const char* kNearbyFeedbackPrefix = "#对周边搜索的意见#:";
-
-// Shows the alert "选择分享方式": "取消", "文字分享", "截图分享", tag 800.
-void showShareChoice(std::shared_ptr<ui::AlertViewDelegate> delegate);
-// The rider's answer to the share alert: true for a text (button 1), false
-// for a screenshot (button 2); nothing for "取消" or an alert with another tag.
-std::optional<bool> shareChoiceOf(const ui::AlertView& alert, int index);
 
 // lead, then "%d、%@ 地址：%@" for each (name, address), numbered from 1 and
 // joined by "；", then "。".

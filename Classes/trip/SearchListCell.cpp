@@ -1,20 +1,13 @@
 #include "trip/SearchListCell.h"
 
+#include <cstdint>
+
 #include "shell/PublicMethodStore.h"
-#include "trip/NearbyListCellParts.h"
 #include "trip/ResultListParts.h"
 
-SearchListCell::SearchListCell(const std::string& reuseIdentifier)
-    : ui::TableViewCell(ui::CellStyle::Default, reuseIdentifier) {
-    setFrame({0, 0, 320, kHeight});
-    NearbyListCellParts parts(*contentView());
-    pinImage = parts.pinImage;
-    numberLabel = parts.numberLabel;
-    nameLabel = parts.nameLabel;
-    addressLabel = parts.memoLabel;
-    arrowImage = parts.arrowImage;
-    lineImage = parts.lineImage;
-    distanceLabel = NearbyListCellParts::label(4, {220, 0, 60, 50}, 12, farColor());
+SearchListCell::SearchListCell(const std::string& reuseIdentifier) : NearbyListCell(reuseIdentifier) {
+    addressLabel = memoLabel;
+    distanceLabel = label(4, {220, 0, 60, 50}, 12, farColor());
     distanceLabel->setTextAlignment(ui::TextAlignment::Right);
     // A far place's kilometres fit rather than lose their unit.
     distanceLabel->setAdjustsFontSizeToFitWidth(true);
@@ -26,7 +19,7 @@ ui::Color SearchListCell::nearColor() { return ui::Color::rgb255(8, 177, 180); }
 ui::Color SearchListCell::farColor() { return ui::Color::gray(); }
 
 void SearchListCell::setLineNum(int number, const mapkit::MBPoiRecord& place) {
-    NearbyListCellParts::setNumber(*pinImage, *numberLabel, number);
+    setNumber(number);
     nameLabel->setText(place.name);
     addressLabel->setText(place.address.value_or(""));
     // Read per row: the rider may have changed the radius since the list opened.

@@ -1,25 +1,17 @@
 #pragma once
 
-// A row of the nearby page's place list, 50 points high: a pin (tag 5) with
-// the running number over it (tag 1), the name (tag 2) over the address
-// (tag 3), the distance on the right (tag 4), a disclosure arrow and a
-// separator line at the bottom. The distance is teal up to the rider's
+// A row of the nearby page's place list: the name over the address (the
+// second line), the distance on the right (tag 4). The distance is teal up to the rider's
 // nearby radius ("set_faiwei", read as each row is filled) and grey beyond.
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "mapkit/MBPoiQuery.h"
-#include "ui/ImageView.h"
-#include "ui/Label.h"
-#include "ui/TableView.h"
+#include "trip/NearbyListCell.h"
 
-class SearchListCell : public ui::TableViewCell {
+class SearchListCell : public NearbyListCell {
 public:
-    static constexpr double kHeight = 50;
-    static constexpr const char* kReuseIdentifier = "Cell";
-
     explicit SearchListCell(const std::string& reuseIdentifier = kReuseIdentifier);
 
     // Fills the row for the number'th place (from 1).
@@ -29,6 +21,6 @@ public:
     static ui::Color nearColor();
     static ui::Color farColor();
 
-    std::shared_ptr<ui::ImageView> pinImage, arrowImage, lineImage;
-    std::shared_ptr<ui::Label> numberLabel, nameLabel, addressLabel, distanceLabel;
+    // addressLabel is the second line (memoLabel).
+    std::shared_ptr<ui::Label> addressLabel, distanceLabel;
 };

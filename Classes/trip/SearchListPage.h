@@ -17,10 +17,8 @@
 #include <vector>
 
 #include "mapkit/MBPoiQuery.h"
-#include "shell/BasePage.h"
-#include "shell/DemoListPage.h"
-#include "ui/AlertView.h"
-#include "ui/FanOutMenu.h"
+#include "trip/PlaceQueryListPage.h"
+#include "trip/ResultSharePage.h"
 
 class SearchListPageDelegate {
 public:
@@ -28,28 +26,17 @@ public:
     virtual void setPoinOnMap(const mapkit::MBPoiRecord& place) = 0;
 };
 
-class SearchListPage : public DemoListPage,
-                       public BasePage,
-                       public mapkit::MBPoiQueryDelegate,
-                       public ui::FanOutMenuDelegate,
-                       public ui::AlertViewDelegate {
+class SearchListPage : public PlaceQueryListPage, public ResultSharePage {
 public:
-    ~SearchListPage() override;
-
     // ---- Inputs, set before the push
     void setSearchKeyword(std::string keyword) { searchKeyword_ = std::move(keyword); }
     const std::string& searchKeyword() const { return searchKeyword_; }
     // Held strongly: the opener stays while the list shows.
     void setDelegate(std::shared_ptr<SearchListPageDelegate> delegate) { delegate_ = std::move(delegate); }
     void setPoiList(std::vector<mapkit::MBPoiRecord> list) { poiList_ = std::move(list); }
-    const std::vector<mapkit::MBPoiRecord>& poiList() const { return poiList_; }
-
-    // The popup menu: 分享, 意见反馈.
-    std::shared_ptr<ui::FanOutMenu> menu() const { return menu_; }
 
     // ---- Life cycle
     void viewDidLoad() override;
-    void viewDidClose() override;
 
     // ---- The list
     int numberOfRows(ui::TableView&, int section) override;
@@ -57,31 +44,11 @@ public:
     std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath ip) override;
     void didSelectRow(ui::TableView& table, ui::IndexPath ip) override;
 
-    // ---- The place query's reports: a page of results replaces the rows.
-    void onPoiSearchResult(mapkit::MBPoiQuery& query, const std::vector<mapkit::MBPoiRecord>& page) override;
-
-    // ---- Menu, sharing, feedback
-    void menuDidSelectItem(ui::FanOutMenu&, int index) override;
-    void alertViewDidDismiss(ui::AlertView& alert, int index) override;
-    // Offers the share choice.
-    void goShare();
-    // Shares the rows as text, or a screenshot.
-    void goShare(bool isText);
+    // ---- Sharing
     // "在附近找 <keyword>：" and the numbered rows.
-    std::string shareText() const;
-    void goAdvice();
-
-protected:
-    void refresh() override;
-    void loadMore() override;
-
-private:
-    void refreshStep();
-    void loadMoreStep();
+    std::string shareText() const override;
 
 protected:
     std::string searchKeyword_;
     std::shared_ptr<SearchListPageDelegate> delegate_;
-    std::vector<mapkit::MBPoiRecord> poiList_;
-    std::shared_ptr<ui::FanOutMenu> menu_;
 };

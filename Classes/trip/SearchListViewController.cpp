@@ -3,6 +3,7 @@
 #include "foundation/Format.h"
 #include "foundation/Log.h"
 #include "lines/DemoPoiObject.h"
+#include "trip/ResultListParts.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 
@@ -72,16 +73,15 @@ SearchListViewController::~SearchListViewController() {
 }
 
 void SearchListViewController::viewDidLoad() {
-    auto& query = mapkit::MBPoiQuery::sharedInstance();
-    query.setParams(mapkit::MBPoiQueryParams::defaultParams());
-    query.setMode(0);
     auto self = sharedAs<SearchListViewController>();
-    query.setDelegate(std::static_pointer_cast<mapkit::MBPoiQueryDelegate>(self));
+    ResultList::takePlaceQuery(std::static_pointer_cast<mapkit::MBPoiQueryDelegate>(self));
     std::string names;
     for (const auto& place : poiList_) names += (names.empty() ? "" : ", ") + place.name;
     foundation::log(foundation::format("SearchListViewController poiList: %d places: ", poiList_.size()) + names);
 
     setTitle("搜索结果");
+    // The app's bars are blue: the title reads in white, as on its other pages.
+    if (auto nav = navigationController()) nav->navigationBar()->setTitleTextAttributes(ui::Color::white(), ui::Font::system(17));
     view()->setBackgroundColor(ui::Color::white());
     table_ = std::make_shared<ui::TableView>(view()->bounds(), ui::TableStyle::Plain);
     table_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);

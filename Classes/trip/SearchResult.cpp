@@ -1,10 +1,9 @@
 #include "trip/SearchResult.h"
 
 #include "foundation/Dispatch.h"
-#include "foundation/Format.h"
-#include "info/TravellingRouteTableView.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodHelpers.h"
+#include "trip/ResultListParts.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 
@@ -44,7 +43,7 @@ void SearchResult::viewDidLoad() {
         if (page && !page->isClosed()) page->StationS();
     });
 
-    menu_ = PublicMethod::initPopupMenu(*this, {"分享", "意见反馈"}, {"share_btn.png", "advice_btn.png"}, true);
+    addShareMenu();
 }
 
 void SearchResult::addTab(int tag, double x, const std::string& title) {
@@ -139,57 +138,20 @@ void SearchResult::popAfterPick() {
     if (auto nav = navigationController()) nav->popViewController(true);
 }
 
-// ---- Menu, sharing, feedback
-
-void SearchResult::menuDidSelectItem(ui::FanOutMenu&, int index) {
-    if (index == 0) goShare();
-    if (index == 1) goAdvice();
-}
-
-void SearchResult::goShare() {
-    auto alert = std::make_shared<ui::AlertView>(
-        "选择分享方式", "", std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<SearchResult>()), "取消",
-        std::vector<std::string>{"文字分享", "截图分享"});
-    alert->setTag(800);
-    alert->show();
-}
-
-void SearchResult::alertViewDidDismiss(ui::AlertView& alert, int index) {
-    if (alert.tag() != 800) return;
-    if (index == 1) goShare(true);
-    if (index == 2) goShare(false);
-}
-
-void SearchResult::goShare(bool text) {
-    if (text) {
-        PublicMethod::share(shareText(), true);
-    } else {
-        PublicMethod::share(std::string(), false);
-    }
-}
+// ---- Sharing
 
 std::string SearchResult::shareText() const {
-    std::string text = "导乘站点查询：";
-    int number = 0;
-    auto append = [&](const std::string& name, const std::string& address) {
-        if (number > 0) text += "；";
-        ++number;
-        text += foundation::format("%d、%@ 地址：%@", number, name, address);
-    };
+    std::vector<std::pair<std::string, std::string>> entries;
     if (SelectTab_ == 1) {
         if (LuMapView_) {
-            for (const auto& place : LuMapView_->poiList()) append(place.name, place.address.value_or("暂无信息"));
+            for (const auto& place : LuMapView_->poiList()) {
+                entries.emplace_back(place.name, place.address.value_or("暂无信息"));
+            }
         }
     } else if (SouSuoView_) {
         for (const auto& station : SouSuoView_->SearchArray()) {
-            append(nameText(station["StationName"]), addressText(station["StationMemo"]));
+            entries.emplace_back(nameText(station["StationName"]), addressText(station["StationMemo"]));
         }
     }
-    return text + "。";
-}
-
-void SearchResult::goAdvice() {
-    auto page = std::make_shared<TravellingRouteTableView>();
-    page->setText("#对周边搜索的意见#:");
-    if (auto nav = navigationController()) nav->pushViewController(page, true);
+    return ResultList::numberedShareText("导乘站点查询：", entries);
 }

@@ -14,12 +14,10 @@
 
 #include "foundation/Value.h"
 #include "lines/DemoPoiObject.h"
-#include "shell/BasePage.h"
 #include "trip/LuMapMoHu.h"
 #include "trip/MoHuSouSuo.h"
-#include "ui/AlertView.h"
+#include "trip/ResultSharePage.h"
 #include "ui/Button.h"
-#include "ui/FanOutMenu.h"
 #include "ui/ImageView.h"
 
 class SearchResultDelegate {
@@ -31,11 +29,7 @@ public:
     virtual void setPoinOnMap(const MapPlace& place, std::uint64_t number) = 0;
 };
 
-class SearchResult : public BasePage,
-                     public MoHuSouSuoDelegate,
-                     public LuMapMoHuDelegate,
-                     public ui::FanOutMenuDelegate,
-                     public ui::AlertViewDelegate {
+class SearchResult : public ResultSharePage, public MoHuSouSuoDelegate, public LuMapMoHuDelegate {
 public:
     static constexpr int kStationTabTag = 2;
     static constexpr int kPlaceTabTag = 3;
@@ -54,7 +48,6 @@ public:
     std::shared_ptr<MoHuSouSuo> SouSuoView() const { return SouSuoView_; }
     std::shared_ptr<LuMapMoHu> LuMapView() const { return LuMapView_; }
     int SelectTab() const { return SelectTab_; }
-    std::shared_ptr<ui::FanOutMenu> menu() const { return menu_; }
 
     void viewDidLoad() override;
     // Highlights the station tab and shows its page (after the view loads).
@@ -67,14 +60,9 @@ public:
     void setPoiToField(const foundation::Value& station, std::uint64_t number) override;
     void setPoinOnMap(const mapkit::MBPoiRecord& place, std::uint64_t number) override;
 
-    // ---- Menu, sharing, feedback
-    void menuDidSelectItem(ui::FanOutMenu&, int index) override;
-    void alertViewDidDismiss(ui::AlertView& alert, int index) override;
-    void goShare();
-    void goShare(bool text);
+    // ---- Sharing
     // The text that 文字分享 shares: the results of the tab on show.
-    std::string shareText() const;
-    void goAdvice();
+    std::string shareText() const override;
 
 protected:
     std::vector<std::shared_ptr<ui::ViewController>> visibleChildren() const override;
@@ -92,5 +80,4 @@ private:
     std::shared_ptr<LuMapMoHu> LuMapView_;
     int SelectTab_ = 0;
     std::shared_ptr<ui::ImageView> highlight_;
-    std::shared_ptr<ui::FanOutMenu> menu_;
 };

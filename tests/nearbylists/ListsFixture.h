@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "services/SharingMenu.h"
 #include "support/app/AppHarness.h"
 #include "support/app/Toasts.h"
+#include "trip/NearbyListCell.h"
 #include "trip/OtherNearByListPage.h"
 #include "trip/SearchListPage.h"
 #include "ui/AlertView.h"
@@ -59,6 +61,29 @@ protected:
     void TearDown() override { mapkit::MBPoiQuery::reset(); }
 
     ui::Window& window() { return harness.window(); }
+
+    // Row r of a list, as its table makes it; none for a row of another kind.
+    template <class Cell>
+    static std::shared_ptr<Cell> rowOf(DemoListPage& page, int r) {
+        return std::dynamic_pointer_cast<Cell>(page.tableView()->cellForRow(ui::IndexPath{0, r}));
+    }
+    // Number, name and second line of each row on screen, then what more
+    // adds of the row; "?" for a row of another kind.
+    template <class Cell>
+    static std::vector<std::string> rowTextsOf(DemoListPage& page,
+                                               std::function<std::string(const Cell&)> more = {}) {
+        std::vector<std::string> out;
+        for (int r = 0; r < page.tableView()->numberOfRows(0); ++r) {
+            auto cell = rowOf<Cell>(page, r);
+            if (!cell) {
+                out.push_back("?");
+                continue;
+            }
+            out.push_back(cell->numberLabel->text() + "|" + cell->nameLabel->text() + "|" + cell->memoLabel->text() +
+                          (more ? more(*cell) : std::string()));
+        }
+        return out;
+    }
     mapkit::MBPoiQuery& query() { return mapkit::MBPoiQuery::sharedInstance(); }
     std::vector<services::Publication> shared() { return services::SharingMenu::shared().publications(); }
 
@@ -109,6 +134,18 @@ protected:
         EXPECT_EQ(alerts[0]->buttonTitles(), (std::vector<std::string>{"取消", "文字分享", "截图分享"}));
         ASSERT_TRUE(harness.tapTitle(answer));
         env.settle();
+    }
+    // Through the menu, a screenshot shares one picture; a cancelled share
+    // then shares nothing.
+    void sharesScreenshotThenCancels(const std::shared_ptr<ui::FanOutMenu>& menu) {
+        const auto before = shared().size();
+        choose(menu, 0);
+        answerShare("截图分享");
+        ASSERT_EQ(shared().size(), before + 1);
+        EXPECT_EQ(shared().back().mediaType, services::ShareMediaType::Image);
+        choose(menu, 0);
+        answerShare("取消");
+        EXPECT_EQ(shared().size(), before + 1);
     }
 
     // The rider taps row r of the list.

@@ -29,19 +29,9 @@ Value bikes(const std::string& name, Value memo, Value address) {
 
 class OtherNearByListTest : public ListsTest {
 protected:
-    std::shared_ptr<OtherNeraByCell> row(OtherNearByListPage& page, int r) {
-        return std::dynamic_pointer_cast<OtherNeraByCell>(page.tableView()->cellForRow(ui::IndexPath{0, r}));
-    }
+    std::shared_ptr<OtherNeraByCell> row(OtherNearByListPage& page, int r) { return rowOf<OtherNeraByCell>(page, r); }
     // Number, name and memo of each row on screen.
-    std::vector<std::string> rowTexts(OtherNearByListPage& page) {
-        std::vector<std::string> out;
-        for (int r = 0; r < page.tableView()->numberOfRows(0); ++r) {
-            auto cell = row(page, r);
-            out.push_back(cell ? cell->numberLabel->text() + "|" + cell->nameLabel->text() + "|" + cell->memoLabel->text()
-                               : "?");
-        }
-        return out;
-    }
+    std::vector<std::string> rowTexts(OtherNearByListPage& page) { return rowTextsOf<OtherNeraByCell>(page); }
 };
 
 TEST_F(OtherNearByListTest, EachKindShowsItsNameAndMemoAndANullMemoReadsNoIntroduction) {
@@ -111,14 +101,7 @@ TEST_F(OtherNearByListTest, ShareSendsTheKindsItemsWithTheirAddressesOrAScreensh
               PublicMethod::shareText(
                   std::string("在附近找 自行车租赁：1、岚湖公园东门租车点 地址：湖东路；2、体育中心租车点 地址：暂无信息。")));
 
-    choose(page->menu(), 0);
-    answerShare("截图分享");
-    ASSERT_EQ(shared().size(), before + 2);
-    EXPECT_EQ(shared().back().mediaType, services::ShareMediaType::Image);
-
-    choose(page->menu(), 0);
-    answerShare("取消");
-    EXPECT_EQ(shared().size(), before + 2);
+    sharesScreenshotThenCancels(page->menu());
 
     // A station's address is its memo; an outlet's is its "Address", not its memo.
     auto stations = openItems(0, Value::array({station("市民广场", Value::null())}));

@@ -19,22 +19,10 @@ using mapkit::MBPoiQuery;
 
 class SearchListTest : public ListsTest {
 protected:
-    std::shared_ptr<SearchListCell> row(SearchListPage& page, int r) {
-        return std::dynamic_pointer_cast<SearchListCell>(page.tableView()->cellForRow(ui::IndexPath{0, r}));
-    }
+    std::shared_ptr<SearchListCell> row(SearchListPage& page, int r) { return rowOf<SearchListCell>(page, r); }
     // Number, name, address and distance of each row on screen.
     std::vector<std::string> rowTexts(SearchListPage& page) {
-        std::vector<std::string> out;
-        for (int r = 0; r < page.tableView()->numberOfRows(0); ++r) {
-            auto cell = row(page, r);
-            if (!cell) {
-                out.push_back("?");
-                continue;
-            }
-            out.push_back(cell->numberLabel->text() + "|" + cell->nameLabel->text() + "|" +
-                          cell->addressLabel->text() + "|" + cell->distanceLabel->text());
-        }
-        return out;
+        return rowTextsOf<SearchListCell>(page, [](const SearchListCell& c) { return "|" + c.distanceLabel->text(); });
     }
     // The rider pushes the list up to its end.
     void pullUp(SearchListPage& page) {
@@ -222,14 +210,7 @@ TEST_F(SearchListTest, ShareSendsTheNumberedRowsOrAScreenshotAndCancelSendsNothi
               PublicMethod::shareText(std::string("在附近找 公园：1、岚湖公园 地址：望星路8号；2、柯岚博物馆 地址：暂无信息。")));
     EXPECT_EQ(shared().back().mediaType, services::ShareMediaType::Text);
 
-    choose(page->menu(), 0);
-    answerShare("截图分享");
-    ASSERT_EQ(shared().size(), before + 2);
-    EXPECT_EQ(shared().back().mediaType, services::ShareMediaType::Image);
-
-    choose(page->menu(), 0);
-    answerShare("取消");
-    EXPECT_EQ(shared().size(), before + 2);
+    sharesScreenshotThenCancels(page->menu());
 
     // An empty list shares the lead-in and the full stop.
     page->setPoiList({});

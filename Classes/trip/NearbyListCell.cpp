@@ -1,8 +1,9 @@
-#include "trip/NearbyListCellParts.h"
+#include "trip/NearbyListCell.h"
 
-#include <string>
-
-NearbyListCellParts::NearbyListCellParts(ui::View& content) {
+NearbyListCell::NearbyListCell(const std::string& reuseIdentifier)
+    : ui::TableViewCell(ui::CellStyle::Default, reuseIdentifier) {
+    setFrame({0, 0, 320, kHeight});
+    auto& content = *contentView();
     pinImage = std::make_shared<ui::ImageView>(ui::Rect{4, 14, 20, 30});
     pinImage->setTag(5);
     pinImage->setImageNamed(kFirstPin);
@@ -22,7 +23,7 @@ NearbyListCellParts::NearbyListCellParts(ui::View& content) {
     content.addSubview(lineImage);
 }
 
-std::shared_ptr<ui::Label> NearbyListCellParts::label(int tag, ui::Rect frame, double size, ui::Color color) {
+std::shared_ptr<ui::Label> NearbyListCell::label(int tag, ui::Rect frame, double size, ui::Color color) {
     auto l = std::make_shared<ui::Label>(frame);
     l->setTag(tag);
     l->setFont(ui::Font::system(size));
@@ -31,7 +32,7 @@ std::shared_ptr<ui::Label> NearbyListCellParts::label(int tag, ui::Rect frame, d
     return l;
 }
 
-void NearbyListCellParts::setNumber(ui::ImageView& pin, ui::Label& numberLabel, int number) {
-    pin.setImageNamed(number == 1 ? kFirstPin : kOtherPin);
-    numberLabel.setText(std::to_string(number));
+void NearbyListCell::setNumber(int number) {
+    pinImage->setImageNamed(number == 1 ? kFirstPin : kOtherPin);
+    numberLabel->setText(std::to_string(number));
 }

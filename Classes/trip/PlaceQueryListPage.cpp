@@ -1,0 +1,50 @@
+#include "trip/PlaceQueryListPage.h"
+
+#include "trip/ResultListParts.h"
+
+PlaceQueryListPage::~PlaceQueryListPage() {
+    // The query may still name this page (a page that was never closed).
+    mapkit::MBPoiQuery::sharedInstance().clearDelegateIfHeldBy(weak_from_this());
+}
+
+void PlaceQueryListPage::takeQuery() {
+    ResultList::takePlaceQuery(std::static_pointer_cast<mapkit::MBPoiQueryDelegate>(sharedAs<PlaceQueryListPage>()));
+}
+
+void PlaceQueryListPage::setUpList() {
+    auto table = tableView();
+    table->setBackgroundColor(ui::Color::clear());
+    table->setSeparatorStyle(ui::SeparatorStyle::None);
+    installHeaderAndFooter(false);
+    setCanLoadMore(mapkit::MBPoiQuery::sharedInstance().hasNextPage());
+}
+
+void PlaceQueryListPage::viewDidClose() {
+    mapkit::MBPoiQuery::sharedInstance().clearDelegateIfHeldBy(weak_from_this());
+}
+
+void PlaceQueryListPage::onPoiSearchResult(mapkit::MBPoiQuery& query, const std::vector<mapkit::MBPoiRecord>& page) {
+    if (isClosed()) return;
+    poiList_ = page;
+    if (!isLoadingMore()) {
+        setCanLoadMore(query.hasNextPage());
+        if (footer) footer->infoLabel()->setHidden(!canLoadMore());
+    }
+    tableView()->reloadData();
+}
+
+// ---- Pulling the list
+
+void PlaceQueryListPage::refresh() { later(*this, &PlaceQueryListPage::refreshStep); }
+void PlaceQueryListPage::refreshStep() { refreshCompleted(); }
+
+void PlaceQueryListPage::loadMore() { later(*this, &PlaceQueryListPage::loadMoreStep); }
+
+// The next page arrives later through the query's report and replaces the
+// rows. The query sends nothing while that page is already under way.
+void PlaceQueryListPage::loadMoreStep() {
+    auto& query = mapkit::MBPoiQuery::sharedInstance();
+    query.nextPage();
+    setCanLoadMore(query.hasNextPage());
+    loadMoreCompleted();
+}
