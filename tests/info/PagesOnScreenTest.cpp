@@ -12,6 +12,7 @@
 #include "FeedbackFixture.h"
 #include "demo/DemoServer.h"
 #include "display/Renderer.h"
+#include "support/app/Shots.h"
 #include "info/AbuoutUs.h"
 #include "info/FanKuiXiangQing.h"
 #include "info/GroupBooking.h"
@@ -32,21 +33,13 @@ class PagesOnScreenTest : public FeedbackTest {
 protected:
     std::atomic<system_clock::time_point> now{cityTime(8, 0)};
     demo::DemoServer demoServer{demo::CityData::load(KELAN_DEMO_DATA_DIR), [this] { return now.load(); }};
-    std::string folder;
 
     void SetUp() override {
         FeedbackTest::SetUp();
         demoServer.start();
         AppConfig::load(env.root(), {"--main-base=" + demoServer.base()});
-        const char* shots = std::getenv("KELAN_SHOTS");
-        folder = shots && *shots ? shots : env.root() + "/shots";
-        std::filesystem::create_directories(folder);
     }
-    void shot(const std::string& name) {
-        const std::string path = folder + "/" + name + ".png";
-        ASSERT_TRUE(display::Renderer::writePNG(window(), path, 2)) << path;
-        EXPECT_GT(std::filesystem::file_size(path), 1000u);
-    }
+    void shot(const std::string& name) { testsupport::Shots(env.root()).take(window(), name); }
     void back() {
         harness.stack()->popViewController(true);
         env.advance(kSlide);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "display/Renderer.h"
+#include "support/app/Shots.h"
 #include "support/Screen.h"
 #include "trip/NavigationPage.h"
 #include "ui/NavigationBar.h"
@@ -240,18 +241,10 @@ TEST_F(ResultListTest, TheNavigationPageIsTitledWithABackButtonAndShowsTheBar) {
 
 class KeywordOnScreenTest : public ResultListTest {
 protected:
-    std::string folder;
     void SetUp() override {
         ResultListTest::SetUp();
-        const char* shots = std::getenv("KELAN_SHOTS");
-        folder = shots && *shots ? shots : env.root() + "/shots";
-        std::filesystem::create_directories(folder);
     }
-    void shot(const std::string& name) {
-        const std::string path = folder + "/" + name + ".png";
-        ASSERT_TRUE(display::Renderer::writePNG(window(), path, 2)) << path;
-        EXPECT_GT(std::filesystem::file_size(path), 1000u);
-    }
+    void shot(const std::string& name) { testsupport::Shots(env.root()).take(window(), name); }
 };
 
 TEST_F(KeywordOnScreenTest, TheThreePages) {

@@ -12,6 +12,7 @@
 
 #include "demo/DemoServer.h"
 #include "display/Renderer.h"
+#include "support/app/Shots.h"
 #include "lines/EachBusInfo.h"
 #include "lines/EachBusListPage.h"
 #include "lines/EachBusMapPage.h"
@@ -34,21 +35,13 @@ protected:
     testsupport::AppHarness harness{env};
     std::atomic<system_clock::time_point> now{cityTime(8, 9, 20)};
     demo::DemoServer demoServer{demo::CityData::load(KELAN_DEMO_DATA_DIR), [this] { return now.load(); }};
-    std::string folder;
 
     void SetUp() override {
         harness.launchToHome();
         demoServer.start();
         AppConfig::load(env.root(), {"--main-base=" + demoServer.base()});
-        const char* shots = std::getenv("KELAN_SHOTS");
-        folder = shots && *shots ? shots : env.root() + "/shots";
-        std::filesystem::create_directories(folder);
     }
-    void shot(const std::string& name) {
-        const std::string path = folder + "/" + name + ".png";
-        ASSERT_TRUE(display::Renderer::writePNG(harness.window(), path, 2)) << path;
-        EXPECT_GT(std::filesystem::file_size(path), 1000u);
-    }
+    void shot(const std::string& name) { testsupport::Shots(env.root()).take(harness.window(), name); }
     // Moves the app's clock and the operator's together.
     void wait(double seconds) {
         now = now.load() + std::chrono::milliseconds(long(seconds * 1000));

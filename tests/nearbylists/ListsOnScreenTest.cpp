@@ -1,5 +1,5 @@
 // The two lists as drawn: long names stop before the distance, and the
-// window renders with its rows. Setting NEARBYLISTS_SHOTS to a folder keeps
+// window renders with its rows. Setting KELAN_SHOTS to a folder keeps
 // the pictures there for a look by eye.
 
 #include "ListsFixture.h"
@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "display/Renderer.h"
+#include "support/app/Shots.h"
 #include "trip/OtherNeraByCell.h"
 #include "trip/SearchListCell.h"
 #include "ui/TextMetrics.h"
@@ -18,13 +19,7 @@ using foundation::Value;
 
 class ListsOnScreenTest : public ListsTest {
 protected:
-    void shoot(const std::string& name) {
-        const std::string png = display::Renderer::renderPNG(window());
-        EXPECT_GT(png.size(), 1000u);
-        if (const char* folder = std::getenv("NEARBYLISTS_SHOTS")) {
-            EXPECT_TRUE(display::Renderer::writePNG(window(), std::string(folder) + "/" + name + ".png"));
-        }
-    }
+    void shoot(const std::string& name) { testsupport::Shots(env.root()).take(window(), name); }
 };
 
 TEST_F(ListsOnScreenTest, PlacesWithNearAndFarDistancesAndAMissingAddress) {
