@@ -123,18 +123,7 @@ void BusPage::viewDidLoad() {
     qrButton_->setHidden(true);
 
     const double H = ui::Screen::main().bounds().height();
-    std::weak_ptr<BusPage> weak = self;
-    lists_.build(self, 60, ui::Rect{0, 114, 320, H - 178}, std::static_pointer_cast<ui::TableViewDataSource>(self),
-                 std::static_pointer_cast<ui::TableViewDelegate>(self), [weak](lines::ListTabs::Tab tab) {
-                     auto page = weak.lock();
-                     if (!page) return;
-                     if (tab == lines::ListTabs::Favourite) page->loadFavouriteData();
-                     if (tab == lines::ListTabs::History) page->loadHistoryData();
-                 });
-    tableViewFavourite_ = lists_.favourite;
-    tableViewHistory_ = lists_.history;
-    advertiseTableController_ = lists_.adverts;
-    tableViewAdvertise_ = lists_.advertView;
+    lists_.buildFor(self, 60, ui::Rect{0, 114, 320, H - 178});
 
     initWindow();
 }
@@ -165,8 +154,8 @@ void BusPage::viewWillAppear(bool animated) {
             field_.get());
     }
     hideKeyboard();
-    if (!tableViewFavourite_->isHidden()) loadFavouriteData();
-    if (!tableViewHistory_->isHidden()) loadHistoryData();
+    if (!lists_.favourite->isHidden()) loadFavouriteData();
+    if (!lists_.history->isHidden()) loadHistoryData();
     NewsBarPage::viewWillAppear(animated);  // the news bar, and its timer resumed
 }
 
@@ -388,7 +377,7 @@ void BusPage::loadFavouriteData() {
     } else {
         aryFavourite_.clear();
     }
-    tableViewFavourite_->reloadData();
+    lists_.favourite->reloadData();
 }
 
 void BusPage::loadHistoryData() {
@@ -399,7 +388,7 @@ void BusPage::loadHistoryData() {
     } else {
         aryHistory_ = itemsOf(PublicMethod::getBusHistory());
     }
-    tableViewHistory_->reloadData();
+    lists_.history->reloadData();
 }
 
 // ---- Voice and QR code
@@ -464,7 +453,7 @@ bool BusPage::textFieldShouldReturn(ui::TextField&) {
 // ---- Tables
 
 int BusPage::numberOfRows(ui::TableView& table, int) {
-    return int(&table == tableViewFavourite_.get() ? aryFavourite_.size() : aryHistory_.size());
+    return int(&table == lists_.favourite.get() ? aryFavourite_.size() : aryHistory_.size());
 }
 
 std::string BusPage::rowText(const Value& record) const {
@@ -479,13 +468,13 @@ std::string BusPage::rowText(const Value& record) const {
 std::shared_ptr<ui::TableViewCell> BusPage::cellForRow(ui::TableView& table, ui::IndexPath ip) {
     auto cell = std::dynamic_pointer_cast<BusShouCangCell>(table.dequeueReusableCell(BusShouCangCell::kReuseIdentifier));
     if (!cell) cell = BusShouCangCell::initWithStyle(ui::CellStyle::Default, BusShouCangCell::kReuseIdentifier);
-    const auto& list = &table == tableViewFavourite_.get() ? aryFavourite_ : aryHistory_;
+    const auto& list = &table == lists_.favourite.get() ? aryFavourite_ : aryHistory_;
     if (ip.row >= 0 && std::size_t(ip.row) < list.size()) cell->setTitle(rowText(list[std::size_t(ip.row)]));
     return cell;
 }
 
 void BusPage::commitDelete(ui::TableView& table, ui::IndexPath ip) {
-    const bool favourites = &table == tableViewFavourite_.get();
+    const bool favourites = &table == lists_.favourite.get();
     auto& list = favourites ? aryFavourite_ : aryHistory_;
     if (ip.row < 0 || std::size_t(ip.row) >= list.size()) return;
     const Value record = list[std::size_t(ip.row)];
@@ -521,7 +510,7 @@ void BusPage::commitDelete(ui::TableView& table, ui::IndexPath ip) {
 
 void BusPage::didSelectRow(ui::TableView& table, ui::IndexPath ip) {
     table.deselectRow(ip, true);
-    const auto& list = &table == tableViewFavourite_.get() ? aryFavourite_ : aryHistory_;
+    const auto& list = &table == lists_.favourite.get() ? aryFavourite_ : aryHistory_;
     if (ip.row < 0 || std::size_t(ip.row) >= list.size()) return;
     openRecord(list[std::size_t(ip.row)]);
 }

@@ -56,10 +56,10 @@ public:
     const foundation::Value::Array& aryFavourite() const { return aryFavourite_; }
     const foundation::Value::Array& aryHistory() const { return aryHistory_; }
     std::shared_ptr<ui::TextField> searchField() const { return field_; }
-    std::shared_ptr<ui::TableView> tableViewFavourite() const { return tableViewFavourite_; }
-    std::shared_ptr<ui::TableView> tableViewHistory() const { return tableViewHistory_; }
-    std::shared_ptr<ui::View> tableViewAdvertise() const { return tableViewAdvertise_; }
-    std::shared_ptr<AdvertiseTableController> advertiseTableController() const { return advertiseTableController_; }
+    std::shared_ptr<ui::TableView> tableViewFavourite() const { return lists_.favourite; }
+    std::shared_ptr<ui::TableView> tableViewHistory() const { return lists_.history; }
+    std::shared_ptr<ui::View> tableViewAdvertise() const { return lists_.advertView; }
+    std::shared_ptr<AdvertiseTableController> advertiseTableController() const { return lists_.adverts; }
     std::shared_ptr<MapLocationViewController> locator() const { return locator_; }
     std::shared_ptr<services::SpeechDialog> recognizerViewController() const { return recognizerViewController_; }
     std::shared_ptr<services::QRScannerViewController> scanner() const { return scanner_; }
@@ -135,9 +135,6 @@ private:
     std::shared_ptr<ui::TextField> field_;
     std::shared_ptr<ui::Button> searchButton_, voiceButton_, qrButton_;
     lines::ListTabs lists_;
-    std::shared_ptr<ui::TableView> tableViewFavourite_, tableViewHistory_;
-    std::shared_ptr<AdvertiseTableController> advertiseTableController_;
-    std::shared_ptr<ui::View> tableViewAdvertise_;
     std::shared_ptr<net::HttpRequest> formRequest_;
     std::shared_ptr<services::SpeechDialog> recognizerViewController_;
     std::shared_ptr<services::QRScannerViewController> scanner_;

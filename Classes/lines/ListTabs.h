@@ -40,6 +40,19 @@ struct ListTabs {
                const std::shared_ptr<ui::TableViewDataSource>& dataSource,
                const std::shared_ptr<ui::TableViewDelegate>& delegate, std::function<void(Tab)> onTab);
 
+    // build for a page that is the two lists' data source and delegate and
+    // loads its favourites and its history when their tab is chosen.
+    template <class Page>
+    void buildFor(const std::shared_ptr<Page>& page, double barY, ui::Rect listFrame) {
+        std::weak_ptr<Page> weak = page;
+        build(page, barY, listFrame, page, page, [weak](Tab tab) {
+            auto p = weak.lock();
+            if (!p) return;
+            if (tab == Favourite) p->loadFavouriteData();
+            if (tab == History) p->loadHistoryData();
+        });
+    }
+
     // Shows the tab's list alone.
     void show(Tab tab);
     // Slides the underline under the tab in 0.3 s.

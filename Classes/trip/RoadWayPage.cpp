@@ -94,18 +94,7 @@ void RoadWayPage::viewDidLoad() {
     view()->addSubview(queryButton);
 
     const double H = ui::Screen::main().bounds().height();
-    std::weak_ptr<RoadWayPage> weak = self;
-    lists_.build(self, 150, ui::Rect{0, 204, 320, H - 20 - 44 - 204}, std::static_pointer_cast<ui::TableViewDataSource>(self),
-                 std::static_pointer_cast<ui::TableViewDelegate>(self), [weak](lines::ListTabs::Tab tab) {
-                     auto page = weak.lock();
-                     if (!page) return;
-                     if (tab == lines::ListTabs::Favourite) page->loadFavouriteData();
-                     if (tab == lines::ListTabs::History) page->loadHistoryData();
-                 });
-    tableViewFavourite_ = lists_.favourite;
-    tableViewHistory_ = lists_.history;
-    advertiseTableController_ = lists_.adverts;
-    tableViewAdvertise_ = lists_.advertView;
+    lists_.buildFor(self, 150, ui::Rect{0, 204, 320, H - 20 - 44 - 204});
 
     checkIsFavouriteStation(true);
     checkIsFavouriteStation(false);
@@ -181,8 +170,8 @@ void RoadWayPage::viewWillAppear(bool animated) {
     }
     checkIsFavouriteStation(true);
     checkIsFavouriteStation(false);
-    if (!tableViewFavourite_->isHidden()) loadFavouriteData();
-    if (!tableViewHistory_->isHidden()) loadHistoryData();
+    if (!lists_.favourite->isHidden()) loadFavouriteData();
+    if (!lists_.history->isHidden()) loadHistoryData();
     NewsBarPage::viewWillAppear(animated);  // the news bar, and its timer resumed
 }
 
@@ -488,35 +477,35 @@ void RoadWayPage::showAdvertiseList() { lists_.show(lines::ListTabs::Adverts); }
 
 void RoadWayPage::loadFavouriteData() {
     aryFavorite_ = itemsOf(PublicMethod::getFavouriteRoadWayPlan());
-    tableViewFavourite_->reloadData();
+    lists_.favourite->reloadData();
 }
 
 void RoadWayPage::loadHistoryData() {
     aryHistory_ = itemsOf(PublicMethod::getRoadWayHistory());
-    tableViewHistory_->reloadData();
+    lists_.history->reloadData();
 }
 
 int RoadWayPage::numberOfRows(ui::TableView& table, int) {
-    if (&table == tableViewFavourite_.get()) return int(aryFavorite_.size());
-    if (&table == tableViewHistory_.get()) return int(aryHistory_.size());
+    if (&table == lists_.favourite.get()) return int(aryFavorite_.size());
+    if (&table == lists_.history.get()) return int(aryHistory_.size());
     return 0;
 }
 
 std::shared_ptr<ui::TableViewCell> RoadWayPage::cellForRow(ui::TableView& table, ui::IndexPath ip) {
     auto cell = std::dynamic_pointer_cast<BusShouCangCell>(table.dequeueReusableCell(BusShouCangCell::kReuseIdentifier));
     if (!cell) cell = BusShouCangCell::initWithStyle(ui::CellStyle::Default, BusShouCangCell::kReuseIdentifier);
-    const auto& list = &table == tableViewFavourite_.get() ? aryFavorite_ : aryHistory_;
+    const auto& list = &table == lists_.favourite.get() ? aryFavorite_ : aryHistory_;
     if (ip.row >= 0 && std::size_t(ip.row) < list.size()) cell->setTitle(list[std::size_t(ip.row)]["name"].description());
     return cell;
 }
 
 bool RoadWayPage::canEditRow(ui::TableView& table, ui::IndexPath) {
-    return &table == tableViewFavourite_.get() || &table == tableViewHistory_.get();
+    return &table == lists_.favourite.get() || &table == lists_.history.get();
 }
 
 void RoadWayPage::commitDelete(ui::TableView& table, ui::IndexPath ip) {
-    const bool favourites = &table == tableViewFavourite_.get();
-    if (!favourites && &table != tableViewHistory_.get()) return;
+    const bool favourites = &table == lists_.favourite.get();
+    if (!favourites && &table != lists_.history.get()) return;
     auto& list = favourites ? aryFavorite_ : aryHistory_;
     if (ip.row < 0 || std::size_t(ip.row) >= list.size()) return;
     const Value entry = list[std::size_t(ip.row)];
@@ -531,7 +520,7 @@ void RoadWayPage::commitDelete(ui::TableView& table, ui::IndexPath ip) {
 
 void RoadWayPage::didSelectRow(ui::TableView& table, ui::IndexPath ip) {
     table.deselectRow(ip, true);
-    const bool favourites = &table == tableViewFavourite_.get();
+    const bool favourites = &table == lists_.favourite.get();
     const auto& list = favourites ? aryFavorite_ : aryHistory_;
     if (ip.row < 0 || std::size_t(ip.row) >= list.size()) return;
     const Value entry = list[std::size_t(ip.row)];

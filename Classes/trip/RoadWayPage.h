@@ -77,10 +77,10 @@ public:
     const foundation::Value::Array& aryFavorite() const { return aryFavorite_; }
     std::shared_ptr<ui::TextField> startField() const { return startField_; }
     std::shared_ptr<ui::TextField> endField() const { return endField_; }
-    std::shared_ptr<ui::TableView> tableViewFavourite() const { return tableViewFavourite_; }
-    std::shared_ptr<ui::TableView> tableViewHistory() const { return tableViewHistory_; }
-    std::shared_ptr<ui::View> tableViewAdvertise() const { return tableViewAdvertise_; }
-    std::shared_ptr<AdvertiseTableController> advertiseTableController() const { return advertiseTableController_; }
+    std::shared_ptr<ui::TableView> tableViewFavourite() const { return lists_.favourite; }
+    std::shared_ptr<ui::TableView> tableViewHistory() const { return lists_.history; }
+    std::shared_ptr<ui::View> tableViewAdvertise() const { return lists_.advertView; }
+    std::shared_ptr<AdvertiseTableController> advertiseTableController() const { return lists_.adverts; }
     std::shared_ptr<MapLocationViewController> locator() const { return locator_; }
     std::shared_ptr<services::SpeechDialog> recognizerViewController() const { return recognizerViewController_; }
     std::shared_ptr<net::HttpRequest> formRequest() const { return formRequest_; }
@@ -188,9 +188,6 @@ private:
     std::shared_ptr<ui::TextField> startField_, endField_;
     std::shared_ptr<ui::Button> startStar_, endStar_;
     lines::ListTabs lists_;
-    std::shared_ptr<ui::TableView> tableViewFavourite_, tableViewHistory_;
-    std::shared_ptr<AdvertiseTableController> advertiseTableController_;
-    std::shared_ptr<ui::View> tableViewAdvertise_;
     std::shared_ptr<net::HttpRequest> formRequest_;
     std::shared_ptr<services::SpeechDialog> recognizerViewController_;
     std::shared_ptr<services::QRScannerViewController> scanner_;

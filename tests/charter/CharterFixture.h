@@ -132,13 +132,7 @@ protected:
 
     std::vector<std::string> toasts() { return testsupport::toastTexts(window()); }
     void clearToasts() { env.advance(3); }
-    std::vector<testsupport::ReceivedRequest> requestsOf(const std::string& path) {
-        std::vector<testsupport::ReceivedRequest> out;
-        for (const auto& r : server().requests()) {
-            if (r.path == path) out.push_back(r);
-        }
-        return out;
-    }
+    std::vector<testsupport::ReceivedRequest> requestsOf(const std::string& path) { return server().requestsTo(path); }
     // The screen can be drawn as it stands.
     bool draws() { return !display::Renderer::renderPNG(window(), 1).empty(); }
     std::shared_ptr<ui::PickerSheet> sheet() {

@@ -84,13 +84,7 @@ protected:
         window().drag({160, r.maxY() - 60}, {160, r.y() + 10}, 6);
         env.advance(1);
     }
-    std::vector<std::string> listTargets() {
-        std::vector<std::string> out;
-        for (const auto& r : server().requests()) {
-            if (r.path == kListPath) out.push_back(r.target);
-        }
-        return out;
-    }
+    std::vector<std::string> listTargets() { return server().targets(kListPath); }
     // The number shown in each row, as the rider scrolls through them.
     std::vector<std::string> shownRowNumbers(TravellingRouteTableView& page) {
         return testsupport::rowLabels(*page.tableView(), 1, true);

@@ -26,13 +26,7 @@ protected:
         window().typeText(text);
     }
     void send(TravellingRouteTableView& page) { ASSERT_TRUE(testsupport::tap(page.submitButton)); }
-    std::vector<testsupport::ReceivedRequest> sent() {
-        std::vector<testsupport::ReceivedRequest> out;
-        for (const auto& r : server().requests()) {
-            if (r.path == kSendPath) out.push_back(r);
-        }
-        return out;
-    }
+    std::vector<testsupport::ReceivedRequest> sent() { return server().requestsTo(kSendPath); }
 };
 
 }  // namespace

@@ -114,13 +114,7 @@ protected:
         env.advance(1);
         env.settle();
     }
-    std::vector<std::string> targets(const std::string& path) {
-        std::vector<std::string> out;
-        for (const auto& r : server().requests()) {
-            if (r.path == path) out.push_back(r.target);
-        }
-        return out;
-    }
+    std::vector<std::string> targets(const std::string& path) { return server().targets(path); }
     std::vector<std::string> askedPages(const std::string& path) {
         std::vector<std::string> out;
         for (const auto& t : targets(path)) out.push_back(queryOf(t)["Index"]);

@@ -153,12 +153,7 @@ protected:
         return tapped;
     }
     // The plan requests the service received, in order.
-    std::vector<testsupport::ReceivedRequest> planRequests() {
-        std::vector<testsupport::ReceivedRequest> out;
-        for (const auto& r : harness.server().requests())
-            if (r.path == kPlanPath) out.push_back(r);
-        return out;
-    }
+    std::vector<testsupport::ReceivedRequest> planRequests() { return harness.server().requestsTo(kPlanPath); }
 
     void pop() {
         harness.stack()->popViewController(false);

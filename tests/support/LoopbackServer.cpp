@@ -167,6 +167,21 @@ std::vector<std::string> LoopbackServer::targets() const {
     return out;
 }
 
+std::vector<ReceivedRequest> LoopbackServer::requestsTo(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    std::vector<ReceivedRequest> out;
+    for (const auto& r : requests_) {
+        if (r.path == path) out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<std::string> LoopbackServer::targets(const std::string& path) const {
+    std::vector<std::string> out;
+    for (const auto& r : requestsTo(path)) out.push_back(r.target);
+    return out;
+}
+
 std::size_t LoopbackServer::requestCount(const std::string& path) const {
     std::lock_guard lock(mutex_);
     return std::size_t(std::count_if(requests_.begin(), requests_.end(), [&](const auto& r) { return r.path == path; }));

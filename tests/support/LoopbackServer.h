@@ -74,6 +74,9 @@ public:
 
     std::vector<ReceivedRequest> requests() const;
     std::vector<std::string> targets() const;  // target of each request, in order
+    // The requests to one path, and their targets, in order.
+    std::vector<ReceivedRequest> requestsTo(const std::string& path) const;
+    std::vector<std::string> targets(const std::string& path) const;
     std::size_t requestCount(const std::string& path) const;
     void clearRequests();
 

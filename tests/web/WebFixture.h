@@ -104,9 +104,7 @@ protected:
     // The form fields of each list request, decoded, in order.
     std::vector<std::map<std::string, std::string>> listForms() {
         std::vector<std::map<std::string, std::string>> out;
-        for (const auto& r : server().requests()) {
-            if (r.path == kListPath) out.push_back(testsupport::queryOf("?" + r.body));
-        }
+        for (const auto& r : server().requestsTo(kListPath)) out.push_back(testsupport::queryOf("?" + r.body));
         return out;
     }
     std::vector<std::string> askedPages() {
