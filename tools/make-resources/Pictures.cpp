@@ -770,7 +770,10 @@ std::vector<Picture> catalogue() {
 bool isJpeg(const std::string& name) { return name.ends_with(".jpg"); }
 
 std::string fileName(const std::string& name, int scale) {
-    const std::string suffix = scale == 1 ? "" : "@" + std::to_string(scale) + "x";
+    std::string suffix;
+    if (scale != 1) {
+        suffix.append("@").append(std::to_string(scale)).append("x");
+    }
     const std::string ext = isJpeg(name) ? ".jpg" : ".png";
     if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0) {
         return name.substr(0, name.size() - ext.size()) + suffix + ext;
