@@ -113,7 +113,7 @@ void ScrollView::setTracking(bool on) {
     foundation::RunLoop::main()->setMode(on ? foundation::RunLoopMode::Tracking : foundation::RunLoopMode::Default);
 }
 
-void ScrollView::beginDragging() {
+void ScrollView::beginDragging(std::optional<Point> at) {
     if (!scrollEnabled_) return;
     stopAnimation();
     decelerating_ = false;
@@ -121,6 +121,8 @@ void ScrollView::beginDragging() {
     dragging_ = true;
     dragJudged_ = false;
     handedTo_.reset();
+    dragStart_ = at;
+    swiping_ = false;
     if (auto d = delegate_.lock()) d->scrollViewWillBeginDragging(*this);
 }
 
@@ -132,13 +134,25 @@ void ScrollView::dragBy(Point finger) {
         return;
     }
     if (!dragging_) return;
+    if (swiping_) {
+        swipeTravel_ = {swipeTravel_.x + finger.x, swipeTravel_.y + finger.y};
+        auto self = shared_from_this();
+        swipeMoved(swipeTravel_);
+        return;
+    }
     if (!dragJudged_ && (finger.x != 0 || finger.y != 0)) {
         dragJudged_ = true;
         if (std::fabs(finger.x) > std::fabs(finger.y) && !scrollsSideways()) {
+            auto self = shared_from_this();
+            if (dragStart_ && beginSwipe(*dragStart_, finger)) {
+                swiping_ = true;
+                swipeTravel_ = finger;
+                swipeMoved(swipeTravel_);
+                return;
+            }
             for (auto v = superview(); v; v = v->superview()) {
                 auto outer = std::dynamic_pointer_cast<ScrollView>(v);
                 if (!outer || !outer->isScrollEnabled() || !outer->scrollsSideways()) continue;
-                auto self = shared_from_this();
                 dragging_ = false;
                 tracking_ = false;  // the outer view keeps the run loop tracking
                 if (auto d = delegate_.lock()) d->scrollViewDidEndDragging(*this, false);
@@ -150,6 +164,8 @@ void ScrollView::dragBy(Point finger) {
         }
     }
     Point p{contentOffset().x - finger.x, contentOffset().y - finger.y};
+    // Content no wider than the view does not move sideways under the finger.
+    if (!scrollsSideways()) p.x = contentOffset().x;
     if (!bounces_) {
         // Without bouncing the content stops at its edges.
         const Point lo = minimumOffset(), hi = maximumOffset();
@@ -167,6 +183,14 @@ void ScrollView::endDragging() {
     }
     if (!dragging_) return;
     dragging_ = false;
+    if (swiping_) {
+        // The swipe kept the content where it was.
+        swiping_ = false;
+        auto self = shared_from_this();
+        if (auto d = delegate_.lock()) d->scrollViewDidEndDragging(*this, false);
+        setTracking(false);
+        return;
+    }
     Point target = contentOffset();
     const Point lo = minimumOffset(), hi = maximumOffset();
     if (paging_ && frame().width() > 0 && frame().height() > 0) {

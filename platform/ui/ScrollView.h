@@ -6,6 +6,7 @@
 // loop runs in tracking mode, so default-mode timers wait.
 
 #include <memory>
+#include <optional>
 
 #include "foundation/Timer.h"
 #include "ui/View.h"
@@ -55,11 +56,13 @@ public:
     bool isDragging() const { return dragging_; }
     bool isDecelerating() const { return decelerating_; }
 
-    // The rider's finger: begin, move by a distance (finger motion, so moving
+    // The rider's finger: begin (at: where it went down, in the view's own
+    // coordinates, when known), move by a distance (finger motion, so moving
     // right by 100 shows content further left), end. A drag that starts
-    // sideways on a view that cannot scroll sideways goes on as a drag of the
-    // nearest enclosing scroll view that can (an article inside a pager).
-    void beginDragging();
+    // sideways on a view that cannot scroll sideways is first offered to the
+    // view as a swipe of its own (beginSwipe); else it goes on as a drag of
+    // the nearest enclosing scroll view that can (an article inside a pager).
+    void beginDragging(std::optional<Point> at = std::nullopt);
     void dragBy(Point fingerDelta);
     void endDragging();
 
@@ -71,6 +74,13 @@ protected:
     // A change of the offset, reported to the delegate.
     virtual void didScroll();
     void applyOffset(Point p);
+    // A drag that starts sideways where the view does not scroll sideways:
+    // start is where the finger went down, finger its first move. A view
+    // that takes it as a gesture of its own (a table row's swipe) returns
+    // true; its content then stays where it is, and the finger's travel
+    // since it went down comes to swipeMoved on every move of this drag.
+    virtual bool beginSwipe(Point /*start*/, Point /*finger*/) { return false; }
+    virtual void swipeMoved(Point /*travel*/) {}
 
 private:
     void animateTo(Point target, bool deceleration);
@@ -91,6 +101,9 @@ private:
     // Whether this drag's direction was judged yet, and the view it went on in.
     bool dragJudged_ = false;
     std::weak_ptr<ScrollView> handedTo_;
+    std::optional<Point> dragStart_;
+    bool swiping_ = false;
+    Point swipeTravel_;
 
     std::shared_ptr<foundation::Timer> animation_;
     Point animFrom_, animTo_;

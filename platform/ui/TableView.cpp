@@ -11,6 +11,9 @@ namespace {
 // More than a screen and its neighbours can hold of the shortest headers.
 constexpr std::size_t kMaxPooledHeaders = 256;
 
+// The one table whose row shows its "删除".
+std::weak_ptr<TableView> gShowingDelete;
+
 }  // namespace
 
 // ---- Cell
@@ -206,7 +209,11 @@ Rect TableView::rectForHeader(int section) const {
 
 void TableView::recycle(const std::shared_ptr<TableViewCell>& cell) {
     cell->removeFromSuperview();
-    cell->deleteButton_.reset();
+    // A reused cell must not bring the button of the row it showed before.
+    if (cell->deleteButton_) {
+        cell->deleteButton_->removeFromSuperview();
+        cell->deleteButton_.reset();
+    }
     cell->setSelected(false);
     if (!cell->reuseIdentifier().empty()) reusable_[cell->reuseIdentifier()].push_back(cell);
 }
@@ -432,20 +439,39 @@ void TableView::setEditing(bool on, bool) {
     changed();
 }
 
-bool TableView::showDeleteConfirmation(IndexPath ip) {
-    auto ds = dataSource_.lock();
-    auto cell = cellForRow(ip);
-    if (!ds || !cell || !ds->canEditRow(*this, ip)) return false;
-    // One row at a time shows its button.
-    for (auto& [other, c] : cells_) {
+std::shared_ptr<TableView> TableView::showingDeleteConfirmation() {
+    // A reload or a scroll may have taken the row, and its button, away.
+    auto table = gShowingDelete.lock();
+    return table && table->shownDeleteButton() ? table : nullptr;
+}
+
+std::shared_ptr<Button> TableView::shownDeleteButton() const {
+    for (const auto& [ip, c] : cells_) {
+        if (c->deleteButton_) return c->deleteButton_;
+    }
+    return nullptr;
+}
+
+void TableView::hideDeleteConfirmation() {
+    for (auto& [ip, c] : cells_) {
         if (c->deleteButton_) {
             c->deleteButton_->removeFromSuperview();
             c->deleteButton_.reset();
         }
     }
+    if (gShowingDelete.lock().get() == this) gShowingDelete.reset();
+}
+
+bool TableView::showDeleteConfirmation(IndexPath ip) {
+    auto ds = dataSource_.lock();
+    auto cell = cellForRow(ip);
+    if (!ds || !cell || !ds->canEditRow(*this, ip)) return false;
+    // One row at a time shows its button.
+    if (auto other = gShowingDelete.lock()) other->hideDeleteConfirmation();
     auto del = tableDelegate_.lock();
     const std::string title = del ? del->titleForDeleteConfirmation(*this, ip) : std::string("删除");
-    auto button = std::make_shared<Button>(Rect{cell->frame().width() - 82, 0, 82, cell->frame().height()});
+    auto button = std::make_shared<Button>(
+        Rect{cell->frame().width() - kDeleteButtonWidth, 0, kDeleteButtonWidth, cell->frame().height()});
     button->setTitle(title);
     button->setTitleColor(Color::white());
     button->setBackgroundColor(Color::rgb255(255, 59, 48));
@@ -456,29 +482,46 @@ bool TableView::showDeleteConfirmation(IndexPath ip) {
         auto c = weakCell.lock();
         if (!table || !c) return;
         auto where = table->indexPathForCell(*c);
-        if (c->deleteButton_) {
-            c->deleteButton_->removeFromSuperview();
-            c->deleteButton_.reset();
-        }
+        table->hideDeleteConfirmation();
         if (!where) return;
         if (auto source = table->dataSource_.lock()) source->commitDelete(*table, *where);
     });
     cell->deleteButton_ = button;
     cell->addSubview(button);
+    gShowingDelete = std::static_pointer_cast<TableView>(shared_from_this());
     return true;
+}
+
+bool TableView::beginSwipe(Point start, Point finger) {
+    swipeRow_.reset();
+    if (finger.x >= 0) return false;  // a swipe to the right is no delete
+    auto ds = dataSource_.lock();
+    if (!ds) return false;
+    for (const auto& [ip, c] : cells_) {
+        if (!rectForRow(ip).contains(start)) continue;
+        if (!ds->canEditRow(*this, ip)) return false;
+        swipeRow_ = ip;
+        return true;
+    }
+    return false;
+}
+
+void TableView::swipeMoved(Point travel) {
+    if (!swipeRow_) return;
+    auto cell = cellForRow(*swipeRow_);
+    const bool shown = cell && cell->deleteButton_;
+    const bool far = travel.x <= -kDeleteButtonWidth / 2;
+    if (far && !shown) {
+        showDeleteConfirmation(*swipeRow_);
+    } else if (!far && shown) {
+        // The finger came back before lifting: the row closes again.
+        hideDeleteConfirmation();
+    }
 }
 
 void TableView::tapCell(TableViewCell& cell) {
     auto ip = indexPathForCell(cell);
     if (!ip) return;
-    // A tap elsewhere in a row that shows its delete button only hides it.
-    for (auto& [other, c] : cells_) {
-        if (c->deleteButton_) {
-            c->deleteButton_->removeFromSuperview();
-            c->deleteButton_.reset();
-            return;
-        }
-    }
     auto self = shared_from_this();
     selectRow(*ip, false);
     if (auto del = tableDelegate_.lock()) del->didSelectRow(*this, *ip);

@@ -182,8 +182,19 @@ public:
 
     bool isEditing() const { return editing_; }
     void setEditing(bool on, bool animated = false);
-    // The rider swipes a row: its "删除" button shows when the row may be deleted.
-    bool showDeleteConfirmation(IndexPath ip);
+
+    // Swipe to delete: a leftward drag over a row that the data source lets
+    // delete shows the row's "删除" button at its right end once the finger
+    // has gone half the button's width; a tap on it deletes the row through
+    // the data source. One row of one table shows it at a time, until the
+    // rider's next touch: the window hides it on any other tap (a tap in
+    // its table does nothing more) and at the start of any drag.
+    static constexpr double kDeleteButtonWidth = 82;
+    // The table whose row shows its "删除" now, or nullptr.
+    static std::shared_ptr<TableView> showingDeleteConfirmation();
+    // That row's button, or nullptr.
+    std::shared_ptr<Button> shownDeleteButton() const;
+    void hideDeleteConfirmation();
 
     // A tap of the rider on a cell.
     void tapCell(TableViewCell& cell);
@@ -191,8 +202,11 @@ public:
 protected:
     void didScroll() override;
     void frameSizeChanged(Size oldSize) override;
+    bool beginSwipe(Point start, Point finger) override;
+    void swipeMoved(Point travel) override;
 
 private:
+    bool showDeleteConfirmation(IndexPath ip);
     struct Section {
         double header = 0, footer = 0, top = 0;
         std::vector<double> rows;
@@ -229,6 +243,7 @@ private:
     bool laidOut_ = false;
     int reloads_ = 0;
     bool inLayout_ = false;
+    std::optional<IndexPath> swipeRow_;
 };
 
 }  // namespace ui

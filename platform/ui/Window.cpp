@@ -4,6 +4,7 @@
 #include "ui/Control.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/ScrollView.h"
+#include "ui/TableView.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
 #include "ui/ViewController.h"
@@ -64,6 +65,16 @@ void Window::makeKeyAndVisible() {
 
 bool Window::tap(Point p) {
     auto hit = hitTest(p);
+    // A row's "删除" goes at the next touch anywhere else; a tap in its own
+    // table does nothing more.
+    if (auto table = TableView::showingDeleteConfirmation()) {
+        const auto button = table->shownDeleteButton();
+        const bool onButton = hit && (hit == button || hit->isDescendantOf(button.get()));
+        if (!onButton) {
+            table->hideDeleteConfirmation();
+            if (hit && (hit == table || hit->isDescendantOf(table.get()))) return true;
+        }
+    }
     if (!hit) return false;
     auto keep = hit;
     if (auto control = std::dynamic_pointer_cast<Control>(hit)) {
@@ -96,6 +107,7 @@ bool Window::tapView(const View& v) {
 void Window::beginDrag(Point p) {
     endDrag();
     dragStart_ = dragLast_ = p;
+    if (auto table = TableView::showingDeleteConfirmation()) table->hideDeleteConfirmation();
     auto hit = hitTest(p);
     // A pan from the screen edge wins when a view on the way asks for it.
     for (auto v = hit; v; v = v->superview()) {
@@ -115,7 +127,7 @@ void Window::beginDrag(Point p) {
     for (auto v = hit; v; v = v->superview()) {
         if (auto scroll = std::dynamic_pointer_cast<ScrollView>(v); scroll && scroll->isScrollEnabled()) {
             dragScroll_ = scroll;
-            scroll->beginDragging();
+            scroll->beginDragging(scroll->convertPointFromWindow(p));
             return;
         }
         for (const auto& g : v->gestureRecognizers()) {

@@ -135,7 +135,8 @@ TEST_F(NavigationTableTest, TablesAskHeightsThenCellsAndReuseCells) {
     // A rider's tap selects the row; a swipe shows "删除", whose tap deletes it.
     ASSERT_TRUE(testsupport::tap(table->cellForRow({1, 0})));
     EXPECT_EQ(list->selected, (std::vector<IndexPath>{IndexPath{1, 0}}));
-    ASSERT_TRUE(table->showDeleteConfirmation({1, 0}));
+    const Rect row = table->cellForRow({1, 0})->convertRectToWindow(table->cellForRow({1, 0})->bounds());
+    window->drag({row.maxX() - 10, row.midY()}, {row.maxX() - 150, row.midY()});
     auto remove = table->cellForRow({1, 0})->deleteConfirmationButton();
     ASSERT_TRUE(remove);
     EXPECT_EQ(remove->currentTitle(), "删除");

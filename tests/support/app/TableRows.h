@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "support/AppEnvironment.h"
+#include "support/Screen.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/View.h"
+#include "ui/Window.h"
 
 namespace testsupport {
 
@@ -42,13 +44,22 @@ inline std::vector<std::string> buttonTitles(const std::shared_ptr<ui::View>& vi
     return titles;
 }
 
-// The rider swipes a row of the list and taps its "删除".
+// The rider drags a row of the list to the left, through the window, and
+// taps the "删除" that shows at its right end.
 inline void swipeDelete(AppEnvironment& env, ui::TableView& table, int row) {
-    ASSERT_TRUE(table.showDeleteConfirmation({0, row}));
     auto cell = table.cellForRow({0, row});
-    ASSERT_TRUE(cell && cell->deleteConfirmationButton());
-    EXPECT_EQ(cell->deleteConfirmationButton()->currentTitle(), "删除");
-    cell->deleteConfirmationButton()->handleTap();
+    ui::Window* window = table.window();
+    ASSERT_TRUE(cell && window);
+    const ui::Rect r = cell->convertRectToWindow(cell->bounds());
+    // Away from the screen's edge, where a pan of the side menu would start.
+    const ui::Point from{r.maxX() - 40, r.midY()};
+    auto under = window->hitTest(from);
+    ASSERT_TRUE(under && under->isDescendantOf(&table)) << "row " << row << " cannot be reached";
+    window->drag(from, {from.x - 150, from.y});
+    auto button = cell->deleteConfirmationButton();
+    ASSERT_TRUE(button) << "no 删除 on row " << row;
+    EXPECT_EQ(button->currentTitle(), "删除");
+    ASSERT_TRUE(tap(button));
     env.settle();
 }
 
