@@ -16,8 +16,6 @@ namespace {
 
 std::weak_ptr<TextView> gFirstResponderBox;
 
-bool endsWithLineBreak(const std::string& s) { return !s.empty() && (s.back() == '\n' || s.back() == '\r'); }
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiAlnum(char c) { return (c & 0x80) == 0 && std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
@@ -204,9 +202,8 @@ void TextView::pressReturn() {
 
 Rect TextView::textRect() const {
     const double width = std::max(0.0, frame().width() - kTextInset.left - kTextInset.right);
-    double height = TextMetrics::measure(text_, font_, {width, 0}, LineBreak::WordWrap).height;
-    // A last line that is still empty (after a line break) takes its room too.
-    if (endsWithLineBreak(text_)) height += TextMetrics::lineHeight(font_);
+    // A last line that is still empty (after a line break) is measured as a line too.
+    const double height = TextMetrics::measure(text_, font_, {width, 0}, LineBreak::WordWrap).height;
     return {kTextInset.left, kTextInset.top, width, std::max(height, TextMetrics::lineHeight(font_))};
 }
 
@@ -214,8 +211,7 @@ std::pair<double, double> TextView::caretLineSpan() const {
     const double width = std::max(0.0, frame().width() - kTextInset.left - kTextInset.right);
     const double line = TextMetrics::lineHeight(font_);
     const std::string before = text_.substr(0, foundation::utf8OffsetOfUtf16(text_, selected_.location));
-    double height = TextMetrics::measure(before, font_, {width, 0}, LineBreak::WordWrap).height;
-    if (endsWithLineBreak(before)) height += line;
+    const double height = TextMetrics::measure(before, font_, {width, 0}, LineBreak::WordWrap).height;
     const double bottom = kTextInset.top + std::max(height, line);
     return {bottom - line, bottom};
 }

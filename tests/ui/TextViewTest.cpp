@@ -139,6 +139,17 @@ TEST_F(TextViewTest, AReadOnlyBoxTakesNoKeyboardAndScrollsALongText) {
     EXPECT_LE(box->contentOffset().y, box->maximumOffset().y);
 }
 
+TEST_F(TextViewTest, AFinalLineBreakOpensOneEmptyLineWhereTheCaretStands) {
+    const double width = box->textRect().width();
+    const double twoLines = TextMetrics::measure("一\n二", box->font(), {width, 0}, LineBreak::WordWrap).height;
+    ASSERT_GT(twoLines, 1.5 * TextMetrics::lineHeight(box->font()));
+    box->setText("一\n");
+    EXPECT_EQ(box->textRect().height(), twoLines);
+    const auto [top, bottom] = box->caretLineSpan();  // the caret stands at the end
+    EXPECT_NEAR(bottom, TextView::kTextInset.top + twoLines, 0.5);
+    EXPECT_NEAR(bottom - top, TextMetrics::lineHeight(box->font()), 0.5);
+}
+
 TEST_F(TextViewTest, TypingKeepsTheCaretLineInView) {
     ASSERT_TRUE(box->becomeFirstResponder());
     for (int i = 0; i < 10; ++i) window->typeText("第" + std::to_string(i) + "行\n");
