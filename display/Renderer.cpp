@@ -13,7 +13,6 @@
 #include "display/PickerDrawing.h"
 #include "display/PickerViewDrawing.h"
 #include "display/TextLinks.h"
-#include "display/WebText.h"
 #include "foundation/Clock.h"
 #include "foundation/TextUtil.h"
 #include "mapkit/MBMapView.h"
@@ -328,22 +327,8 @@ void drawSwitch(cairo_t* cr, const ui::Switch& control, const ui::Rect& bounds) 
 }
 
 void drawWebView(cairo_t* cr, const ui::WebView& web, const ui::Rect& bounds) {
-    // A page is white unless the view says otherwise.
+    // A page is white unless the view says otherwise; its text view draws the text.
     if (!draw::isVisible(web.backgroundColor())) draw::fillRect(cr, bounds, ui::Color::white());
-    const std::string text = webViewText(web);
-    if (text.empty()) return;
-    draw::TextStyle style;
-    const bool address = web.source() == ui::WebView::Source::Url && web.statusCode() == 0;
-    style.font = ui::Font::system(address ? 12 : 15);
-    style.color = address ? ui::Color::gray() : ui::Color::black();
-    style.lineBreak = ui::LineBreak::WordWrap;
-    style.maxLines = 0;
-    style.centreVertically = false;
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, bounds.width(), bounds.height());
-    cairo_clip(cr);
-    draw::text(cr, text, style, draw::inset(bounds, 8, 8));
-    cairo_restore(cr);
 }
 
 // The bar's background, image or colour, runs up across the status bar strip

@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "net/HttpRequest.h"
+#include "ui/TextView.h"
+#include "ui/WebText.h"
 
 namespace ui {
 
@@ -22,7 +24,26 @@ std::string lower(std::string text) {
 
 }  // namespace
 
+WebView::WebView(Rect frame) : View(frame) {
+    page_ = std::make_shared<TextView>(bounds());
+    page_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    page_->setEditable(false);
+    page_->setBackgroundColor(Color::clear());
+    addSubview(page_);
+    showContent();
+}
+
 WebView::~WebView() { stopLoading(); }
+
+void WebView::showContent() {
+    // A page asked for by address shows its address, small and grey, until its reply came.
+    const bool address = source_ == Source::Url && status_ == 0;
+    page_->setFont(Font::system(address ? 12 : 15));
+    page_->setTextColor(address ? Color::gray() : Color::black());
+    page_->setDataDetectorTypes(address ? DataDetectorNone : DataDetectorAll);
+    page_->setText(webViewText(*this));
+    page_->setContentOffset({0, 0});
+}
 
 std::pair<std::string, std::string> WebView::typeAndCharset(const std::string& contentType) {
     std::string type = lower(trimmed(contentType.substr(0, contentType.find(';'))));
@@ -53,7 +74,7 @@ void WebView::loadHTMLString(std::string html, std::string baseURL) {
     mime_ = "text/html";
     encoding_ = "utf-8";
     status_ = 0;
-    changed();
+    showContent();
 }
 
 void WebView::loadData(std::string bytes, std::string mimeType, std::string encoding, std::string baseURL) {
@@ -64,7 +85,7 @@ void WebView::loadData(std::string bytes, std::string mimeType, std::string enco
     encoding_ = std::move(encoding);
     url_ = std::move(baseURL);
     status_ = 0;
-    changed();
+    showContent();
 }
 
 void WebView::loadURL(std::string url) {
@@ -75,7 +96,7 @@ void WebView::loadURL(std::string url) {
     mime_.clear();
     encoding_.clear();
     status_ = 0;
-    changed();
+    showContent();
 
     request_ = net::HttpRequest::make(url_);
     request_->setTimeout(timeout_);
@@ -109,7 +130,7 @@ void WebView::finished(net::HttpRequest& r) {
     mime_ = std::move(type);
     encoding_ = std::move(charset);
     status_ = r.statusCode();
-    changed();
+    showContent();
     if (auto delegate = delegate_.lock()) delegate->webViewDidFinishLoad(*this);
 }
 

@@ -2,7 +2,11 @@
 
 // A web view: what it was asked to show (an HTML text, a page address, or
 // bytes of a type in an encoding). No engine renders pages here and no
-// script runs; the display shows the text of what was loaded.
+// script runs: the view shows the readable text of what was loaded (see
+// WebText.h) in a read-only text view that fills it, so a page longer than
+// the view scrolls under the rider's finger, its web addresses and
+// telephone numbers open where they are drawn when tapped, and a sideways
+// drag goes on to a pager around it.
 //
 // A page asked for by address is fetched with a GET through the app's HTTP
 // client (http and https only, with a time-out). Any HTTP reply finishes the
@@ -25,6 +29,7 @@ class HttpRequest;
 
 namespace ui {
 
+class TextView;
 class WebView;
 
 class WebViewDelegate {
@@ -40,7 +45,7 @@ public:
     // Seconds a page fetch may take unless set.
     static constexpr double kDefaultTimeout = 30;
 
-    explicit WebView(Rect frame = {}) : View(frame) {}
+    explicit WebView(Rect frame = {});
     ~WebView() override;
 
     void loadHTMLString(std::string html, std::string baseURL = {});
@@ -71,9 +76,13 @@ public:
     // charset gives "utf-8", a missing type "text/html".
     static std::pair<std::string, std::string> typeAndCharset(const std::string& contentType);
 
+    // The text view that shows and scrolls the text, at the top after each load.
+    std::shared_ptr<TextView> textView() const { return page_; }
+
 private:
     void finished(net::HttpRequest& request);
     void failed(net::HttpRequest& request);
+    void showContent();
 
     Source source_ = Source::None;
     std::string content_, url_, mime_, encoding_;
@@ -82,6 +91,7 @@ private:
     double timeout_ = kDefaultTimeout;
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<net::HttpRequest> request_;
+    std::shared_ptr<TextView> page_;
 };
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 
 #include "CharterFixture.h"
 #include "info/WebViewController.h"
+#include "support/app/WebPages.h"
 #include "ui/WebView.h"
 
 using namespace chartertest;
@@ -125,4 +126,22 @@ TEST_F(DocumentPageTest, EveryFailureLeavesAnEmptyViewUnderTheTitle) {
     EXPECT_GE(foundation::AppClock::now() - before, std::chrono::seconds(60));
     expectEmptyUnderTitle(*page, "业务简介");
     server().release(kDocPath);
+}
+
+TEST_F(DocumentPageTest, ALongGbkDocumentIsReadToItsLastParagraphByDrags) {
+    const auto gbk = convert("<html><body><h1>业务简介</h1>" + testsupport::numberedParagraphs(81) + "</body></html>",
+                             "UTF-8", "GBK");
+    ASSERT_TRUE(gbk);
+    server().reply("/doc/long.html", html(*gbk, "text/html; charset=GBK"));
+    server().reply(kDocPath, 200, quotedEscaped(server().base() + "doc/long.html"));
+    auto page = openDocument("业务简介");
+    auto& web = *page->aWebview;
+    EXPECT_TRUE(testsupport::paragraphInSight(web, "业务简介"));
+    EXPECT_FALSE(testsupport::paragraphInSight(web, "第18段"));
+
+    EXPECT_GT(testsupport::dragToEnd(env, web), 3);
+    EXPECT_EQ(web.textView()->contentOffset(), web.textView()->maximumOffset());
+    EXPECT_TRUE(testsupport::paragraphInSight(web, "0000-9681 第81段"));
+    EXPECT_FALSE(testsupport::paragraphInSight(web, "业务简介"));
+    EXPECT_EQ(harness.top().get(), page.get());
 }

@@ -11,7 +11,6 @@
 #include <set>
 
 #include "display/Renderer.h"
-#include "display/WebText.h"
 #include "mapkit/MBColor.h"
 #include "mapkit/MBMapView.h"
 #include "support/AppEnvironment.h"
@@ -26,6 +25,7 @@
 #include "ui/TableView.h"
 #include "ui/TextField.h"
 #include "ui/TextMetrics.h"
+#include "ui/WebText.h"
 #include "ui/Window.h"
 
 using namespace ui;
@@ -505,9 +505,9 @@ TEST(WebTextTest, ShowsTheReadableTextOfAPage) {
         {"<ul><li>一</li><li>二</li></ul><!-- <p>hidden</p> -->  a \n  b", "\u2022 一\n\u2022 二\na b"},
         {"<p>unclosed &bogus; <b", "unclosed &bogus;"},
     };
-    for (const auto& [html, text] : pages) EXPECT_EQ(display::textFromHtml(html), text) << html;
+    for (const auto& [html, text] : pages) EXPECT_EQ(ui::textFromHtml(html), text) << html;
 
     WebView gbk;
     gbk.loadData("\xbf\xc2\xe1\xb0", "text/plain", "GBK");  // 柯岚 in GBK
-    EXPECT_EQ(display::webViewText(gbk), "柯岚");
+    EXPECT_EQ(ui::webViewText(gbk), "柯岚");
 }

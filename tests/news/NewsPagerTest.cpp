@@ -9,6 +9,7 @@
 #include "info/ZiXunCell.h"
 #include "shell/PublicMethodHelpers.h"
 #include "shell/PublicMethodStore.h"
+#include "support/app/WebPages.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/TextMetrics.h"
@@ -221,10 +222,12 @@ TEST_F(NewsPagerTest, TheBodyIsHtmlWhenThereIsOneElseTheTrimmedContent) {
         auto web = testsupport::findAll<ui::WebView>(*page);
         auto text = testsupport::findAll<ui::TextView>(*page);
         ASSERT_EQ(web.size(), c.web ? 1u : 0u);
-        ASSERT_EQ(text.size(), c.web ? 0u : 1u);
+        ASSERT_EQ(text.size(), 1u);  // a web view shows the page's text in a text view of its own
         if (c.web) {
             EXPECT_EQ(web[0]->content(), c.shown);
             EXPECT_EQ(web[0]->source(), ui::WebView::Source::Html);
+            EXPECT_EQ(text[0], web[0]->textView());
+            EXPECT_EQ(text[0]->text(), "网页正文");
         } else {
             EXPECT_EQ(text[0]->text(), c.shown);
             EXPECT_FALSE(text[0]->isEditable());
@@ -321,4 +324,36 @@ TEST_F(NewsPagerTest, ATappedTelephoneNumberOrAddressIsOpened) {
     // A tap on plain text opens nothing.
     ASSERT_TRUE(window().tap(text[0]->convertPointToWindow({area.x() + 3, area.y() + 5})));
     EXPECT_EQ(ui::Application::shared().openedURLs().size(), before + 1);
+}
+
+TEST_F(NewsPagerTest, ALongArticleIsReadToItsLastParagraphByDragsAndASidewaysDragStillTurnsThePage) {
+    auto pager = openPager(Value::array({item("long", "长文", "正文", testsupport::numberedParagraphs(59)),
+                                         item("next", "下一篇", "第二篇正文", Value())}),
+                           0);
+    auto page = article(*pager);
+    ASSERT_TRUE(page);
+    auto web = testsupport::findAll<ui::WebView>(*page);
+    ASSERT_EQ(web.size(), 1u);
+    EXPECT_TRUE(testsupport::paragraphInSight(*web[0], "第1段"));
+    EXPECT_FALSE(testsupport::paragraphInSight(*web[0], "第18段"));
+    EXPECT_FALSE(testsupport::paragraphInSight(*web[0], "0000-9659"));
+
+    EXPECT_GT(testsupport::dragToEnd(env, *web[0]), 3);
+    auto text = web[0]->textView();
+    EXPECT_EQ(text->contentOffset(), text->maximumOffset());
+    EXPECT_TRUE(testsupport::paragraphInSight(*web[0], "0000-9659"));
+    EXPECT_FALSE(testsupport::paragraphInSight(*web[0], "第1段"));
+    EXPECT_EQ(pager->pagingView()->currentPage(), 0);
+
+    // The number in the last paragraph opens where it is drawn now.
+    const auto before = ui::Application::shared().openedURLs().size();
+    ASSERT_TRUE(testsupport::tapLink(*web[0], "tel://00009659"));
+    ASSERT_EQ(ui::Application::shared().openedURLs().size(), before + 1);
+    EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://00009659");
+
+    // Sideways over the page: the pager turns, the page keeps its place.
+    const ui::Rect r = ui::visibleRectInWindow(*web[0]);
+    window().drag({r.maxX() - 30, r.midY()}, {r.x() + 30, r.midY()}, 8);
+    env.advance(1);
+    EXPECT_EQ(pager->pagingView()->currentPage(), 1);
 }

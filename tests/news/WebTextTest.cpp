@@ -1,9 +1,9 @@
-// What the display shows of a web view: the text of its HTML, nothing
+// What a web view shows: the text of its HTML, nothing
 // loaded, and bytes in another encoding converted even past a bad byte.
 
 #include <gtest/gtest.h>
 
-#include "display/WebText.h"
+#include "ui/WebText.h"
 #include "ui/WebView.h"
 
 TEST(WebViewTextTest, HtmlShowsAsTextAndOtherEncodingsAreConverted) {
@@ -25,6 +25,6 @@ TEST(WebViewTextTest, HtmlShowsAsTextAndOtherEncodingsAreConverted) {
         SCOPED_TRACE(c.name);
         ui::WebView web;
         web.loadData(c.bytes, c.mime, c.encoding);
-        EXPECT_EQ(display::webViewText(web), c.shown);
+        EXPECT_EQ(ui::webViewText(web), c.shown);
     }
 }

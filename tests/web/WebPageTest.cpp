@@ -6,7 +6,9 @@
 
 #include "WebFixture.h"
 #include "demo/Gbk.h"
-#include "display/WebText.h"
+#include "support/app/WebPages.h"
+#include "ui/Application.h"
+#include "ui/WebText.h"
 
 using namespace webtest;
 using testsupport::Reply;
@@ -55,7 +57,7 @@ TEST_F(WebTest, TheNoticeLoadsWhileTheSpinnerTurnsAndShowsItsTextDecodedByTheRep
         env.settle();
         EXPECT_FALSE(page->view()->viewWithTag(CustomDetailPage::kSpinnerTag));
         EXPECT_EQ(page->webView->statusCode(), 200);
-        const std::string text = display::webViewText(*page->webView);
+        const std::string text = ui::webViewText(*page->webView);
         EXPECT_NE(text.find("本客户端所载信息仅供参考。"), std::string::npos) << text;
         EXPECT_TRUE(toasts().empty());
         ASSERT_EQ(server().requests().size(), 1u);
@@ -126,4 +128,26 @@ TEST_F(WebTest, AClosedPageStopsItsLoadAndHearsNothingMore) {
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(web->statusCode(), 0);
     EXPECT_TRUE(web->content().empty());
+}
+
+TEST_F(WebTest, ALongPageAtAnAddressIsReadToItsLastParagraphByDragsAndItsLinksOpenWhereDrawn) {
+    server().reply("/long", html("<html><body>" + testsupport::numberedParagraphs(70) + "</body></html>",
+                                 "text/html; charset=utf-8"));
+    auto page = openNotice(server().base() + "long");
+    auto& web = *page->webView;
+    EXPECT_TRUE(testsupport::paragraphInSight(web, "第1段"));
+    EXPECT_FALSE(testsupport::paragraphInSight(web, "第18段"));
+
+    EXPECT_GT(testsupport::dragToEnd(env, web), 3);
+    EXPECT_TRUE(testsupport::paragraphInSight(web, "0000-9670 第70段"));
+
+    // Back up a little way: the number is elsewhere on screen and opens there.
+    const ui::Rect r = ui::visibleRectInWindow(web);
+    window().drag({r.midX(), r.y() + 20}, {r.midX(), r.y() + 50});
+    env.advance(1);
+    EXPECT_LT(web.textView()->contentOffset().y, web.textView()->maximumOffset().y);
+    const auto before = ui::Application::shared().openedURLs().size();
+    ASSERT_TRUE(testsupport::tapLink(web, "tel://00009670"));
+    ASSERT_EQ(ui::Application::shared().openedURLs().size(), before + 1);
+    EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://00009670");
 }

@@ -1,4 +1,4 @@
-#include "display/WebText.h"
+#include "ui/WebText.h"
 
 #include <glib.h>
 #include <iconv.h>
@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-namespace display {
+namespace ui {
 
 namespace {
 
-std::string lower(std::string_view s) {
+std::string asciiLower(std::string_view s) {
     std::string out(s);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return out;
@@ -148,10 +148,10 @@ std::string textFromHtml(const std::string& html) {
         if (closing) ++n;
         std::size_t nameEnd = n;
         while (nameEnd < close && std::isalnum(static_cast<unsigned char>(html[nameEnd]))) ++nameEnd;
-        const std::string tag = lower(std::string_view(html).substr(n, nameEnd - n));
+        const std::string tag = asciiLower(std::string_view(html).substr(n, nameEnd - n));
         i = close + 1;
         if (!closing && (tag == "script" || tag == "style" || tag == "head" || tag == "title")) {
-            const std::size_t end = lower(std::string_view(html).substr(i)).find("</" + tag);
+            const std::size_t end = asciiLower(std::string_view(html).substr(i)).find("</" + tag);
             if (end == std::string::npos) break;
             const std::size_t endClose = html.find('>', i + end);
             i = endClose == std::string::npos ? html.size() : endClose + 1;
@@ -169,21 +169,21 @@ std::string textFromHtml(const std::string& html) {
     return tidy(out);
 }
 
-std::string webViewText(const ui::WebView& view) {
-    using Source = ui::WebView::Source;
+std::string webViewText(const WebView& view) {
+    using Source = WebView::Source;
     if (view.source() == Source::None) return {};
     // A page asked for by address shows its address until its reply came.
     if (view.source() == Source::Url && view.statusCode() == 0) return view.url();
 
     std::string content = view.content();
-    const std::string encoding = lower(view.encoding());
+    const std::string encoding = asciiLower(view.encoding());
     if (!encoding.empty() && encoding != "utf-8" && encoding != "utf8") {
         content = toUtf8(content, view.encoding());
     }
-    const std::string mime = lower(view.mimeType());
+    const std::string mime = asciiLower(view.mimeType());
     if (view.source() == Source::Html || mime.find("html") != std::string::npos) return textFromHtml(content);
     if (mime.empty() || mime.starts_with("text/")) return content;
     return {};  // pictures, PDFs and the like: nothing we can show
 }
 
-}  // namespace display
+}  // namespace ui
