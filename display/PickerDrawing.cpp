@@ -94,12 +94,15 @@ bool drawPickerContent(cairo_t* cr, const ui::View& view, const ui::Rect& bounds
     const int reach = int(std::ceil(middle / rowH));
     for (std::size_t c = 0; c < columns.size() && c < frames.size(); ++c) {
         const auto& column = columns[c];
-        for (int step = -reach; step <= reach; ++step) {
-            const int row = column.selected + step;
+        // Between rows while the wheel turns; the row nearest the band is the one in it.
+        const double at = wheel->position(int(c));
+        const int nearest = int(std::lround(at));
+        for (int step = -reach - 1; step <= reach + 1; ++step) {
+            const int row = nearest + step;
             if (row < 0 || row >= int(column.rows.size())) continue;
-            const double y = middle - rowH / 2 + step * rowH;
+            const double y = middle - rowH / 2 + (row - at) * rowH;
             draw::TextStyle style;
-            const double distance = std::min(1.0, std::abs(step) / double(reach));
+            const double distance = std::min(1.0, std::abs(row - at) / double(reach));
             style.font = ui::Font::system(step == 0 ? 21 : 18);
             style.color = step == 0 ? ui::Color::black() : ui::Color::white(0.35 + 0.4 * distance);
             style.alignment = ui::TextAlignment::Center;

@@ -11,6 +11,8 @@
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/PageControl.h"
+#include "ui/PickerSheet.h"
+#include "ui/PickerView.h"
 #include "ui/ScrollView.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
@@ -160,6 +162,21 @@ void addContent(const ui::View& v, Value& node) {
     if (auto w = dynamic_cast<const ui::WebView*>(&v)) {
         if (!w->url().empty()) node.set("url", w->url());
         if (!w->content().empty()) node.set("contentBytes", w->content().size());
+    }
+    if (auto p = dynamic_cast<const ui::PickerView*>(&v)) {
+        Value titles = Value::array();
+        for (int row = 0; row < p->numberOfRows(); ++row) titles.append(p->titleForRow(row));
+        node.set("pickerRows", titles);
+        node.set("selectedRow", p->selectedRow());
+    }
+    if (auto w = dynamic_cast<const ui::PickerWheelView*>(&v)) {
+        // The text in the band of each wheel.
+        Value shown = Value::array();
+        for (const auto& column : w->columns()) {
+            const auto row = std::size_t(column.selected);
+            shown.append(row < column.rows.size() ? column.rows[row] : std::string());
+        }
+        node.set("wheelRows", shown);
     }
     if (auto bar = dynamic_cast<const ui::NavigationBar*>(&v)) {
         if (!bar->backgroundImageName().empty()) node.set("backgroundImage", bar->backgroundImageName());

@@ -2,12 +2,12 @@
 
 #include "foundation/Value.h"
 #include "shell/PublicMethodStore.h"
+#include "ui/Label.h"
 #include "ui/Screen.h"
 
 namespace {
 
 constexpr char kMainPage[] = "mainpage";
-constexpr char kRowIdentifier[] = "pickerRow";
 
 }  // namespace
 
@@ -15,11 +15,8 @@ void MainViewSettingController::loadView() {
     const double width = ui::Screen::main().bounds().width() - 20;
     auto v = std::make_shared<ui::View>(ui::Rect{0, 0, width, 249});
     v->setBackgroundColor(ui::Color::clear());
-    auto picker = std::make_shared<ui::TableView>(ui::Rect{0, (249 - kPickerHeight) / 2, width, kPickerHeight});
+    auto picker = std::make_shared<ui::PickerView>(ui::Rect{0, (249 - kPickerHeight) / 2, width, kPickerHeight});
     picker->setBackgroundColor(ui::Color::clear());
-    picker->setSeparatorStyle(ui::SeparatorStyle::None);
-    picker->setShowsVerticalScrollIndicator(false);
-    picker->setRowHeight(kRowHeight);
     v->addSubview(picker);
     myPickerView = picker;
     setView(v);
@@ -31,36 +28,37 @@ void MainViewSettingController::viewDidLoad() {
     if (!picker) return;
     auto self = sharedAs<MainViewSettingController>();
     picker->setDataSource(self);
-    picker->setTableDelegate(self);
-    picker->reloadData();
+    picker->setDelegate(self);
     // Whatever is stored (a number, a numeric text, nothing or something
     // else) picks a row that exists.
     std::int64_t row = PublicMethod::getObjectForKey(kMainPage).intValue();
     if (row < 0 || row >= std::int64_t(myPickerData.size())) row = 0;
-    picker->selectRow({0, int(row)}, false, ui::ScrollPosition::Middle);
+    picker->selectRow(int(row));
 }
 
-int MainViewSettingController::numberOfRows(ui::TableView&, int) { return int(myPickerData.size()); }
+int MainViewSettingController::numberOfRowsInPicker(ui::PickerView&) { return int(myPickerData.size()); }
 
-std::shared_ptr<ui::TableViewCell> MainViewSettingController::cellForRow(ui::TableView& table, ui::IndexPath ip) {
-    auto cell = table.dequeueReusableCell(kRowIdentifier);
-    if (!cell) {
-        // The row's label is made once with its cell and reused with it.
-        cell = std::make_shared<ui::TableViewCell>(ui::CellStyle::Default, kRowIdentifier);
-        cell->setBackgroundColor(ui::Color::clear());
-        ui::Label& label = cell->textLabel();
-        label.setTextColor(ui::Color::gray());
-        label.setFont(ui::Font::boldSystem(15));
-        label.setTextAlignment(ui::TextAlignment::Center);
-        label.setBackgroundColor(ui::Color::clear());
-        label.setAdjustsFontSizeToFitWidth(true);
-        label.setMinimumFontSize(8);
+std::string MainViewSettingController::titleForPickerRow(ui::PickerView&, int row) {
+    return row >= 0 && std::size_t(row) < myPickerData.size() ? myPickerData[std::size_t(row)] : std::string();
+}
+
+std::shared_ptr<ui::View> MainViewSettingController::viewForPickerRow(ui::PickerView& picker, int row,
+                                                                      std::shared_ptr<ui::View> reusing) {
+    // A row's label is made once and reused as rows come into sight.
+    auto label = std::dynamic_pointer_cast<ui::Label>(reusing);
+    if (!label) {
+        label = std::make_shared<ui::Label>();
+        label->setTextColor(ui::Color::gray());
+        label->setFont(ui::Font::boldSystem(15));
+        label->setTextAlignment(ui::TextAlignment::Center);
+        label->setBackgroundColor(ui::Color::clear());
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setMinimumFontSize(8);
     }
-    const auto row = std::size_t(ip.row);
-    cell->textLabel().setText(row < myPickerData.size() ? myPickerData[row] : std::string());
-    return cell;
+    label->setText(titleForPickerRow(picker, row));
+    return label;
 }
 
-void MainViewSettingController::didSelectRow(ui::TableView&, ui::IndexPath ip) {
-    PublicMethod::setObject(foundation::Value(ip.row), kMainPage);
+void MainViewSettingController::pickerDidSelectRow(ui::PickerView&, int row) {
+    PublicMethod::setObject(foundation::Value(row), kMainPage);
 }

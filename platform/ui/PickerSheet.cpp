@@ -5,6 +5,7 @@
 
 #include "foundation/Date.h"
 #include "foundation/Format.h"
+#include "ui/GestureRecognizer.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
 
@@ -36,6 +37,7 @@ int part(double date, const char* pattern) {
 // ---- The wheels
 
 void PickerWheelView::setColumns(std::vector<Column> columns) {
+    turn_.stop();
     columns_ = std::move(columns);
     for (auto& c : columns_) {
         c.selected = c.rows.empty() ? 0 : std::clamp(c.selected, 0, int(c.rows.size()) - 1);
@@ -48,6 +50,10 @@ void PickerWheelView::select(int column, int row) {
     auto& c = columns_[std::size_t(column)];
     if (c.rows.empty()) return;
     row = std::clamp(row, 0, int(c.rows.size()) - 1);
+    if (column == turningColumn_ && turn_.isTurning()) {
+        turn_.stop();
+        changed();
+    }
     if (row == c.selected) return;
     c.selected = row;
     changed();
@@ -76,16 +82,72 @@ std::vector<Rect> PickerWheelView::columnFrames() const {
     return out;
 }
 
-bool PickerWheelView::tapEnded(Point p) {
+double PickerWheelView::position(int column) const {
+    if (column < 0 || column >= int(columns_.size())) return 0;
+    if (column == turningColumn_ && turn_.isTurning()) return turn_.position();
+    return columns_[std::size_t(column)].selected;
+}
+
+int PickerWheelView::columnAt(double x) const {
     const auto frames = columnFrames();
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (p.x < frames[i].x() || p.x >= frames[i].maxX()) continue;
-        const double fromMiddle = p.y - bounds().height() / 2;
-        const int steps = int(std::lround(fromMiddle / kRowHeight));
-        select(int(i), columns_[i].selected + steps);
-        return true;
+        if (x >= frames[i].x() && x < frames[i].maxX()) return int(i);
     }
+    return -1;
+}
+
+bool PickerWheelView::tapEnded(Point p) {
+    const int column = columnAt(p.x);
+    if (column < 0) return true;
+    const double fromMiddle = p.y - bounds().height() / 2;
+    select(column, int(std::lround(position(column) + fromMiddle / kRowHeight)));
     return true;
+}
+
+void PickerWheelView::didMoveToWindow() {
+    if (fingerInstalled_) return;
+    fingerInstalled_ = addTurningPan(
+        *this, [](View& wheel, PanGestureRecognizer& pan) { static_cast<PickerWheelView&>(wheel).turnByFinger(pan); });
+}
+
+void PickerWheelView::turnByFinger(PanGestureRecognizer& pan) {
+    switch (pan.state()) {
+        case GestureState::Began: {
+            // The column under the finger turns, alone, from where it stands.
+            const int column = columnAt(pan.locationIn(*this).x);
+            if (turn_.isTurning() && turningColumn_ != column) {
+                // Another column still settling rests on its nearest row at once.
+                const int other = turningColumn_;
+                const int row = int(std::lround(turn_.position()));
+                turn_.stop();
+                select(other, row);
+            }
+            const double from = position(column);
+            turn_.stop();
+            turningColumn_ = column;
+            if (column < 0) return;
+            turn_.begin(from, int(columns_[std::size_t(column)].rows.size()));
+            changed();
+            break;
+        }
+        case GestureState::Changed:
+            if (!turn_.isTurning()) return;
+            turn_.follow(pan.translation().y);
+            changed();
+            break;
+        case GestureState::Ended:
+        case GestureState::Cancelled: {
+            std::weak_ptr<View> weak = weak_from_this();
+            const int column = turningColumn_;
+            turn_.release([] { changed(); },
+                          [weak, column](int row) {
+                              if (auto wheel = std::dynamic_pointer_cast<PickerWheelView>(weak.lock())) {
+                                  wheel->select(column, row);
+                              }
+                          });
+            break;
+        }
+    }
 }
 
 // ---- The sheet

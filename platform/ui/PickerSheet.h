@@ -5,8 +5,9 @@
 // above a wheel. The date sheet picks a calendar date (year, month, day
 // wheels), the list sheet one row of texts. "完成" reports the date or the
 // row to the done handler, "取消" calls the cancel handler; either closes
-// the sheet. A tap on a wheel row above or below the middle band turns that
-// wheel to it.
+// the sheet. A vertical drag turns the wheel under the finger, which settles
+// on the row nearest the middle band; a tap on a wheel row above or below
+// the band turns that wheel to it.
 
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/View.h"
+#include "ui/WheelTurn.h"
 
 namespace ui {
 
@@ -39,12 +41,24 @@ public:
     void setOnChange(std::function<void(int column, int row)> f) { onChange_ = std::move(f); }
     // The frame of each column in the wheel's bounds.
     std::vector<Rect> columnFrames() const;
+    // Where a column stands now: its row (fractional) in the middle band,
+    // between rows while it turns under the finger or settles.
+    double position(int column) const;
 
     bool tapEnded(Point locationInSelf) override;
 
+protected:
+    void didMoveToWindow() override;
+
 private:
+    int columnAt(double x) const;
+    void turnByFinger(PanGestureRecognizer& pan);
+
     std::vector<Column> columns_;
     std::function<void(int, int)> onChange_;
+    WheelTurn turn_{kRowHeight};
+    int turningColumn_ = -1;
+    bool fingerInstalled_ = false;
 };
 
 class PickerSheet : public View {

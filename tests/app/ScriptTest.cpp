@@ -164,13 +164,13 @@ TEST_F(ScriptedRun, ARiderOpensAPageByItsTextDragsItGoesBackAndTheDumpsShowIt) {
     // The start-page picker, scrolled into view, shows its rows with their texts.
     bool pickerRows = false;
     for (const auto& v : settings["views"].arrayItems()) {
-        if (v["class"].stringValue() != "TableView") continue;
-        EXPECT_EQ(v["rowCounts"][0].intValue(), 8);
-        for (const auto& row : v["rows"].arrayItems()) {
-            if (row["row"].intValue() == 0 && row["texts"][0].stringValue() == "线路查询") pickerRows = true;
-        }
+        if (v["class"].stringValue() != "PickerView") continue;
+        EXPECT_EQ(v["pickerRows"].count(), 8u);
+        EXPECT_EQ(v["selectedRow"].intValue(), 0);
+        pickerRows = v["pickerRows"][0].stringValue() == "线路查询";
     }
     EXPECT_TRUE(pickerRows);
+    EXPECT_TRUE(has(dumpTexts(settings), "线路查询"));
     const auto settingsTexts = dumpTexts(settings);
     EXPECT_TRUE(has(settingsTexts, "系统设置"));
     EXPECT_FALSE(has(settingsTexts, "定制班车"));  // the home page is not on screen
@@ -202,6 +202,42 @@ TEST_F(ScriptedRun, ARiderOpensAPageByItsTextDragsItGoesBackAndTheDumpsShowIt) {
         }
     }
     EXPECT_TRUE(lineButton);
+}
+
+TEST_F(ScriptedRun, DragStepsSwipeARowToDeleteItAndTurnAPickerWheel) {
+    const std::string r = env.root() + "/";
+    // The vehicle search stores "柯A" in the history (the vehicle page goes back home); its row is
+    // swiped and deleted; then the settings page is dragged up and its start-page wheel turned by a
+    // little more than two rows.
+    const int failures = run("wait:3;tapTag:102;wait:1;tapTag:9;wait:2;back;wait:1;tapTag:102;wait:1;tapTitle:历史信息;"
+                             "drag:250,198,80,198;dump:" + r + "swiped.json;tapTitle:删除;dump:" + r + "deleted.json;"
+                             "back;wait:1;tapText:系统设置;wait:1;drag:40,450,40,200,0.5;"
+                             "drag:160,480,160,400,0.4;wait:1;dump:" + r + "wheel.json",
+                             30);
+    EXPECT_EQ(failures, 0);
+
+    const auto historyRows = [](const Value& dump) {
+        int rows = -1;
+        for (const auto& v : dump["views"].arrayItems()) {
+            if (v["class"].stringValue() == "TableView" && !v.contains("shown")) {
+                rows = std::max(rows, int(v["rowCounts"][0].intValue()));
+            }
+        }
+        return rows;
+    };
+    const Value swiped = dump("swiped.json");
+    EXPECT_TRUE(has(dumpTexts(swiped), "删除"));
+    EXPECT_EQ(historyRows(swiped), 1);
+    const Value deleted = dump("deleted.json");
+    EXPECT_FALSE(has(dumpTexts(deleted), "删除"));
+    EXPECT_EQ(historyRows(deleted), 0);
+
+    bool turned = false;
+    const Value wheel = dump("wheel.json");
+    for (const auto& v : wheel["views"].arrayItems()) {
+        if (v["class"].stringValue() == "PickerView") turned = v["selectedRow"].intValue() == 2;
+    }
+    EXPECT_TRUE(turned);
 }
 
 TEST_F(ScriptedRun, OpenPushesAPageAndFailedStepsAreCounted) {

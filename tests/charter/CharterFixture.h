@@ -139,6 +139,17 @@ protected:
         auto sheets = ui::PickerSheet::visibleSheets();
         return sheets.empty() ? nullptr : sheets.back();
     }
+    // The rider drags a wheel of the sheet up by `rows` rows' height (down
+    // when negative) over its column, lets go, and it settles.
+    void turnWheel(ui::PickerSheet& s, int column, double rows) {
+        auto wheel = s.wheel();
+        const auto columns = wheel->columnFrames();
+        ASSERT_LT(std::size_t(column), columns.size());
+        const ui::Rect c = wheel->convertRectToWindow(columns[std::size_t(column)]);
+        const double y = c.midY() + (rows > 0 ? 50 : -50);
+        window().drag({c.midX(), y}, {c.midX(), y - rows * ui::PickerWheelView::kRowHeight});
+        env.advance(1);
+    }
 };
 
 }  // namespace chartertest

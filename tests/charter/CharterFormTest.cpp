@@ -93,16 +93,19 @@ TEST_F(CharterFormTest, TheDateSheetOpensOnTodayDoneWritesTheDateCancelChangesNo
     ASSERT_TRUE(dates);
     EXPECT_EQ(dates->title(), "用车时间");
     EXPECT_EQ(PublicMethod::getDateString(dates->date(), "yyyy-MM-dd"), kToday);
-    // The rider turns the day wheel two rows down and the month one up, then cancels.
-    dates->wheel()->select(2, dates->wheel()->columns()[2].selected + 2);
+    // The rider turns the day wheel on by about two rows, then cancels.
+    const int today = dates->wheel()->columns()[2].selected;
+    turnWheel(*dates, 2, 2.3);
+    EXPECT_EQ(dates->wheel()->columns()[2].selected, today + 2);
     ASSERT_TRUE(testsupport::tapText(window(), "取消"));
     EXPECT_FALSE(sheet());
     EXPECT_EQ(shownValue(*form, 1), kTomorrow);
 
     openSheet(*form, 1);
     dates = std::dynamic_pointer_cast<ui::DatePickerSheet>(sheet());
-    dates->wheel()->select(2, dates->wheel()->columns()[2].selected + 9);
-    dates->wheel()->select(1, dates->wheel()->columns()[1].selected + 1);
+    // Nine days on and a month on, each wheel settling on the row nearest the band.
+    turnWheel(*dates, 2, 8.6);
+    turnWheel(*dates, 1, 1.3);
     ASSERT_TRUE(testsupport::tapText(window(), "完成"));
     EXPECT_FALSE(sheet());
     EXPECT_EQ(shownValue(*form, 1), "2026-04-10");
@@ -117,13 +120,19 @@ TEST_F(CharterFormTest, TheTypeSheetListsTheTypesAndDoneTakesTheRowShown) {
     EXPECT_EQ(list->title(), "请选择车辆要求");
     EXPECT_EQ(list->rows(), (std::vector<std::string>{"车型1", "车型2", "车型3"}));
     EXPECT_EQ(list->selectedRow(), 0);
-    list->selectRow(2);
+    turnWheel(*list, 0, 2);
+    EXPECT_EQ(list->selectedRow(), 2);
     ASSERT_TRUE(testsupport::tapText(window(), "取消"));
     EXPECT_TRUE(env.logged("Block Picker Canceled"));
     EXPECT_EQ(form->Bustypeid, "1");
 
     openSheet(*form, 5);
     list = std::dynamic_pointer_cast<ui::ListPickerSheet>(sheet());
+    // A drag turns the wheel; it settles on the nearest row.
+    turnWheel(*list, 0, 0.8);
+    EXPECT_EQ(list->selectedRow(), 1);
+    turnWheel(*list, 0, -2);
+    EXPECT_EQ(list->selectedRow(), 0);
     // A tap two rows below the middle turns the wheel there.
     const ui::Rect wheel = list->wheel()->convertRectToWindow(list->wheel()->bounds());
     ASSERT_TRUE(window().tap({wheel.midX(), wheel.midY() + 2 * ui::PickerWheelView::kRowHeight}));

@@ -5,6 +5,7 @@
 #include "display/EventTranslator.h"
 #include "support/AppEnvironment.h"
 #include "ui/Button.h"
+#include "ui/PickerView.h"
 #include "ui/Screen.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
@@ -18,11 +19,27 @@ namespace {
 class Rows : public TableViewDataSource, public TableViewDelegate {
 public:
     int scrolled = 0;
-    int numberOfRows(TableView&, int) override { return 30; }
+    int count = 30;
+    std::vector<IndexPath> deleted;
+    int numberOfRows(TableView&, int) override { return count; }
     std::shared_ptr<TableViewCell> cellForRow(TableView&, IndexPath) override {
         return std::make_shared<TableViewCell>();
     }
     void scrollViewDidScroll(ScrollView&) override { ++scrolled; }
+    bool canEditRow(TableView&, IndexPath) override { return true; }
+    void commitDelete(TableView& t, IndexPath ip) override {
+        deleted.push_back(ip);
+        --count;
+        t.deleteRows({ip}, RowAnimation::Fade);
+    }
+};
+
+class Wheel : public PickerViewDataSource, public PickerViewDelegate {
+public:
+    std::vector<int> chosen;
+    int numberOfRowsInPicker(PickerView&) override { return 10; }
+    std::string titleForPickerRow(PickerView&, int row) override { return std::to_string(row); }
+    void pickerDidSelectRow(PickerView&, int row) override { chosen.push_back(row); }
 };
 
 }  // namespace
@@ -96,6 +113,41 @@ TEST_F(EventTranslatorTest, ADragScrollsTheTableUnderItAndIsNoTap) {
     input.wheel({160, 300}, {0, -40});  // the wheel turned towards the rider: further down the list
     env.settle();
     EXPECT_GT(table->contentOffset().y, before);
+}
+
+TEST_F(EventTranslatorTest, AMouseDragToTheLeftOverARowShowsItsDeleteAndAClickThereDeletesIt) {
+    auto rows = std::make_shared<Rows>();
+    auto table = std::make_shared<TableView>(Rect{0, 100, 320, 400});
+    table->setDataSource(rows);
+    table->setTableDelegate(rows);
+    table->reloadData();
+    window->addSubview(table);
+
+    // Row 2 stands at 188 to 232; the mouse goes down on it and moves left.
+    input.press({250, 210});
+    for (double x = 240; x >= 120; x -= 20) input.move({x, 212});
+    input.release({120, 212});
+    auto remove = table->cellForRow({0, 2})->deleteConfirmationButton();
+    ASSERT_TRUE(remove);
+    EXPECT_DOUBLE_EQ(table->contentOffset().y, 0);
+    const Rect r = remove->convertRectToWindow(remove->bounds());
+    click({r.midX(), r.midY()}, {r.midX(), r.midY()});
+    EXPECT_EQ(rows->deleted, (std::vector<IndexPath>{IndexPath{0, 2}}));
+    EXPECT_EQ(table->numberOfRows(0), 29);
+}
+
+TEST_F(EventTranslatorTest, AMouseDragTurnsAPickerWheel) {
+    auto rows = std::make_shared<Wheel>();
+    auto picker = std::make_shared<PickerView>(Rect{0, 200, 320, 216});
+    window->addSubview(picker);
+    picker->setDataSource(rows);
+    picker->setDelegate(rows);
+    input.press({160, 360});
+    for (double y = 350; y >= 360 - 3.2 * PickerView::kRowHeight; y -= 10) input.move({160, y});
+    input.release({160, 360 - 3.2 * PickerView::kRowHeight});
+    env.advance(1);
+    EXPECT_EQ(picker->selectedRow(), 3);
+    EXPECT_EQ(rows->chosen, std::vector<int>{3});
 }
 
 TEST_F(EventTranslatorTest, TypingAndKeysGoToTheFieldThatHasTheKeyboard) {

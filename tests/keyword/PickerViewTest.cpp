@@ -1,5 +1,7 @@
-// The one-column picker view of the platform: rows from its data source, a
-// tap on a row chooses it and tells the delegate, hidden it takes no taps.
+// The one-column picker view of the platform: rows from its data source (or
+// views from its delegate), a tap on a row chooses it and tells the
+// delegate, a drag turns the wheel and it settles on the nearest row,
+// hidden it takes no taps.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 
 #include "support/AppEnvironment.h"
 #include "support/Screen.h"
+#include "ui/Label.h"
 #include "ui/PickerView.h"
 #include "ui/Window.h"
 
@@ -40,6 +43,12 @@ protected:
     bool tapRow(int row) {
         const ui::Rect r = picker->convertRectToWindow(picker->rectForRow(row));
         return window.tap({r.midX(), r.midY()});
+    }
+    // The finger goes down on the wheel and moves `rows` rows' height up (down when negative).
+    void dragUp(double rows) {
+        const ui::Rect r = picker->convertRectToWindow(picker->bounds());
+        const double y = r.midY() + (rows > 0 ? 60 : -60);
+        window.drag({r.midX(), y}, {r.midX(), y - rows * ui::PickerView::kRowHeight});
     }
 };
 
@@ -112,4 +121,104 @@ TEST_F(PickerViewTest, WithoutDataSourceOrDelegateItStaysEmptyAndQuiet) {
     EXPECT_EQ(picker->selectedRow(), 0);
 }
 
+
+// A page's labels in place of the titles, reused as rows come into sight.
+class LabelRows : public Rows {
+public:
+    int made = 0;
+    std::shared_ptr<ui::View> viewForPickerRow(ui::PickerView& p, int row, std::shared_ptr<ui::View> reusing) override {
+        auto label = std::dynamic_pointer_cast<ui::Label>(reusing);
+        if (!label) {
+            label = std::make_shared<ui::Label>();
+            ++made;
+        }
+        label->setText(titleForPickerRow(p, row));
+        return label;
+    }
+};
+
 }  // namespace
+
+TEST_F(PickerViewTest, ADragTurnsTheWheelAndItSettlesOnTheNearestRow) {
+    struct Case {
+        const char* name;
+        double from, rows;  // where the wheel stands, how far the finger moves up
+        int settles;
+        std::vector<int> told;
+    };
+    const Case cases[] = {
+        {"two rows up", 0, 2, 2, {2}},
+        {"a little past one and a half", 1, 1.6, 3, {3}},
+        {"a little short of one and a half", 1, 1.4, 2, {2}},
+        {"down again", 4, -2.7, 1, {1}},
+        {"not far enough to leave its row", 3, 0.3, 3, {}},
+        {"beyond the last row", 2, 12, 6, {6}},
+        {"beyond the first row", 5, -12, 0, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        picker->selectRow(int(c.from));
+        rows->chosen.clear();
+        dragUp(c.rows);
+        env.advance(1);
+        EXPECT_FALSE(picker->isTurning());
+        EXPECT_EQ(picker->selectedRow(), c.settles);
+        EXPECT_EQ(picker->wheelPosition(), c.settles);
+        EXPECT_EQ(rows->chosen, c.told);
+    }
+}
+
+TEST_F(PickerViewTest, WhileItTurnsTheRowsStandWhereTheFingerHasThem) {
+    const ui::Rect r = picker->convertRectToWindow(picker->bounds());
+    window.beginDrag({r.midX(), r.midY() + 40});
+    window.moveDrag({r.midX(), r.midY() + 40 - 1.25 * ui::PickerView::kRowHeight});
+    EXPECT_TRUE(picker->isTurning());
+    EXPECT_DOUBLE_EQ(picker->wheelPosition(), 1.25);
+    EXPECT_EQ(picker->selectedRow(), 0);
+    // A row is drawn, and taken by a tap, where the turn has it.
+    EXPECT_DOUBLE_EQ(picker->rectForRow(1).midY(), r.height() / 2 + 0.25 * -ui::PickerView::kRowHeight);
+    window.endDrag();
+    env.advance(0.1);  // settling: still between rows
+    EXPECT_GT(picker->wheelPosition(), 1.0);
+    EXPECT_LT(picker->wheelPosition(), 1.25);
+    // A tap while it settles chooses the tapped row at once.
+    ASSERT_TRUE(tapRow(3));
+    EXPECT_FALSE(picker->isTurning());
+    EXPECT_EQ(picker->selectedRow(), 3);
+    env.advance(1);
+    EXPECT_EQ(picker->selectedRow(), 3);
+    EXPECT_EQ(rows->chosen, std::vector<int>{3});
+}
+
+TEST_F(PickerViewTest, TheDelegatesViewsShowTheRowsInSightAndTurnWithThem) {
+    auto labels = std::make_shared<LabelRows>();
+    labels->titles = rows->titles;
+    picker->setDataSource(labels);
+    picker->setDelegate(labels);
+    // 180 points show five rows and parts of two more: the rows in sight have views, in their rows.
+    for (int row : {0, 1, 2, 3}) {
+        auto label = std::dynamic_pointer_cast<ui::Label>(picker->viewForRow(row));
+        ASSERT_TRUE(label) << row;
+        EXPECT_EQ(label->text(), labels->titles[std::size_t(row)]);
+        EXPECT_EQ(label->frame().midY(), picker->rectForRow(row).midY());
+    }
+    EXPECT_FALSE(picker->viewForRow(5));
+
+    dragUp(4);
+    env.advance(1);
+    EXPECT_EQ(picker->selectedRow(), 4);
+    auto label = std::dynamic_pointer_cast<ui::Label>(picker->viewForRow(6));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "庚");
+    EXPECT_EQ(label->frame().midY(), picker->rectForRow(6).midY());
+    EXPECT_FALSE(picker->viewForRow(0));
+    // The labels of rows that leave serve the rows that come: never more than fit at once.
+    dragUp(-4);
+    env.advance(1);
+    dragUp(4);
+    env.advance(1);
+    EXPECT_LE(labels->made, 7);
+    // A tap where a label shows chooses its row.
+    ASSERT_TRUE(tapRow(6));
+    EXPECT_EQ(labels->chosen, (std::vector<int>{4, 0, 4, 6}));
+}

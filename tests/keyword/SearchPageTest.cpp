@@ -105,6 +105,20 @@ TEST_F(SearchPageTest, ChoosingACityHoldsTheNextSearchNotTheOneSent) {
     EXPECT_EQ(query().regionId(), 11);
 }
 
+TEST_F(SearchPageTest, TurningTheCityWheelByADragChoosesTheCityItSettlesOn) {
+    MBRegionTree::setTree(threeLevels());
+    auto page = openSearch();
+    ASSERT_TRUE(testsupport::tap(page->btn_city()));
+    const auto picker = page->pv_citys();
+    const ui::Rect r = picker->convertRectToWindow(picker->bounds());
+    window().drag({r.midX(), r.midY() + 50}, {r.midX(), r.midY() + 50 - 1.8 * ui::PickerView::kRowHeight});
+    EXPECT_FALSE(picker->isHidden());  // until the wheel rests
+    env.advance(1);
+    EXPECT_EQ(page->btn_city()->currentTitle(), "丙市");
+    EXPECT_TRUE(picker->isHidden());
+    EXPECT_EQ(query().regionId(), 20);
+}
+
 TEST_F(SearchPageTest, AnEmptyKeywordOrTheHintSearchesNothing) {
     auto page = openSearch();
     search(*page, "");

@@ -9,6 +9,8 @@
 #include "shell/settings.h"
 #include "support/app/AppHarness.h"
 #include "ui/AlertView.h"
+#include "ui/Label.h"
+#include "ui/PickerView.h"
 
 using foundation::Value;
 using services::SoundEventKind;
@@ -31,11 +33,8 @@ public:
         EXPECT_EQ(b.currentImageName(), b.isSelected() ? "check_true.png" : "check_false.png");
         return b.isSelected();
     }
-    std::shared_ptr<ui::TableView> picker() { return page->mainPageSetting->myPickerView.lock(); }
-    int pickedRow() {
-        auto row = picker()->indexPathForSelectedRow();
-        return row ? row->row : -1;
-    }
+    std::shared_ptr<ui::PickerView> picker() { return page->mainPageSetting->myPickerView.lock(); }
+    int pickedRow() { return picker()->selectedRow(); }
 };
 
 TEST_F(SettingsTest, AFreshInstallShowsTheDefaults) {
@@ -268,18 +267,32 @@ TEST_F(SettingsTest, TheStartPagePickerStoresTheRowIndex) {
     open();
     EXPECT_EQ(page->mainPageSetting->myPickerData,
               (std::vector<std::string>{"线路查询", "站点查询", "导乘", "周边", "资讯信息", "我的收藏", "失物招领", "意见反馈"}));
-    // The rider scrolls down to the picker and picks a row.
-    page->scrollView->setContentOffset(page->scrollView->maximumOffset());
-    auto cell = picker()->cellForRow({0, 3});
-    ASSERT_TRUE(cell);
-    EXPECT_EQ(cell->textLabel().text(), "周边");
-    EXPECT_EQ(cell->textLabel().textColor(), ui::Color::gray());
-    EXPECT_EQ(cell->textLabel().font(), ui::Font::boldSystem(15));
-    ASSERT_TRUE(testsupport::tap(cell));
+    // The rider drags the page up to the picker, starting beside it.
+    harness.window().drag({40, 450}, {40, 150});
+    env.advance(1);
+    EXPECT_EQ(page->scrollView->contentOffset(), page->scrollView->maximumOffset());
+    auto label = std::dynamic_pointer_cast<ui::Label>(picker()->viewForRow(3));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "周边");
+    EXPECT_EQ(label->textColor(), ui::Color::gray());
+    EXPECT_EQ(label->font(), ui::Font::boldSystem(15));
+    EXPECT_EQ(label->textAlignment(), ui::TextAlignment::Center);
+
+    // The wheel turned up by a little more than three rows settles on the fourth.
+    const ui::Rect wheel = picker()->convertRectToWindow(picker()->bounds());
+    const double rowH = ui::PickerView::kRowHeight;
+    harness.window().drag({wheel.midX(), wheel.midY() + 60}, {wheel.midX(), wheel.midY() + 60 - 3.3 * rowH});
+    EXPECT_TRUE(PublicMethod::getObjectForKey("mainpage").isNil());  // not before it rests
+    env.advance(1);
     EXPECT_EQ(PublicMethod::getObjectForKey("mainpage"), Value(3));
     EXPECT_EQ(pickedRow(), 3);
+    EXPECT_EQ(page->scrollView->contentOffset(), page->scrollView->maximumOffset());  // the page stayed
 
+    // A tap on a row where it stands picks it too.
+    const ui::Rect second = picker()->convertRectToWindow(picker()->rectForRow(1));
+    ASSERT_TRUE(harness.window().tap({second.midX(), second.midY()}));
+    EXPECT_EQ(PublicMethod::getObjectForKey("mainpage"), Value(1));
     leave();
     open();
-    EXPECT_EQ(pickedRow(), 3);
+    EXPECT_EQ(pickedRow(), 1);
 }
