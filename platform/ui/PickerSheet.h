@@ -32,7 +32,8 @@ public:
         int selected = 0;
         double width = 0;  // points; 0 shares the rest equally
     };
-    explicit PickerWheelView(Rect frame = {}) : View(frame) {}
+    // Rows beyond the wheel's height do not show over the bar above it.
+    explicit PickerWheelView(Rect frame = {}) : View(frame) { setClipsToBounds(true); }
 
     const std::vector<Column>& columns() const { return columns_; }
     void setColumns(std::vector<Column> columns);

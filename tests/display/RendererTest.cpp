@@ -20,6 +20,7 @@
 #include "ui/Label.h"
 #include "ui/NavigationBar.h"
 #include "ui/PageControl.h"
+#include "ui/PickerSheet.h"
 #include "ui/Screen.h"
 #include "ui/ScrollView.h"
 #include "ui/TableView.h"
@@ -246,6 +247,35 @@ TEST_F(RendererTest, ScrollViewShowsItsContentShiftedByTheOffsetAndClippedToItsB
     EXPECT_TRUE(near(shot.at(200, 125), kRed));   // the part beyond the right edge is cut off
     EXPECT_TRUE(near(shot.at(50, 175), kRed));    // nothing at content 200..250
     EXPECT_TRUE(near(shot.at(50, 90), kRed));     // the green top scrolled out, not drawn above
+}
+
+TEST_F(RendererTest, APickerWheelDrawsItsRowsWhereTheFingerHasThemAndOnlyWithinItself) {
+    auto white = coloured(window->bounds(), Color::white());
+    window->addSubview(white);
+    auto wheel = std::make_shared<PickerWheelView>(Rect{0, 200, 320, 108});
+    PickerWheelView::Column column;
+    for (const char* row : {"一", "二", "三", "四", "五", "六", "七", "八", "九"}) column.rows.push_back(row);
+    column.selected = 4;
+    wheel->setColumns({column});
+    window->addSubview(wheel);
+    const Rect above{0, 100, 320, 100}, bandMiddle{0, 253, 320, 2};
+
+    const Picture rest(png());
+    EXPECT_TRUE(rest.ink(above, 250).empty()) << "the rows beyond the wheel stay out of sight";
+    EXPECT_FALSE(rest.ink(bandMiddle).empty()) << "the chosen row stands in the band";
+
+    // Half a row up under the finger: two rows share the band, none in its middle.
+    window->beginDrag({160, 270});
+    window->moveDrag({160, 270 - PickerWheelView::kRowHeight / 2});
+    const Picture turning(png());
+    EXPECT_TRUE(turning.ink(bandMiddle).empty());
+    EXPECT_FALSE(turning.ink({0, 260, 320, 25}).empty());  // the row coming in, half way
+    EXPECT_TRUE(turning.ink(above, 250).empty());
+    window->endDrag();
+    env.advance(1);
+    EXPECT_EQ(wheel->columns()[0].selected, 5);  // half way rounds on
+    const Picture settled(png());
+    EXPECT_FALSE(settled.ink(bandMiddle).empty());
 }
 
 TEST_F(RendererTest, PresentationTransformTurnsAViewAboutItsCentre) {
