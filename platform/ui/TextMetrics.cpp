@@ -302,7 +302,13 @@ void* TextMetrics::createLayout(void* cairoContext, const std::string& text, con
     std::lock_guard lock(e.mutex);
     if (!e.fontMap) return nullptr;
     PangoContext* context = makeContext(e.fontMap);
-    if (cairoContext) pango_cairo_update_context(static_cast<cairo_t*>(cairoContext), context);
+    if (cairoContext) {
+        pango_cairo_update_context(static_cast<cairo_t*>(cairoContext), context);
+        // The drawing's scale stays out of the layout: with it, Pango makes an
+        // empty line (between paragraphs) as much lower as the scale is large,
+        // and a long text would be drawn shorter than it was measured.
+        pango_context_set_matrix(context, nullptr);
+    }
     PangoLayout* layout = buildLayout(context, e.family, text, font, width, lineBreak, alignment);
     g_object_unref(context);  // the layout holds its own reference
     return layout;

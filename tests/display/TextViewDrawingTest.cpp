@@ -94,3 +94,19 @@ TEST_F(TextViewDrawingTest, AScrolledBoxDrawsItsTextMoved) {
     box->setContentOffset(box->maximumOffset());
     EXPECT_GT(Pixels(png()).count(0, 60, 200, 100, ink), 10);
 }
+
+TEST_F(TextViewDrawingTest, ALongTextOfParagraphsEndsWhereItWasMeasuredAtEveryScale) {
+    box->setEditable(false);
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "第" + std::to_string(i) + "段\n\n";
+    box->setText(text + "末");
+    box->setContentOffset(box->maximumOffset());
+    for (double scale : {1.0, 1.65625, 2.0}) {
+        SCOPED_TRACE(scale);
+        const Pixels shot(display::Renderer::renderPNG(*window, scale));
+        // The last line stands at the bottom of the box, above its inset; nothing is drawn below it.
+        const int lastTop = int((100 - TextView::kTextInset.bottom - 20) * scale), bottom = int(100 * scale);
+        EXPECT_GT(shot.count(0, lastTop, int(200 * scale), bottom, ink), 10);
+        EXPECT_GT(shot.count(0, 0, int(200 * scale), lastTop, ink), 10);
+    }
+}
