@@ -57,6 +57,16 @@ protected:
         window->addSubview(button);
     }
 
+    // A list of rows below the button, 400 points high.
+    std::shared_ptr<TableView> tableOf(const std::shared_ptr<Rows>& rows) {
+        auto table = std::make_shared<TableView>(Rect{0, 100, 320, 400});
+        table->setDataSource(rows);
+        table->setTableDelegate(rows);
+        table->reloadData();
+        window->addSubview(table);
+        return table;
+    }
+
     void click(Point down, Point up) {
         input.press(down);
         input.move(up);
@@ -91,11 +101,7 @@ TEST_F(EventTranslatorTest, TapsDoNotReachHiddenOrInertControls) {
 
 TEST_F(EventTranslatorTest, ADragScrollsTheTableUnderItAndIsNoTap) {
     auto rows = std::make_shared<Rows>();
-    auto table = std::make_shared<TableView>(Rect{0, 100, 320, 400});
-    table->setDataSource(rows);
-    table->setTableDelegate(rows);
-    table->reloadData();
-    window->addSubview(table);
+    auto table = tableOf(rows);
 
     input.press({160, 400});
     input.move({160, 380});
@@ -117,11 +123,7 @@ TEST_F(EventTranslatorTest, ADragScrollsTheTableUnderItAndIsNoTap) {
 
 TEST_F(EventTranslatorTest, AMouseDragToTheLeftOverARowShowsItsDeleteAndAClickThereDeletesIt) {
     auto rows = std::make_shared<Rows>();
-    auto table = std::make_shared<TableView>(Rect{0, 100, 320, 400});
-    table->setDataSource(rows);
-    table->setTableDelegate(rows);
-    table->reloadData();
-    window->addSubview(table);
+    auto table = tableOf(rows);
 
     // Row 2 stands at 188 to 232; the mouse goes down on it and moves left.
     input.press({250, 210});
