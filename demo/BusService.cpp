@@ -437,7 +437,8 @@ Reply BusService::busState(const Request& r) {
             const auto vehicle = s.vehicleOf(name);
             if (!vehicle) continue;
             const int fleet = s.fleetSize();
-            auto shift = [&](int k) { return Json(clockText(s.departureSecond(k)) + " 开往" + s.terminal().name); };
+            // A trip by its departure alone: the vehicle page gives each text one line of 150 points.
+            auto shift = [&](int k) { return Json(clockText(s.departureSecond(k))); };
             Json out{{"Busid", name}, {"BusName", Schedule::plate(name)}, {"Routename", line.name}};
             std::optional<Bus> running;
             for (const Bus& bus : s.busesAt(r.now.second)) {
