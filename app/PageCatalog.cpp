@@ -111,7 +111,7 @@ Entry advertDetailOfDemo() {
         foundation::Value advert = foundation::Value::dictionary();
         advert.set("adid", "701");
         advert.set("title", "岚湖边茶室");
-        advert.set("imgurl", ServerBase::mainAPI() + "pictures/ad-701.png");
+        advert.set("imgurl", ServerBase::mainAPI() + "pictures/ad-701.jpg");
         advert.set("price", "人均¥45");
         advert.set("tel", "0000-6602701");
         advert.set("address", "岚湖路12号");
