@@ -677,12 +677,13 @@ void busInterior(cairo_t* cr, int level) {
         fillCircle(cr, seat.x, seat.y - 58 * s, 9 * s, Color::rgb255(40, 36, 34));
         fillRoundedRect(cr, seat.x - 14 * s, seat.y - 48 * s, 28 * s, 30 * s, 8 * s, clothes[i % 6]);
     }
-    for (int i = 0; i < standing; ++i) {
-        const double t = 0.1 + 0.8 * double(i) / std::max(1, standing);
-        const double s = 1 - 0.7 * t;
-        const double x = vx + ((i % 2) ? 1 : -1) * (10 + (i % 4) * 9) * s;
-        const double ground = h - 10 - (h - 10 - vy) * t;
-        person(cr, x, ground, 130 * s, clothes[(i + 2) % 6]);
+    // Standing riders down the aisle, the far ones first so that the near ones stand before them.
+    for (int i = standing - 1; i >= 0; --i) {
+        const double t = 0.12 + 0.7 * double(i) / std::max(1, standing - 1);
+        const double s = 1 - 0.78 * t;
+        const double x = vx + ((i % 2) ? 1 : -1) * (8 + (i % 3) * 12) * s;
+        const double ground = h - 40 - (h - 40 - vy) * t + 6 * s;
+        person(cr, x, ground, 104 * s, clothes[(i + 2) % 6]);
     }
     // The poles and the grab rail.
     for (double t : {0.15, 0.45}) {
