@@ -84,7 +84,7 @@ const std::map<std::string, BusService::Operation, std::less<>>& BusService::ope
         {"Query_FeedBackInfo", &BusService::answeredFeedback},
         {"FeedBackInfo", &BusService::sendFeedback},
         {"Query_GetContractBusType", &BusService::charterTypes},
-        {"Query_GetDefaultPic", &BusService::charterTypes},
+        {"Query_GetDefaultPic", &BusService::charterSlides},
         {"Submit_BusContracts", &BusService::submitCharter},
         {"Query_GetBusContractDoc", &BusService::charterDocument},
         {"user_legalnotices", &BusService::legalNotices},
@@ -437,7 +437,8 @@ Reply BusService::busState(const Request& r) {
             const auto vehicle = s.vehicleOf(name);
             if (!vehicle) continue;
             const int fleet = s.fleetSize();
-            auto shift = [&](int k) { return Json(clockText(s.departureSecond(k)) + " 开往" + s.terminal().name); };
+            // A trip by its departure alone: the vehicle page gives each text one line of 150 points.
+            auto shift = [&](int k) { return Json(clockText(s.departureSecond(k))); };
             Json out{{"Busid", name}, {"BusName", Schedule::plate(name)}, {"Routename", line.name}};
             std::optional<Bus> running;
             for (const Bus& bus : s.busesAt(r.now.second)) {
@@ -596,13 +597,20 @@ Reply BusService::sendFeedback(const Request& r) {
 
 // ---- charter buses, documents ----------------------------------------
 
-Reply BusService::charterTypes(const Request&) {
+Reply BusService::charterTypes(const Request&) { return jsonReply(charterTypeList("Bustypepic")); }
+
+// The slideshow shows each type on the city's streets: the same records with
+// their slideshow picture.
+Reply BusService::charterSlides(const Request&) { return jsonReply(charterTypeList("Slidepic")); }
+
+Json BusService::charterTypeList(const char* pictureKey) const {
     Json types = Json::array();
     for (auto type : data_.busTypes) {
-        type["Bustypepic"] = url(type["Bustypepic"].get<std::string>());
+        type["Bustypepic"] = url(type[pictureKey].get<std::string>());
+        type.erase("Slidepic");
         types.push_back(std::move(type));
     }
-    return jsonReply(types);
+    return types;
 }
 
 Reply BusService::submitCharter(const Request& r) {

@@ -7,6 +7,7 @@
 
 #include <pango/pangocairo.h>
 
+#include "display/BlurDrawing.h"
 #include "display/Drawing.h"
 #include "display/ImageCache.h"
 #include "display/MapDrawing.h"
@@ -17,6 +18,7 @@
 #include "foundation/Clock.h"
 #include "foundation/TextUtil.h"
 #include "mapkit/MBMapView.h"
+#include "ui/BlurView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -505,6 +507,8 @@ void drawView(cairo_t* cr, const ui::View& view, int depth, bool isRoot) {
         cairo_restore(cr);
         return;
     }
+    // A live blur softens what is drawn beneath it before it draws itself.
+    if (auto* blur = dynamic_cast<const ui::BlurView*>(&view)) blurBeneath(cr, bounds, blur->blurRadius(), alpha);
     const bool group = alpha < 1;
     if (group) cairo_push_group(cr);
 

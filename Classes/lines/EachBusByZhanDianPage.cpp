@@ -65,6 +65,7 @@ void EachBusByZhanDianPage::viewDidLoad() {
         if (auto p = weakPage.lock()) p->goBackBtnPressed();
     });
     navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(back);
+    PublicMethod::setWhiteBarTitle(*this);
 
     infoArray_.clear();
     const double height = ui::Screen::main().bounds().height();

@@ -6,6 +6,7 @@
 
 #include "PageCatalog.h"
 #include "Program.h"
+#include "DemoCityRun.h"
 #include "ScriptRunner.h"
 #include "demo/DemoServer.h"
 #include "display/ViewTreeDump.h"
@@ -112,29 +113,8 @@ std::vector<std::string> pageClasses(const Value& dump) {
 
 }  // namespace
 
-class ScriptedRun : public testsupport::AppTest {
+class ScriptedRun : public DemoCityRun {
 protected:
-    demo::DemoServer server{demo::CityData::load(KELAN_DEMO_DATA_DIR)};
-    void SetUp() override { server.start(); }
-    void TearDown() override { AppConfig::reset(); }
-
-    // Runs the steps on the demo city from a fresh launch; returns the failed steps.
-    int run(const std::string& script, double seconds) {
-        std::string error;
-        auto options = parseOptions({"--headless", "--root=" + env.root() + "/app", "--script=" + script,
-                                     "--main-base=" + server.base(), "--advert-base=" + server.base() + "o2o/adService/"},
-                                    error);
-        EXPECT_TRUE(options) << error;
-        if (!options) return -1;
-        Program program(*options);
-        program.start();
-        env.advance(seconds);
-        EXPECT_TRUE(program.scriptDone());
-        const int failures = program.scriptFailures();
-        program.end();
-        return failures;
-    }
-
     Value dump(const std::string& name) {
         const auto parsed = net::parseJson(testsupport::readFile(env.root() + "/" + name));
         EXPECT_TRUE(parsed) << name << " is not JSON";

@@ -17,6 +17,7 @@
 #include "support/AppEnvironment.h"
 #include "support/PngSurface.h"
 #include "ui/Button.h"
+#include "ui/DropDownMenu.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationBar.h"
@@ -230,6 +231,38 @@ TEST_F(RendererTest, HiddenAndTransparentViewsLeaveWhatIsBehindThemAndAlphaMulti
     half->addSubview(blue);
     window->addSubview(half);
     EXPECT_TRUE(near(Picture(png()).at(100, 100), Rgba{191, 0, 64, 255}, 4));  // a quarter blue over red
+}
+
+TEST_F(RendererTest, ALiveBlurDropDownSoftensThePageBeneathIt) {
+    // A page of black and white stripes, 2 points each, like text at its sharpest.
+    auto page = coloured(window->bounds(), Color::white());
+    for (double x = 0; x < 320; x += 4) page->addSubview(coloured({x, 0, 2, 568}, Color::black()));
+    window->addSubview(page);
+    // The spread of brightness along a line across the window, away from the rows' titles.
+    auto spread = [](const Picture& picture, double y) {
+        int low = 255, high = 0;
+        for (double x = 200; x < 300; x += 0.5) {
+            const Rgba c = picture.at(x, y);
+            const int grey = (c.r + c.g + c.b) / 3;
+            low = std::min(low, grey);
+            high = std::max(high, grey);
+        }
+        return high - low;
+    };
+    ui::DropDownMenu menu({{"设置", "", "", "", 0, nullptr}, {"关于", "", "", "", 1, nullptr}});
+    menu.setLiveBlur(true);
+    menu.openFromRect({0, 64, 320, 504}, page);
+    env.advance(0.3);
+    const Picture shot(png());
+    // Under the list the stripes are blurred away; below it they stay sharp.
+    EXPECT_LT(spread(shot, 64 + 30), 8);
+    EXPECT_LT(spread(shot, 64 + 70), 8);
+    EXPECT_GT(spread(shot, 400), 200);
+    // The dark list still reads as dark under its white titles.
+    const Rgba c = shot.at(250, 64 + 30);
+    EXPECT_LT((c.r + c.g + c.b) / 3, 110);
+    menu.close();
+    env.advance(0.3);
 }
 
 TEST_F(RendererTest, ScrollViewShowsItsContentShiftedByTheOffsetAndClippedToItsBounds) {
