@@ -9,6 +9,7 @@
 #include "info/ZiXunCell.h"
 #include "shell/PublicMethodHelpers.h"
 #include "shell/PublicMethodStore.h"
+#include "support/app/ShareSheet.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/TextMetrics.h"
@@ -184,12 +185,16 @@ TEST_F(NewsPagerTest, ShareSendsTheContentOrAScreenshotAndFeedbackNamesTheTitle)
     ASSERT_EQ(shared().size(), before + 1);
     EXPECT_EQ(shared().back().content, PublicMethod::shareText(std::string("  要分享的正文\n")));
     EXPECT_EQ(shared().back().mediaType, services::ShareMediaType::Text);
+    EXPECT_TRUE(testsupport::answerShareSheet(window(), env, "QQ"));
+    EXPECT_TRUE(env.logged("分享失败,错误码:-2,错误描述:无法连接到QQ"));
 
     choose(*pager, 0);
     ASSERT_TRUE(harness.tapTitle("截图分享"));
     env.settle();
     ASSERT_EQ(shared().size(), before + 2);
     EXPECT_EQ(shared().back().mediaType, services::ShareMediaType::Image);
+    EXPECT_TRUE(testsupport::answerShareSheet(window(), env, "取消"));
+    EXPECT_FALSE(env.logged("分享成功"));
 
     choose(*pager, 1);
     env.advance(kSlide);
