@@ -323,6 +323,14 @@ TEST_F(NewsPagerTest, ATappedTelephoneNumberOrAddressIsOpened) {
     ASSERT_TRUE(opened) << upTo;
     ASSERT_EQ(ui::Application::shared().openedURLs().size(), before + 1);
     EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://000096000");
+    // Nothing can dial here: an alert in place of the call screen shows the number.
+    auto callScreen = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(callScreen.size(), 1u);
+    EXPECT_EQ(callScreen[0]->title(), "000096000");
+    EXPECT_EQ(callScreen[0]->message(), ui::Application::kNoCallsMessage);
+    ASSERT_TRUE(harness.tapTitle("确定"));
+    env.settle();
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
     // A tap on plain text opens nothing.
     ASSERT_TRUE(window().tap(text[0]->convertPointToWindow({area.x() + 3, area.y() + 5})));
     EXPECT_EQ(ui::Application::shared().openedURLs().size(), before + 1);
