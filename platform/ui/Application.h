@@ -86,7 +86,7 @@ public:
     // ("tel://NUMBER") cannot be made here: an alert standing in for the
     // call screen shows the number with kNoCallsMessage.
     bool openURL(const std::string& url);
-    static constexpr const char* kNoCallsMessage = "本机不能拨打电话，请用手机拨打这个号码。";
+    static constexpr const char* kNoCallsMessage = "本机不能拨打电话，请用手机拨打。";
     const std::vector<std::string>& openedURLs() const { return opened_; }
 
     // ---- Ending the process
