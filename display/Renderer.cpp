@@ -21,6 +21,7 @@
 #include "ui/BlurView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
+#include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/MarqueeLabel.h"
 #include "ui/NavigationBar.h"
@@ -542,9 +543,13 @@ void drawView(cairo_t* cr, const ui::View& view, int depth, bool isRoot) {
     // A copy: drawing reads presentation values only, but a view that changes
     // its subviews while being read must not pull the vector from under us.
     const auto subviews = view.subviews();
+    // The keyboard lies over the layer of the window that holds its field,
+    // under what is laid over that (alerts, sheets).
+    const auto keyboardLayer = isRoot ? ui::Keyboard::ownerLayer(view) : nullptr;
     for (const auto& child : subviews) {
         if (!child) continue;
         drawView(cr, *child, depth + 1, false);
+        if (child == keyboardLayer) drawKeyboardBand(cr, view);
         if (table && dynamic_cast<const ui::TableViewCell*>(child.get()) && !child->isHidden()) {
             const ui::Rect cellFrame = child->presentationFrame();
             if (draw::isFinite(cellFrame)) drawSeparator(cr, *table, draw::sane(cellFrame));
@@ -598,7 +603,6 @@ void Renderer::render(cairo_t* cr, const ui::View& root) {
     auto pangoLock = ui::TextMetrics::lock();
     cairo_save(cr);
     drawView(cr, root, 0, true);
-    drawKeyboardBand(cr, root);
     cairo_restore(cr);
 }
 

@@ -136,7 +136,7 @@ void BusPage::initWindow() {
     searchButton_->setFrame({kSearchX[mode], f.y(), f.width(), f.height()});
     field_->setPlaceholder(kPlaceholders[mode]);
     field_->setText(kStartTexts[mode]);
-    field_->setKeyboardType(mode == 0 ? ui::KeyboardType::NumberPad : ui::KeyboardType::Default);
+    field_->setKeyboardType(mode == 0 ? ui::KeyboardType::NumbersAndPunctuation : ui::KeyboardType::Default);
     hideKeyboard();
     showFavouriteList();
 }

@@ -19,6 +19,7 @@
 #include "ui/Button.h"
 #include "ui/DropDownMenu.h"
 #include "ui/ImageView.h"
+#include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/NavigationBar.h"
 #include "ui/PageControl.h"
@@ -507,6 +508,44 @@ TEST_F(RendererTest, BadInputDrawsNothingOfItselfAndSpoilsNothingDrawnAfterIt) {
     }
     // A root of no size still gives a picture.
     EXPECT_TRUE(Picture(display::Renderer::renderPNG(*View::make(Rect{0, 0, -5, nan}), nan)).valid());
+}
+
+TEST_F(RendererTest, TheKeyboardShowsItsKeysOverThePageAndUnderWhatIsLaidOverIt) {
+    ground();
+    auto field = std::make_shared<TextField>(Rect{20, 20, 200, 30});
+    field->setReturnKeyType(ReturnKey::Done);
+    window->addSubview(field);
+    const Rect band = Keyboard::band(window->bounds());
+    {
+        Picture none(png());
+        EXPECT_TRUE(near(none.at(160, band.y() + 3), kRed));  // no keyboard: the page shows
+    }
+    field->becomeFirstResponder();
+    auto keyOf = [&](const std::string& label) {
+        for (const auto& k : Keyboard::keys(*window)) {
+            if (k.label == label) return k.frame;
+        }
+        ADD_FAILURE() << label;
+        return Rect{};
+    };
+    const Rect q = keyOf("q"), done = keyOf("完成");
+    const Rgba grey{209, 212, 217, 255};
+    const Rgba blue{0, 122, 255, 255};
+    {
+        Picture shown(png());
+        EXPECT_TRUE(near(shown.at(band.x() + 1, band.y() + 3), grey));
+        EXPECT_TRUE(near(shown.at(q.x() + 3, q.maxY() - 4), kWhite));  // a letter key, beside its letter
+        EXPECT_TRUE(near(shown.at(done.x() + 4, done.y() + 6), blue));  // 完成 stands out in blue
+        EXPECT_FALSE(shown.ink(q).empty());
+    }
+    // A view laid over the page after the field took the keyboard lies over the keys.
+    window->addSubview(coloured({0, band.y(), 40, band.height()}, Color::rgb255(0, 255, 0)));
+    {
+        Picture covered(png());
+        EXPECT_TRUE(near(covered.at(10, band.y() + 3), kGreen));
+        EXPECT_TRUE(near(covered.at(160, band.y() + 3), grey));
+    }
+    field->resignFirstResponder();
 }
 
 TEST_F(RendererTest, ReportsMovementWhileAnimationsRunAndDrawsTheirPresentValues) {

@@ -6,6 +6,7 @@
 #include "shell/AppConfig.h"
 #include "services/SharingMenu.h"
 #include "shell/URLEncoding.h"
+#include "support/app/ShareSheet.h"
 #include "ui/AlertView.h"
 #include "ui/ProgressOverlay.h"
 
@@ -198,6 +199,8 @@ TEST_F(PlanListTest, SharesAndFeedback) {
     env.settle();
     ASSERT_EQ(sharing.publications().size(), shared + 2);
     EXPECT_EQ(sharing.publications().back().mediaType, services::ShareMediaType::Image);
+    // The share sheet covers the page until the rider answers it.
+    EXPECT_TRUE(testsupport::answerShareSheet(harness.window(), env, "易信"));
 
     // With no plans, only the lead-in.
     serve("<root><bus/></root>");
