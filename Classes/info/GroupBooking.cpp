@@ -150,7 +150,7 @@ void GroupBooking::getInfoList() {
         if (!self) return;
         const auto reply = net::parseJson(r.responseString());
         if (reply && reply->isArray() && !reply->empty()) {
-            self->SearchArray = *reply;
+            self->SearchArray = net::records(*reply);
             self->setCanLoadMore(false);
             self->tableView()->reloadData();
         }

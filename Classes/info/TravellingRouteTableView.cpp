@@ -230,7 +230,7 @@ void TravellingRouteTableView::tableViewRequestFinished(net::HttpRequest& reques
         return;
     }
     if (currentPage == 1) SearchArray = foundation::Value::array();
-    for (const auto& item : reply->arrayItems()) SearchArray.append(item);
+    for (const auto& item : net::records(*reply)) SearchArray.append(item);
     numberArray = reply->count();
     setCanLoadMore(numberArray > 9);
     // The footer's line goes with the last page rather than promising more.

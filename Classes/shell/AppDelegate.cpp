@@ -210,10 +210,8 @@ void AppDelegate::getNewsListFinished(net::HttpRequest& request) {
     const auto parsed = net::parseJson(text);
     currentNewsIndex = 0;
     aryLastNews = Value::array();
-    if (parsed && parsed->isArray()) {
-        const auto& items = parsed->arrayItems();
-        for (std::size_t i = 0; i < items.size() && i < 5; ++i) aryLastNews.append(items[i]);
-    }
+    // The first five records; an element that is no record is no news.
+    if (parsed && parsed->isArray()) aryLastNews = net::records(*parsed, 5);
 }
 
 void AppDelegate::getNewsListFailed(net::HttpRequest& request) {
