@@ -8,7 +8,8 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "demo/Schedule.h"
@@ -127,14 +128,28 @@ TEST_F(CityConsistencyTest, AVehicleAForecastNamesIsOneTheVehicleQueryPlaces) {
     EXPECT_GT(waiting, 10u);
 }
 
+// The numbers a text gives right after "热线" (a few characters such as "变更为" between).
+std::vector<std::string> hotlines(const std::string& text) {
+    std::vector<std::string> numbers;
+    const std::string word = "热线";
+    for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        std::size_t i = at + word.size();
+        const std::size_t limit = std::min(text.size(), i + 12);
+        while (i < limit && !std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+        std::size_t end = i;
+        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '-')) ++end;
+        if (end > i) numbers.push_back(text.substr(i, end - i));
+    }
+    return numbers;
+}
+
 TEST_F(CityConsistencyTest, TheOperatorHasOneHotline) {
-    const std::regex hotline("热线[^0-9]{0,4}([0-9]{3,4}-[0-9]+)");
     std::size_t found = 0;
     for (const auto& item : city().news) {
         for (const char* field : {"Title", "Content", "ContentHtml"}) {
             const std::string text = item.value(field, "");
-            for (std::sregex_iterator it(text.begin(), text.end(), hotline), end; it != end; ++it) {
-                EXPECT_EQ((*it)[1].str(), "0000-12345678") << text;
+            for (const auto& number : hotlines(text)) {
+                EXPECT_EQ(number, "0000-12345678") << text;
                 ++found;
             }
         }
