@@ -167,6 +167,76 @@ public:
 
 namespace {
 
+using Step = std::function<void(ErrorStatusTest&)>;
+
+// Launched to the home page, then a home button.
+Step fromHome(int tag) {
+    return [tag](ErrorStatusTest& t) {
+        t.harness.launchToHome();
+        t.home(tag);
+    };
+}
+// Launched to the home page, then a page that no control opens.
+Step opening(const char* className) {
+    return [className](ErrorStatusTest& t) {
+        t.harness.launchToHome();
+        t.openPage(className);
+    };
+}
+// Launched to the home page, then a station panel of 1路 and one of its buttons.
+Step fromPanel(int tag) {
+    return [tag](ErrorStatusTest& t) {
+        t.harness.launchToHome();
+        auto panel = t.openPanel();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(t.tap(panel->view()->viewWithTag(tag)));
+        t.slide();
+    };
+}
+// Launched to the home page, then 1路 and an entry of its menu.
+Step fromLineMenu(int item) {
+    return [item](ErrorStatusTest& t) {
+        t.harness.launchToHome();
+        auto line = t.openLine();
+        ASSERT_TRUE(line);
+        t.menuItem(line->menu(), item);
+    };
+}
+
+int rowsOf(DemoListPage& page) { return page.tableView()->numberOfRows(0); }
+int rowsOf(BusroutesPage& page) { return page.tableview()->numberOfRows(0); }
+int rowsOf(CheLiangTypeViewController& page) { return page.aTableView->numberOfRows(0); }
+int rowsOf(EveryBusInZhanDianPage& page) { return int(page.infoArray().size()); }
+int rowsOf(EachBusListPage& page) { return int(page.infoArray().size()); }
+
+constexpr int kSomeRows = -1;
+
+// The page on top shows so many rows (kSomeRows: at least one), and these toasts.
+template <class Page>
+Step shows(int rows, std::vector<std::string> toasts) {
+    return [rows, toasts](ErrorStatusTest& t) {
+        auto page = t.harness.topAs<Page>();
+        ASSERT_TRUE(page);
+        if (rows == kSomeRows) {
+            EXPECT_GT(rowsOf(*page), 0);
+        } else {
+            EXPECT_EQ(rowsOf(*page), rows);
+        }
+        t.expectToasts(toasts);
+    };
+}
+// The page on top, and these toasts.
+template <class Page>
+Step onTop(std::vector<std::string> toasts) {
+    return [toasts](ErrorStatusTest& t) {
+        EXPECT_TRUE(t.harness.topAs<Page>());
+        t.expectToasts(toasts);
+    };
+}
+
+const std::vector<std::string> kNoToast{};
+const std::vector<std::string> kNetwork{"网络连接不畅"};
+
 const std::vector<Operation>& operations() {
     using T = ErrorStatusTest;
     static const std::vector<Operation> ops = {
@@ -180,17 +250,10 @@ const std::vector<Operation>& operations() {
          }},
         {"VersionCheck", "/BusService/UpdateIOS/", [](T& t) { t.harness.launchToHome(); },
          [](T& t) { t.expectToasts({}); }},
-        {"NewsBarAndNewsList", "/BusService/Query_ByNewInfoPartNP/",
-         [](T& t) {
-             t.harness.launchToHome();
-             t.home(105);
-         },
+        {"NewsBarAndNewsList", "/BusService/Query_ByNewInfoPartNP/", fromHome(105),
          [](T& t) {
              EXPECT_TRUE(t.harness.app()->aryLastNews.empty());
-             auto news = t.harness.topAs<ZiXunXinXi>();
-             ASSERT_TRUE(news);
-             EXPECT_EQ(news->tableView()->numberOfRows(0), 0);
-             t.expectToasts({"网络连接不畅"});
+             shows<ZiXunXinXi>(0, kNetwork)(t);
          }},
         {"StartAdvert", "/o2o/adService/getHomePage.xhtml", [](T& t) { t.harness.launch(); },
          [](T& t) {
@@ -199,17 +262,13 @@ const std::vector<Operation>& operations() {
              EXPECT_TRUE(t.harness.topAs<FirstPageViewController>());
          }},
         // ---- Lines and stations
-        {"Line", "/BusService/Require_RouteStatData/", [](T& t) {
+        {"Line", "/BusService/Require_RouteStatData/",
+         [](T& t) {
              t.harness.launchToHome();
              t.openLine();
          },
-         [](T& t) {
-             auto line = t.harness.topAs<EachBusListPage>();
-             ASSERT_TRUE(line);
-             // The stored line stands in.
-             EXPECT_EQ(line->infoArray().size(), 13u);
-             t.expectToasts({"网络连接不畅"});
-         }},
+         // The stored line stands in.
+         shows<EachBusListPage>(13, kNetwork)},
         {"LiveCounts", "/BusService/Query_ByRouteID/",
          [](T& t) {
              t.harness.launchToHome();
@@ -217,11 +276,8 @@ const std::vector<Operation>& operations() {
              t.env.advance(30);  // the first tick of the refresh
          },
          [](T& t) {
-             auto line = t.harness.topAs<EachBusListPage>();
-             ASSERT_TRUE(line);
-             EXPECT_EQ(line->infoArray().size(), 13u);
              EXPECT_EQ(t.harness.stack()->navigationBar()->titleText(), "1路");
-             t.expectToasts({"网络连接不畅"});
+             shows<EachBusListPage>(13, kNetwork)(t);
          }},
         {"StationForecasts", "/BusService/Query_ByStationID/",
          [](T& t) {
@@ -241,57 +297,31 @@ const std::vector<Operation>& operations() {
              t.harness.launchToHome();
              t.openBoard();
          },
-         [](T& t) {
-             auto board = t.harness.topAs<EveryBusInZhanDianPage>();
-             ASSERT_TRUE(board);
-             EXPECT_TRUE(board->infoArray().empty());
-             t.expectToasts({"网络连接不畅"});
-         }},
+         shows<EveryBusInZhanDianPage>(0, kNetwork)},
         {"BoardStation", "/BusService/Query_StaByStationCode/",
          [](T& t) {
              t.harness.launchToHome();
              t.openBoard();
          },
          [](T& t) {
-             auto board = t.harness.topAs<EveryBusInZhanDianPage>();
-             ASSERT_TRUE(board);
-             EXPECT_FALSE(board->infoArray().empty());
-             EXPECT_TRUE(board->dictStation().isNil());
-             t.expectToasts({"网络连接不畅"});
+             shows<EveryBusInZhanDianPage>(kSomeRows, kNetwork)(t);
+             EXPECT_TRUE(t.harness.topAs<EveryBusInZhanDianPage>()->dictStation().isNil());
          }},
-        {"VehiclePicture", "/BusService/Query_GetPic/",
-         [](T& t) {
-             t.harness.launchToHome();
-             auto panel = t.openPanel();
-             ASSERT_TRUE(panel);
-             ASSERT_TRUE(t.tap(panel->view()->viewWithTag(1001)));
-             t.slide();
-         },
+        {"VehiclePicture", "/BusService/Query_GetPic/", fromPanel(1001),
          [](T& t) {
              auto picture = t.harness.topAs<ImageViewController>();
              ASSERT_TRUE(picture);
              EXPECT_FALSE(picture->img()->image());
              t.expectToasts({});
          }},
-        {"PictureFile", "/pictures/",
-         [](T& t) {
-             t.harness.launchToHome();
-             auto panel = t.openPanel();
-             ASSERT_TRUE(panel);
-             ASSERT_TRUE(t.tap(panel->view()->viewWithTag(1001)));
-             t.slide();
-         },
+        {"PictureFile", "/pictures/", fromPanel(1001),
          [](T& t) {
              auto picture = t.harness.topAs<ImageViewController>();
              ASSERT_TRUE(picture);
              EXPECT_EQ(picture->img()->imageName(), "nopic.png");
              t.expectToasts({});
          }},
-        {"LineGeometry", "/BusService/Require_RouteLine/",
-         [](T& t) {
-             t.harness.launchToHome();
-             t.openLineMap();
-         },
+        {"LineGeometry", "/BusService/Require_RouteLine/", fromLineMenu(0),
          [](T& t) {
              auto map = t.harness.topAs<EachBusMapPage>();
              ASSERT_TRUE(map);
@@ -301,8 +331,7 @@ const std::vector<Operation>& operations() {
          }},
         {"LineMapBuses", "/BusService/QueryDetail_ByRouteID/",
          [](T& t) {
-             t.harness.launchToHome();
-             t.openLineMap();
+             fromLineMenu(0)(t);
              t.env.advance(3);
          },
          [](T& t) {
@@ -319,43 +348,16 @@ const std::vector<Operation>& operations() {
              ASSERT_TRUE(query);
              t.search(*query);
          },
+         onTop<EachBusInfo>(kNetwork)},
+        {"Timetable", "/BusService/Query_LinemomentNP/", fromLineMenu(2),
          [](T& t) {
-             ASSERT_TRUE(t.harness.topAs<EachBusInfo>());
-             t.expectToasts({"网络连接不畅"});
+             onTop<RouteSchedulePage>(kNetwork)(t);
+             EXPECT_TRUE(t.harness.topAs<RouteSchedulePage>()->SegupmList().isNil());
          }},
-        {"Timetable", "/BusService/Query_LinemomentNP/",
-         [](T& t) {
-             t.harness.launchToHome();
-             auto line = t.openLine();
-             ASSERT_TRUE(line);
-             t.menuItem(line->menu(), 2);
-         },
-         [](T& t) {
-             auto timetable = t.harness.topAs<RouteSchedulePage>();
-             ASSERT_TRUE(timetable);
-             EXPECT_TRUE(timetable->SegupmList().isNil());
-             t.expectToasts({"网络连接不畅"});
-         }},
-        {"LineNotices", "/BusService/Query_NewInfoNP/",
-         [](T& t) {
-             t.harness.launchToHome();
-             auto line = t.openLine();
-             ASSERT_TRUE(line);
-             t.menuItem(line->menu(), 1);
-         },
-         [](T& t) {
-             auto notices = t.harness.topAs<ZiXunXinXi>();
-             ASSERT_TRUE(notices);
-             EXPECT_EQ(notices->tableView()->numberOfRows(0), 0);
-             t.expectToasts({"网络连接不畅"});
-         }},
+        {"LineNotices", "/BusService/Query_NewInfoNP/", fromLineMenu(1), shows<ZiXunXinXi>(0, kNetwork)},
         {"ArrivalReminder", "/BusService/Require_BusPosition/",
          [](T& t) {
-             t.harness.launchToHome();
-             auto panel = t.openPanel();
-             ASSERT_TRUE(panel);
-             ASSERT_TRUE(t.tap(panel->view()->viewWithTag(34)));
-             t.env.settle();
+             fromPanel(34)(t);
              ASSERT_TRUE(testsupport::tapText(t.window(), "打开"));
              t.env.advance(3 * SXView::kPollSeconds);
          },
@@ -373,10 +375,7 @@ const std::vector<Operation>& operations() {
              EXPECT_TRUE(t.suggestions(*query).empty());
              t.search(*query);
          },
-         [](T& t) {
-             ASSERT_TRUE(t.harness.topAs<EachBusByZhanDianPage>());
-             t.expectToasts({"网络连接不畅"});
-         }},
+         onTop<EachBusByZhanDianPage>(kNetwork)},
         {"CityAdverts", "/o2o/adService/getCityData.xhtml",
          [](T& t) {
              t.harness.launchToHome();
@@ -387,17 +386,10 @@ const std::vector<Operation>& operations() {
          [](T& t) {
              auto query = t.harness.topAs<BusPage>();
              ASSERT_TRUE(query && query->advertiseTableController());
-             EXPECT_EQ(query->advertiseTableController()->tableView()->numberOfRows(0), 0);
+             EXPECT_EQ(rowsOf(*query->advertiseTableController()), 0);
              t.expectToasts({});
          }},
-        {"StationAdverts", "/o2o/adService/getStationData.xhtml",
-         [](T& t) {
-             t.harness.launchToHome();
-             auto panel = t.openPanel();
-             ASSERT_TRUE(panel);
-             ASSERT_TRUE(t.tap(panel->view()->viewWithTag(35)));
-             t.slide();
-         },
+        {"StationAdverts", "/o2o/adService/getStationData.xhtml", fromPanel(35),
          [](T& t) {
              auto adverts = t.harness.topAs<StationAdvertiseViewController>();
              ASSERT_TRUE(adverts);
@@ -405,22 +397,12 @@ const std::vector<Operation>& operations() {
              t.expectToasts({});
          }},
         // ---- Trips and nearby
-        {"TransferPlans", "/bus/getBusBigCity.jsp",
-         [](T& t) {
-             t.harness.launchToHome();
-             t.openPage("BusroutesPage");
-         },
-         [](T& t) {
-             auto plans = t.harness.topAs<BusroutesPage>();
-             ASSERT_TRUE(plans);
-             EXPECT_EQ(plans->tableview()->numberOfRows(0), 0);
-             // The service's error page holds no plans.
-             t.expectToasts({"暂无线路信息"});
-         }},
+        // The service's error page holds no plans.
+        {"TransferPlans", "/bus/getBusBigCity.jsp", opening("BusroutesPage"),
+         shows<BusroutesPage>(0, {"暂无线路信息"})},
         {"TripSuggestions", "/BusService/Query_StaByStationName/",
          [](T& t) {
-             t.harness.launchToHome();
-             t.home(103);
+             fromHome(103)(t);
              auto trip = t.harness.topAs<RoadWayPage>();
              ASSERT_TRUE(trip);
              t.typeInto(trip->endField(), "市民");
@@ -433,8 +415,7 @@ const std::vector<Operation>& operations() {
          }},
         {"NearbyPlaces", "/BusService/Query_NearInfo/",
          [](T& t) {
-             t.harness.launchToHome();
-             t.home(104);
+             fromHome(104)(t);
              auto nearby = t.harness.topAs<NearByBuildingPage>();
              ASSERT_TRUE(nearby);
              t.typeInto(nearby->view()->viewWithTag(NearByBuildingPage::kPlaceField), "岚湖");
@@ -445,40 +426,20 @@ const std::vector<Operation>& operations() {
              ASSERT_TRUE(t.tap(search));
              t.env.settle();
          },
-         [](T& t) {
-             ASSERT_TRUE(t.harness.topAs<NearByBuildingPage>() || t.harness.top());
-             EXPECT_TRUE(t.toastShown("网络连接不畅"));
-         }},
+         [](T& t) { EXPECT_TRUE(t.toastShown("网络连接不畅")); }},
         // ---- Information and services
-        {"LostAndFound", "/BusService/Query_LostGoods/",
-         [](T& t) {
-             t.harness.launchToHome();
-             t.home(107);
-         },
-         [](T& t) {
-             auto list = t.harness.topAs<ShiWuZhaoLingListPage>();
-             ASSERT_TRUE(list);
-             EXPECT_EQ(list->tableView()->numberOfRows(0), 0);
-             t.expectToasts({"网络连接不畅"});
-         }},
+        {"LostAndFound", "/BusService/Query_LostGoods/", fromHome(107), shows<ShiWuZhaoLingListPage>(0, kNetwork)},
         {"FeedbackList", "/BusService/Query_FeedBackInfoNP/",
          [](T& t) {
-             t.harness.launchToHome();
-             t.home(108);
+             fromHome(108)(t);
              auto feedback = t.harness.topAs<TravellingRouteTableView>();
              ASSERT_TRUE(feedback);
              t.pullDown(*feedback->tableView());
          },
-         [](T& t) {
-             auto feedback = t.harness.topAs<TravellingRouteTableView>();
-             ASSERT_TRUE(feedback);
-             EXPECT_EQ(feedback->tableView()->numberOfRows(0), 0);
-             t.expectToasts({"网络连接不畅"});
-         }},
+         shows<TravellingRouteTableView>(0, kNetwork)},
         {"FeedbackSend", "/BusService/FeedBackInfoNP/",
          [](T& t) {
-             t.harness.launchToHome();
-             t.home(108);
+             fromHome(108)(t);
              auto feedback = t.harness.topAs<TravellingRouteTableView>();
              ASSERT_TRUE(feedback);
              t.typeInto(feedback->textBox, "车上太挤");
@@ -486,26 +447,14 @@ const std::vector<Operation>& operations() {
              t.env.settle();
          },
          [](T& t) {
-             auto feedback = t.harness.topAs<TravellingRouteTableView>();
-             ASSERT_TRUE(feedback);
-             EXPECT_EQ(feedback->textBox->text(), "车上太挤");
-             t.expectToasts({"提交失败"});
+             onTop<TravellingRouteTableView>({"提交失败"})(t);
+             EXPECT_EQ(t.harness.topAs<TravellingRouteTableView>()->textBox->text(), "车上太挤");
          }},
-        {"SecondFeedbackList", "/BusService/Query_FeedBackInfo/",
-         [](T& t) {
-             t.harness.launchToHome();
-             t.openPage("GroupBooking");
-         },
-         [](T& t) {
-             auto feedback = t.harness.topAs<GroupBooking>();
-             ASSERT_TRUE(feedback);
-             EXPECT_EQ(feedback->tableView()->numberOfRows(0), 0);
-             t.expectToasts({"网络连接不畅"});
-         }},
+        {"SecondFeedbackList", "/BusService/Query_FeedBackInfo/", opening("GroupBooking"),
+         shows<GroupBooking>(0, kNetwork)},
         {"SecondFeedbackSend", "/BusService/FeedBackInfo/",
          [](T& t) {
-             t.harness.launchToHome();
-             t.openPage("GroupBooking");
+             opening("GroupBooking")(t);
              t.env.advance(3);
              auto feedback = t.harness.topAs<GroupBooking>();
              ASSERT_TRUE(feedback);
@@ -514,24 +463,16 @@ const std::vector<Operation>& operations() {
              t.env.settle();
          },
          [](T& t) {
-             auto feedback = t.harness.topAs<GroupBooking>();
-             ASSERT_TRUE(feedback);
-             EXPECT_EQ(feedback->textBox->text(), "车上太挤");
-             t.expectToasts({"提交失败"});
+             onTop<GroupBooking>({"提交失败"})(t);
+             EXPECT_EQ(t.harness.topAs<GroupBooking>()->textBox->text(), "车上太挤");
          }},
         {"CharterTypes", "/BusService/Query_GetContractBusType/",
          [](T& t) {
-             t.harness.launchToHome();
-             t.home(109);
+             fromHome(109)(t);
              ASSERT_TRUE(testsupport::tapText(t.window(), "车辆类型"));
              t.slide();
          },
-         [](T& t) {
-             auto types = t.harness.topAs<CheLiangTypeViewController>();
-             ASSERT_TRUE(types);
-             EXPECT_EQ(types->aTableView->numberOfRows(0), 0);
-             t.expectToasts({});
-         }},
+         shows<CheLiangTypeViewController>(0, kNoToast)},
         {"CharterSend", "/BusService/Submit_BusContracts/",
          [](T& t) {
              t.harness.launchToHome();
@@ -541,40 +482,24 @@ const std::vector<Operation>& operations() {
              ASSERT_TRUE(t.tap(form->submitButton));
              t.env.settle();
          },
-         [](T& t) {
-             // The form stays with its values for another try.
-             ASSERT_TRUE(t.harness.topAs<BancheCommitViewController>());
-             t.expectToasts({"提交失败！"});
-         }},
+         // The form stays with its values for another try.
+         onTop<BancheCommitViewController>({"提交失败！"})},
         {"CharterDocument", "/BusService/Query_GetBusContractDoc/",
          [](T& t) {
-             t.harness.launchToHome();
-             t.home(109);
+             fromHome(109)(t);
              ASSERT_TRUE(testsupport::tapText(t.window(), "业务简介"));
              t.slide();
          },
          [](T& t) {
-             auto document = t.harness.topAs<WebViewController>();
-             ASSERT_TRUE(document);
-             EXPECT_EQ(document->aWebview->content(), "");
-             t.expectToasts({});
+             onTop<WebViewController>(kNoToast)(t);
+             EXPECT_EQ(t.harness.topAs<WebViewController>()->aWebview->content(), "");
          }},
-        {"ArticleList", "/BusService/Query_ArticleList/",
-         [](T& t) {
-             t.harness.launchToHome();
-             t.openPage("CustomTableView");
-         },
-         [](T& t) {
-             auto articles = t.harness.topAs<CustomTableView>();
-             ASSERT_TRUE(articles);
-             // The stored first page stands in.
-             EXPECT_GT(articles->tableView()->numberOfRows(0), 0);
-             t.expectToasts({"网络连接不畅"});
-         }},
+        // The stored first page stands in.
+        {"ArticleList", "/BusService/Query_ArticleList/", opening("CustomTableView"),
+         shows<CustomTableView>(kSomeRows, kNetwork)},
         {"WebPageByAddress", "/BusService/user_legalnotices",
          [](T& t) {
-             t.harness.launchToHome();
-             t.openPage("CustomDetailPage");
+             opening("CustomDetailPage")(t);
              t.env.settle();
          },
          [](T& t) {

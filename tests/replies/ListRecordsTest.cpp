@@ -60,6 +60,18 @@ public:
 
 namespace {
 
+// One "row" for each row of the list on the page on top.
+ui::TableView& tableOf(DemoListPage& page) { return *page.tableView(); }
+ui::TableView& tableOf(CheLiangTypeViewController& page) { return *page.aTableView; }
+ui::TableView& tableOf(EachBusByZhanDianPage& page) { return *page.tableview(); }
+template <class Page>
+std::function<std::vector<std::string>(ListRecordsTest&)> rows() {
+    return [](ListRecordsTest& t) {
+        auto page = t.harness.topAs<Page>();
+        return std::vector<std::string>(page ? std::size_t(tableOf(*page).numberOfRows(0)) : 0, "row");
+    };
+}
+
 const std::vector<ListCase>& listCases() {
     using T = ListRecordsTest;
     static const std::vector<ListCase> cases = {
@@ -84,10 +96,7 @@ const std::vector<ListCase>& listCases() {
              t.harness.launchToHome();
              t.home(107);
          },
-         [](T& t) {
-             auto list = t.harness.topAs<ShiWuZhaoLingListPage>();
-             return std::vector<std::string>(std::size_t(list->tableView()->numberOfRows(0)), "row");
-         },
+         rows<ShiWuZhaoLingListPage>(),
          {"row", "row"}},
         // Short of a full page of ten, so that no further page is asked.
         {"FeedbackList", "/BusService/Query_FeedBackInfoNP/",
@@ -115,10 +124,7 @@ const std::vector<ListCase>& listCases() {
              t.harness.launchToHome();
              t.openPage("GroupBooking");
          },
-         [](T& t) {
-             auto list = t.harness.topAs<GroupBooking>();
-             return std::vector<std::string>(std::size_t(list->tableView()->numberOfRows(0)), "row");
-         },
+         rows<GroupBooking>(),
          {"row"}},
         {"CharterTypes", "/BusService/Query_GetContractBusType/",
          among({R"({"Bustypeid":"1","Busvoltype":"大客车","Bustypepic":"","Buslength":"12米","Chairenum":"50","Facility":"空调"})"}),
@@ -128,10 +134,7 @@ const std::vector<ListCase>& listCases() {
              ASSERT_TRUE(testsupport::tapText(t.window(), "车辆类型"));
              t.slide();
          },
-         [](T& t) {
-             auto list = t.harness.topAs<CheLiangTypeViewController>();
-             return std::vector<std::string>(std::size_t(list->aTableView->numberOfRows(0)), "row");
-         },
+         rows<CheLiangTypeViewController>(),
          {"row"}},
         {"ArticleList", "/BusService/Query_ArticleList/",
          R"({"ArticleList":)" + among({R"({"ID":"1","Name":"乘车须知","ReleaseTime":"2025-05-30"})"}) +
@@ -140,10 +143,7 @@ const std::vector<ListCase>& listCases() {
              t.harness.launchToHome();
              t.openPage("CustomTableView");
          },
-         [](T& t) {
-             auto list = t.harness.topAs<CustomTableView>();
-             return std::vector<std::string>(std::size_t(list->tableView()->numberOfRows(0)), "row");
-         },
+         rows<CustomTableView>(),
          {"row"}},
         {"StationSearch", "/BusService/Query_StaByStationNameOri/",
          among({R"({"StationID":"20681","StationName":"柯岚火车站","StationMemo":"听泉路"})"}),
@@ -153,10 +153,7 @@ const std::vector<ListCase>& listCases() {
              ASSERT_TRUE(query);
              t.search(*query);
          },
-         [](T& t) {
-             auto list = t.harness.topAs<EachBusByZhanDianPage>();
-             return std::vector<std::string>(std::size_t(list->tableview()->numberOfRows(0)), "row");
-         },
+         rows<EachBusByZhanDianPage>(),
          {"row"}},
         {"StationSuggestions", "/BusService/Query_StaByStationNameOri/",
          among({R"({"StationID":"20681","StationName":"柯岚火车站","StationMemo":"听泉路"})"}),
