@@ -101,7 +101,7 @@ Reply BusService::handle(std::string_view operation, const Query& query, std::ch
     const auto it = operations().find(operation);
     if (it == operations().end()) return textReply(404, "unknown operation");
     try {
-        return (this->*(it->second))(Request{query, localTime(now, data_.utcOffsetHours)});
+        return (this->*(it->second))(Request{query, localTime(now, data_.utcOffsetSeconds)});
     } catch (const Refusal& refusal) {
         return textReply(refusal.status, refusal.what());
     }
@@ -179,8 +179,8 @@ Reply BusService::routeStations(const Request& r) {
         segments.push_back(Json{
             {"SegmentID", asNumber(dir.segmentId)},
             {"SegmentName", s.terminal().name},
-            {"FirtLastShiftInfo",
-             "早班：" + clockText(dir.firstDeparture * 60) + " 末班：" + clockText(dir.lastDeparture * 60)},
+            {"FirtLastShiftInfo", "早班：" + clockText(s.departureSecond(0)) +
+                                      " 末班：" + clockText(s.departureSecond(s.departures() - 1))},
             {"RoutePrice", line.price},
             {"StationList", stations},
         });
@@ -287,15 +287,13 @@ Json BusService::stationRouteInfo(const Schedule& s, int position, LocalTime now
     }
     std::sort(coming.begin(), coming.end(), [](const Coming& a, const Coming& b) { return a.seconds < b.seconds; });
     // Between two buses the stations near the start of the line have none on
-    // its way; the next departures then stand in, so that an empty list means
-    // what riders read it as: no more buses today. Only departures within the
-    // hour count.
+    // its way; the buses waiting at the first station then stand in, so that
+    // an empty list means what riders read it as: no more buses today.
     const int interval = s.direction().interval * 60;
     const int first = s.departureSecond(0);
     for (int k = now.second < first ? 0 : (now.second - first) / interval + 1;
-         coming.size() < 2 && k < s.departures(); ++k) {
+         coming.size() < 2 && k < s.departures() && s.waiting(k, now.second); ++k) {
         const int wait = s.departureSecond(k) - now.second;
-        if (wait > 3600) break;
         coming.push_back({wait + position * s.line().hopSeconds, 0, 0, k % s.fleetSize(), true});
     }
 
@@ -448,8 +446,11 @@ Reply BusService::busState(const Request& r) {
             int next = *vehicle;
             while (next < s.departures() && s.departureSecond(next) <= r.now.second) next += fleet;
             const int lastTrip = *vehicle + (s.departures() - 1 - *vehicle) / fleet * fleet;
-            out["CurrShiftInfo"] = running ? shift(running->departure) : Json(nullptr);
-            out["NextShiftInfo"] = next < s.departures() ? shift(next) : Json(nullptr);
+            // Waiting at the first station for its next trip, as a forecast names it.
+            const bool waiting = !running && next < s.departures() && s.waiting(next, r.now.second);
+            const int after = waiting ? next + fleet : next;
+            out["CurrShiftInfo"] = running ? shift(running->departure) : waiting ? shift(next) : Json(nullptr);
+            out["NextShiftInfo"] = after < s.departures() ? shift(after) : Json(nullptr);
             out["OnoffworkInfo"] = *vehicle < s.departures()
                                        ? Json(clockText(s.departureSecond(*vehicle)) + "-" +
                                               clockText(s.departureSecond(lastTrip) + s.tripSeconds()))
@@ -459,6 +460,10 @@ Reply BusService::busState(const Request& r) {
                 out["Rundirtion"] = s.stop(std::min(running->station + 1, s.stations() - 1)).name;
                 out["Longitude"] = rounded(lon);
                 out["Latitude"] = rounded(lat);
+            } else if (waiting) {
+                out["Rundirtion"] = s.stop(1).name;
+                out["Longitude"] = rounded(s.stop(0).longitude);
+                out["Latitude"] = rounded(s.stop(0).latitude);
             } else {
                 // Not on the road: no position (the vehicle page says so).
                 out["Rundirtion"] = nullptr;

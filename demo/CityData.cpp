@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "Schedule.h"
+
 namespace demo {
 
 namespace {
@@ -109,7 +111,7 @@ CityData CityData::load(const std::string& folderName) {
         const Json s = readFile(folder, f);
         const Json& v = member(s, "Version", f);
         d.version = Json{{"EditionNum", text(v, "EditionNum", f)}, {"UrlStr", text(v, "UrlStr", f)}};
-        d.utcOffsetHours = int(integer(s, "UtcOffsetHours", f, -12, 14));
+        d.utcOffsetSeconds = int(integer(s, "UtcOffsetHours", f, -12, 14)) * 3600;
         d.dwellSeconds = int(integer(s, "DwellSeconds", f, 1, 300));
         d.newsPageSize = int(integer(s, "NewsPageSize", f, 1, 100));
         d.lostGoodsPageSize = int(integer(s, "LostGoodsPageSize", f, 1, 100));
@@ -174,12 +176,16 @@ CityData CityData::load(const std::string& folderName) {
                 }
                 if (dir.stops.size() < 2 || dir.stops.size() > 60) fail(where, "a direction has 2 to 60 stations");
                 if (dir.lastDeparture < dir.firstDeparture) fail(where, "last departure before the first");
+                // One timetable: the last bus named is one that runs.
+                if ((dir.lastDeparture - dir.firstDeparture) % dir.interval != 0)
+                    fail(where, "the last departure is not one of the departures every " +
+                                    std::to_string(dir.interval) + " minutes from the first");
                 // The day's last trip ends before midnight, so a day never
                 // carries buses over from the day before.
                 const int tripSeconds = int(dir.stops.size() - 1) * line.hopSeconds + d.dwellSeconds;
                 if (dir.lastDeparture * 60 + tripSeconds >= 24 * 3600) fail(where, "the last trip runs past midnight");
                 // Plates number a direction's vehicles below 50.
-                if (tripSeconds / (dir.interval * 60) + 2 > 50) fail(where, "too many buses on the road at once");
+                if (Schedule::fleetSize(tripSeconds, dir.interval) > 50) fail(where, "too many buses on the road at once");
                 line.directions.push_back(std::move(dir));
             }
             if (std::any_of(d.lines.begin(), d.lines.end(), [&](const Line& x) { return x.routeId == line.routeId; }))

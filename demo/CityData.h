@@ -115,7 +115,9 @@ struct CityData {
     std::map<std::string, std::string> documents;
     std::vector<MapFile> mapFiles;
     std::vector<NearbyPoint> icOutlets, hireCycles, places;
-    int utcOffsetHours = 8;
+    // The server's local time: UTC plus this many seconds (from the data's
+    // "UtcOffsetHours"; the program takes its machine's zone instead).
+    int utcOffsetSeconds = 8 * 3600;
     int dwellSeconds = 20;  // how long a bus stands at a station
     int newsPageSize = 10;
     int lostGoodsPageSize = 10;

@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "lines/EveryBusInZhanDianPage.h"
 #include "lines/LineRecords.h"
+#include "net/Json.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodRequests.h"
 #include "ui/Button.h"
@@ -105,9 +106,9 @@ void EachBusByZhanDianPage::goBackBtnPressed() {
 }
 
 void EachBusByZhanDianPage::requestFinished(net::HttpRequest& request) {
-    const Value reply = lines::parseReply(request.responseString());
-    if (reply.isArray() && !reply.arrayItems().empty()) {
-        infoArray_ = reply.arrayItems();
+    Value::Array stations = net::records(lines::parseReply(request.responseString()));
+    if (!stations.empty()) {
+        infoArray_ = std::move(stations);
         table_->reloadData();
     } else {
         PublicMethod::setAlertInfo("该站点不存在", *view());

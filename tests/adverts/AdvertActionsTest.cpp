@@ -64,7 +64,7 @@ TEST_F(AdvertActionsTest, ConfirmingACallDialsAndCountsWithTheListsLocation) {
     }
 }
 
-TEST_F(AdvertActionsTest, OnlyDialableCharactersAreDialledAndTheClickIsAlwaysCounted) {
+TEST_F(AdvertActionsTest, OnlyTheFirstNumberIsDialledAndTheClickIsAlwaysCounted) {
     struct Case {
         foundation::Value tel;
         std::vector<std::string> dialled;
@@ -74,7 +74,12 @@ TEST_F(AdvertActionsTest, OnlyDialableCharactersAreDialledAndTheClickIsAlwaysCou
         {foundation::Value(), {}},
         {"电话待定", {}},
         {"+86 (0000) 660-2701", {"tel://+860000660-2701"}},
-        {"0000-6602701;ext=9#?x=/../y", {"tel://0000-6602701;9#"}},
+        // Only the first number: what follows it is never dialled with it.
+        {"0000-6602701;ext=9#?x=/../y", {"tel://0000-6602701"}},
+        {"0000-6602701 转 8", {"tel://0000-6602701"}},
+        {"0000-6602701/13800000000", {"tel://0000-6602701"}},
+        {"电话：0000-6602701（总机）", {"tel://0000-6602701"}},
+        {"0000-6602701,,2#", {"tel://0000-6602701,,2#"}},
         {foundation::Value(6602701), {"tel://6602701"}},
     };
     std::vector<foundation::Value> items;

@@ -46,7 +46,9 @@ TEST(CityData, ABrokenFileIsNamed) {
     };
     const Case cases[] = {
         {"lines.json", "\"20681\"", "\"99999\"", "lines.json (1路): unknown station \"99999\""},
-        {"lines.json", "\"21:30\"", "\"23:59\"", "lines.json (1路): the last trip runs past midnight"},
+        {"lines.json", "\"21:28\"", "\"23:52\"", "lines.json (1路): the last trip runs past midnight"},
+        {"lines.json", "\"21:28\"", "\"21:30\"",
+         "lines.json (1路): the last departure is not one of the departures every 8 minutes from the first"},
         {"stations.json", "\"20062\"", "\"20061\"", "stations.json: repeated StationID 20061"},
         {"stations.json", "null", "5", "stations.json: \"StationMemo\" must be a text or null"},
         {"news.json", "[\"102\"", "[\"999\"", "news.json: notice 5026 names unknown \"999\""},
