@@ -211,6 +211,7 @@ TEST_F(PlanListTest, AbsurdWalkingDistancesAreHeldAtTheEndOfTheRange) {
         ASSERT_EQ(sharing.publications().size(), shared + 1);
         EXPECT_NE(sharing.publications().back().content.value_or("").find(std::string("步行") + c.metres + "，"),
                   std::string::npos);
+        EXPECT_TRUE(testsupport::answerShareSheet(harness.window(), env, "取消"));
         pop();
     }
 }
