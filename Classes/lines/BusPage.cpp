@@ -136,7 +136,7 @@ void BusPage::initWindow() {
     searchButton_->setFrame({kSearchX[mode], f.y(), f.width(), f.height()});
     field_->setPlaceholder(kPlaceholders[mode]);
     field_->setText(kStartTexts[mode]);
-    field_->setKeyboardType(mode == 0 ? ui::KeyboardType::NumberPad : ui::KeyboardType::Default);
+    field_->setKeyboardType(mode == 0 ? ui::KeyboardType::NumbersAndPunctuation : ui::KeyboardType::Default);
     hideKeyboard();
     showFavouriteList();
 }
@@ -229,8 +229,10 @@ void BusPage::shaiXuanZhanDian(const std::string& text) {
 
 void BusPage::zhaiDianRequestFinished(net::HttpRequest& request) {
     const auto reply = net::parseJson(request.responseString());
-    if (!reply || !reply->isArray() || reply->empty()) return;
-    initAutoList(reply->arrayItems(), "Station", "StationName");
+    if (!reply) return;
+    const Value::Array stations = net::records(*reply);
+    if (stations.empty()) return;
+    initAutoList(stations, "Station", "StationName");
 }
 
 void BusPage::zhaiDianRequestFailed(net::HttpRequest&) {}

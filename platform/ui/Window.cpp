@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "ui/Control.h"
 #include "ui/GestureRecognizer.h"
+#include "ui/Keyboard.h"
 #include "ui/ScrollView.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
@@ -64,6 +65,11 @@ void Window::makeKeyAndVisible() {
 }
 
 bool Window::tap(Point p) {
+    // The keyboard lies over everything in its band.
+    if (Keyboard::tap(*this, p)) {
+        changed();  // a shift or a page switch changes only the keys
+        return true;
+    }
     auto hit = hitTest(p);
     // A row's "删除" goes at the next touch anywhere else; a tap in its own
     // table does nothing more.
@@ -97,7 +103,8 @@ bool Window::tap(Point p) {
 }
 
 bool Window::tapView(const View& v) {
-    const Rect r = v.convertRectToWindow(v.bounds());
+    const Rect r = Keyboard::uncovered(*this, v, v.convertRectToWindow(v.bounds()));
+    if (r.isEmpty()) return false;
     const Point c{r.x() + r.width() / 2, r.y() + r.height() / 2};
     auto hit = hitTest(c);
     if (!hit || !(hit.get() == &v || hit->isDescendantOf(&v))) return false;
@@ -107,6 +114,8 @@ bool Window::tapView(const View& v) {
 void Window::beginDrag(Point p) {
     endDrag();
     dragStart_ = dragLast_ = p;
+    // A finger on the keyboard moves nothing under it.
+    if (Keyboard::takesPoint(*this, p)) return;
     if (auto table = TableView::showingDeleteConfirmation()) table->hideDeleteConfirmation();
     auto hit = hitTest(p);
     // A pan from the screen edge wins when a view on the way asks for it.
@@ -221,11 +230,13 @@ void Window::keyboardOwnerChanged() {
     auto& centre = foundation::NotificationCenter::defaultCenter();
     if (owner) {
         if (gKeyboardShown && gKeyboardFor.lock() == owner) return;
+        Keyboard::reset();
         gKeyboardShown = true;
         gKeyboardFor = owner;
         centre.post(keyboardDidShowNotification,
                     foundation::Value::dictionary({{kKeyboardHeightKey, foundation::Value(kKeyboardHeight)}}));
     } else if (gKeyboardShown) {
+        Keyboard::reset();
         gKeyboardShown = false;
         gKeyboardFor.reset();
         centre.post(keyboardWillHideNotification,
