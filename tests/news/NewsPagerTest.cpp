@@ -363,8 +363,13 @@ TEST_F(NewsPagerTest, ALongArticleIsReadToItsLastParagraphByDragsAndASidewaysDra
     ASSERT_TRUE(testsupport::tapLink(*web[0], "tel://00009659"));
     ASSERT_EQ(ui::Application::shared().openedURLs().size(), before + 1);
     EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://00009659");
+    auto callScreen = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(callScreen.size(), 1u);
+    EXPECT_EQ(callScreen[0]->title(), "00009659");
+    ASSERT_TRUE(harness.tapTitle("确定"));
+    env.settle();
 
-    // Sideways over the page: the pager turns, the page keeps its place.
+    // Sideways over the page: the pager turns.
     const ui::Rect r = ui::visibleRectInWindow(*web[0]);
     window().drag({r.maxX() - 30, r.midY()}, {r.x() + 30, r.midY()}, 8);
     env.advance(1);
