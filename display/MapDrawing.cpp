@@ -208,26 +208,21 @@ void disclosure(cairo_t* cr, const ui::Rect& r) {
     cairo_stroke(cr);
 }
 
-// The label at a marker's icon, with a light halo so it reads on any ground.
-void iconText(cairo_t* cr, const mapkit::MBAnnotation& a, const ui::Rect& icon) {
-    if (a.iconText().empty()) return;
+// The label at a marker's icon, in the box the map laid it out in, with a
+// light halo so it reads on any ground.
+void iconText(cairo_t* cr, const mapkit::MBAnnotation& a, const ui::Rect& box) {
     const ui::Font font = ui::Font::system(a.iconTextPointSize());
-    const std::string text = draw::cutText(a.iconText(), 4096);
-    const ui::Size size = ui::TextMetrics::measure(text, font, {0, 0}, ui::LineBreak::Clip);
-    const double x = icon.maxX() - finiteOr(a.iconTextAnchor().x, 0) * size.width;
-    const double y = icon.midY() - finiteOr(a.iconTextAnchor().y, 0) * size.height;
-    if (!std::isfinite(x) || !std::isfinite(y)) return;
     auto* layout = static_cast<PangoLayout*>(
-        ui::TextMetrics::createLayout(cr, text, font, 0, ui::LineBreak::Clip, ui::TextAlignment::Left));
+        ui::TextMetrics::createLayout(cr, a.iconText(), font, 0, ui::LineBreak::Clip, ui::TextAlignment::Left));
     if (!layout) return;
     cairo_save(cr);
-    cairo_move_to(cr, draw::clampCoordinate(x), draw::clampCoordinate(y));
+    cairo_move_to(cr, draw::clampCoordinate(box.x()), draw::clampCoordinate(box.y()));
     pango_cairo_layout_path(cr, layout);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_width(cr, 2.5);
     draw::setColor(cr, ui::Color::white(1, 0.85));
     cairo_stroke(cr);
-    cairo_move_to(cr, draw::clampCoordinate(x), draw::clampCoordinate(y));
+    cairo_move_to(cr, draw::clampCoordinate(box.x()), draw::clampCoordinate(box.y()));
     draw::setColor(cr, colorWord(a.iconTextColor()));
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
@@ -322,11 +317,16 @@ void drawMapContent(cairo_t* cr, const mapkit::MBMapView& map) {
     const auto markers = map.annotationsInDrawOrder();
     const ui::Rect b = draw::sane(map.bounds());
     const ui::Rect near = draw::inset(ui::Rect{0, 0, b.width(), b.height()}, -300, -300);
+    // The labels the map keeps, each drawn right above its own icon.
+    const auto labels = map.iconTextLayout();
+    auto label = labels.begin();
     for (const auto& a : markers) {
         const ui::Rect icon = map.iconFrame(*a);
+        const bool labelled = label != labels.end() && label->first == a;
+        const ui::Rect box = labelled ? (label++)->second : ui::Rect{};
         if (!draw::isFinite(icon) || !icon.intersects(near)) continue;
         if (!drawTripMarkerIcon(cr, a->iconId(), icon)) drawMapIcon(cr, a->iconId(), icon);
-        iconText(cr, *a, icon);
+        if (labelled && draw::isFinite(box) && box.intersects(near)) iconText(cr, *a, box);
     }
     // Callouts lie above every icon, as they do for taps.
     for (const auto& a : markers) {

@@ -95,6 +95,7 @@ void addTable(const ui::TableView& table, Value& node) {
 void addMap(const mapkit::MBMapView& map, Value& node) {
     node.set("zoom", number(map.zoomLevel()));
     node.set("center", Value::array({map.worldCenter().x, map.worldCenter().y}));
+    if (map.heading() != 0) node.set("heading", number(map.heading()));
     Value markers = Value::array();
     for (const auto& a : map.annotationsInDrawOrder()) {
         Value m = Value::dictionary({{"icon", a->iconId()},

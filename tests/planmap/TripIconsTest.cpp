@@ -50,13 +50,13 @@ TEST(TripIconsTest, TripStopsAndTheLocatedRiderHaveLooksOfTheirOwn) {
         {9999, "any other number: grey", [](Rgb c) { return c.r == c.g && c.g == c.b && c.r < 200; }},
     };
     std::vector<std::shared_ptr<mapkit::MBAnnotation>> markers;
-    int x = -2000;
+    int x = -500;
     for (const auto& c : cases) {
         auto m = std::make_shared<mapkit::MBAnnotation>(2, mapkit::MapPoint{centre.x + x, centre.y}, c.icon,
                                                         ui::Point{0.5, 0.8});
         map->addAnnotation(m);
         markers.push_back(m);
-        x += 1000;
+        x += 250;
     }
     const Shot shot(display::Renderer::renderPNG(*map, 1));
     for (std::size_t i = 0; i < markers.size(); ++i) {
