@@ -165,6 +165,7 @@ TEST_F(ScriptedRun, ADragPansTheNearbyMapAndTheWheelZoomsIt) {
     ASSERT_TRUE(before.isDictionary() && after.isDictionary());
     EXPECT_EQ(before["zoom"].doubleValue(), 10);
     EXPECT_EQ(after["zoom"].doubleValue(), 8);
+    EXPECT_EQ(before["cityMap"].stringValue(), "built-in");
     // The map moved right and down with the finger: its centre lies west and north of where it was.
     EXPECT_LT(after["center"][0].intValue(), before["center"][0].intValue());
     EXPECT_GT(after["center"][1].intValue(), before["center"][1].intValue());

@@ -52,7 +52,10 @@ TEST(CityData, ABrokenFileIsNamed) {
         {"news.json", "[\"102\"", "[\"999\"", "news.json: notice 5026 names unknown \"999\""},
         {"adverts.json", "/pictures/ad-701.png", "/pictures/../ad-701.png",
          "adverts.json: picture /pictures/../ad-701.png is not in pictures.json"},
-        {"service.json", "\"Seed\": 20250601", "\"Seed\": \"x\"", "service.json: \"Seed\" must be an integer"},
+        {"service.json", "\"mapdata/base.pvf\"", "\"../stations.json\"",
+         "service.json: a map file must lie below the data folder: ../stations.json"},
+        {"service.json", "\"mapdata/base.pvf\"", "\"mapdata/none.pvf\"",
+         "service.json: the map file mapdata/none.pvf cannot be read"},
         {"docs.json", "{", "[", "docs.json: not valid JSON"},
         {"docs.json", "\"legalnotices\"", "\"legal\"", "docs.json: the legal notices (\"legalnotices\") are missing"},
     };
@@ -60,8 +63,7 @@ TEST(CityData, ABrokenFileIsNamed) {
     ASSERT_NE(mkdtemp(folderName), nullptr);
     const fs::path folder(folderName);
     for (const auto& c : cases) {
-        for (const auto& entry : fs::directory_iterator(KELAN_DEMO_DATA_DIR))
-            fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing);
+        fs::copy(KELAN_DEMO_DATA_DIR, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         std::string text = read(folder / c.file);
         const auto at = text.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.from;
