@@ -148,13 +148,23 @@ ui::Color areaColor(MBMapFeatureKind kind) {
 struct Placed {
     std::vector<ui::Rect> taken;
     ui::Rect view;
+    // The view's own lines (a bus line, a walk), as segments with half their width.
+    struct Segment {
+        ui::Point a, b;
+        double halfWidth;
+    };
+    std::vector<Segment> lines;
 
     bool fits(const ui::Rect& box) const {
         if (!draw::isFinite(box) || box.x() < view.x() || box.y() < view.y() || box.maxX() > view.maxX() ||
             box.maxY() > view.maxY()) {
             return false;
         }
-        return std::none_of(taken.begin(), taken.end(), [&](const ui::Rect& r) { return r.intersects(box); });
+        if (std::any_of(taken.begin(), taken.end(), [&](const ui::Rect& r) { return r.intersects(box); })) return false;
+        return std::none_of(lines.begin(), lines.end(), [&](const Segment& s) {
+            ui::Point a = s.a, b = s.b;
+            return clipSegmentTo(a, b, draw::inset(box, -s.halfWidth, -s.halfWidth));
+        });
     }
 };
 
@@ -495,7 +505,17 @@ void drawCityMapNames(cairo_t* cr, const mapkit::MBMapView& map, const mapkit::M
     }
     std::stable_sort(shown.begin(), shown.end(),
                      [](const auto* a, const auto* b) { return namePriority(a->kind) < namePriority(b->kind); });
-    Placed placed{std::move(taken), draw::inset(viewRect(map), 2, 2)};
+    Placed placed{std::move(taken), draw::inset(viewRect(map), 2, 2), {}};
+    // A name goes beside the view's own lines, never under them.
+    for (const auto& line : map.overlays()) {
+        if (!line) continue;
+        const double half = std::clamp(draw::finiteOr(line->width(), 0), 0.0, 200.0) / 2 + 1;
+        const auto points = projected(map, line->points());
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            ui::Point a = points[i - 1], b = points[i];
+            if (clipSegmentTo(a, b, placed.view)) placed.lines.push_back({a, b, half});
+        }
+    }
     for (const auto* f : shown) {
         if (f->kind == MBMapFeatureKind::PlaceLabel) {
             namePlace(cr, map, *f, placed);

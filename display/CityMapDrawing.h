@@ -6,7 +6,7 @@
 // room for them: a street's name runs along it (upright, letter under letter,
 // along a street that runs up the screen), an area's name stands in its
 // middle when it fits inside, and no name covers another, a marker, its
-// label or a callout.
+// label, a callout or one of the view's own lines.
 
 #include <cairo.h>
 
