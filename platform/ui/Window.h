@@ -3,7 +3,8 @@
 // The app's one window, and the way the rider's touches and typing come in:
 // a tap goes to the control under it, else to a tap recogniser on the view
 // under it or one of its parents, else to that view (table rows take it); a
-// drag scrolls the scroll view under it or moves a pan recogniser.
+// drag scrolls the scroll view under it or moves a pan recogniser; the mouse
+// wheel goes to the view under it that takes it (a map zooms), else scrolls.
 
 #include <functional>
 #include <memory>

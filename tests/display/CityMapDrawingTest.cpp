@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -24,37 +22,24 @@ using namespace mapkit;
 
 namespace {
 
-struct Pixel {
-    int r, g, b;
-    bool near(int R, int G, int B, int within = 12) const {
-        return std::abs(r - R) <= within && std::abs(g - G) <= within && std::abs(b - B) <= within;
-    }
-    bool dark() const { return r < 130 && g < 130 && b < 130; }
-};
+bool near(testsupport::PngPixels::Rgb c, int r, int g, int b, int within = 12) {
+    return std::abs(c.r - r) <= within && std::abs(c.g - g) <= within && std::abs(c.b - b) <= within;
+}
 
-class Drawn {
+// The map as drawn, and its dark (text) pixels within a rect.
+class Drawn : public testsupport::PngPixels {
 public:
-    explicit Drawn(const std::string& png) : surface_(testsupport::surfaceFromPng(png)) {}
-    ~Drawn() { cairo_surface_destroy(surface_); }
-    Drawn(const Drawn&) = delete;
-    Drawn& operator=(const Drawn&) = delete;
-    Pixel at(double x, double y) const {
-        const unsigned char* data = cairo_image_surface_get_data(surface_);
-        const int stride = cairo_image_surface_get_stride(surface_);
-        const auto* px = reinterpret_cast<const std::uint32_t*>(data + int(y) * stride) + int(x);
-        return {int((*px >> 16) & 0xff), int((*px >> 8) & 0xff), int(*px & 0xff)};
-    }
-    // Dark (text) pixels within the rect.
+    using PngPixels::PngPixels;
     int dark(const ui::Rect& r) const {
         int n = 0;
         for (double x = r.x(); x < r.maxX(); ++x) {
-            for (double y = r.y(); y < r.maxY(); ++y) n += at(x, y).dark();
+            for (double y = r.y(); y < r.maxY(); ++y) {
+                const auto c = at(x, y);
+                n += c.r < 130 && c.g < 130 && c.b < 130;
+            }
         }
         return n;
     }
-
-private:
-    cairo_surface_t* surface_;
 };
 
 const MBMapFeature* feature(const std::string& name) {
@@ -90,20 +75,20 @@ TEST_F(CityMapDrawingTest, TheLakeTheParkAndTheAvenueFromTheKitsOwnCopy) {
     const MapPoint lakeMiddle{std::int32_t(sx / n), std::int32_t(sy / n)};
     map->setWorldCenter(lakeMiddle);
     const Drawn atLake(png());
-    EXPECT_TRUE(atLake.at(160, 225).near(166, 205, 238)) << "water, below its name ";
+    EXPECT_TRUE(near(atLake.at(160, 225), 166, 205, 238)) << "water, below its name";
 
     const MapPoint road = middle(avenue->points[4], avenue->points[5]);  // 文昌路 to 中和路
     map->setWorldCenter(road);
     const Drawn atRoad(png());
     // A quarter of the way along, clear of the avenue's name in the middle.
     const ui::Point quarter = map->viewPointFromWorld(middle(avenue->points[4], road));
-    EXPECT_TRUE(atRoad.at(quarter.x, quarter.y).near(255, 228, 150)) << "the avenue's yellow";
-    EXPECT_TRUE(atRoad.at(160, 120).near(242, 239, 233)) << "the land between the streets";
+    EXPECT_TRUE(near(atRoad.at(quarter.x, quarter.y), 255, 228, 150)) << "the avenue's yellow";
+    EXPECT_TRUE(near(atRoad.at(160, 120), 242, 239, 233)) << "the land between the streets";
 
     // Far from the province the ground is plain.
     map->setWorldCenter({-5000000, 2000000});
     const Drawn nowhere(png());
-    EXPECT_TRUE(nowhere.at(160, 200).near(242, 239, 233, 2));
+    EXPECT_TRUE(near(nowhere.at(160, 200), 242, 239, 233, 2));
 }
 
 TEST_F(CityMapDrawingTest, StreetNamesWhereTheZoomLeavesRoomAndNeverOverAMarker) {
@@ -137,8 +122,8 @@ TEST_F(CityMapDrawingTest, WholeOfflineFilesAreDrawnACutOneIsNot) {
     testsupport::writeFile(folder + "/base.pvf", MBMapFile::encode(MBMapLayer::kBase, {}));
     testsupport::writeFile(folder + "/jiangsu.pvf", provinceBytes.substr(0, provinceBytes.size() - 1));
     map->setWorldCenter(far);
-    EXPECT_TRUE(Drawn(png()).at(160, 240).near(242, 239, 233, 2)) << "a cut file is not drawn";
+    EXPECT_TRUE(near(Drawn(png()).at(160, 240), 242, 239, 233, 2)) << "a cut file is not drawn";
     testsupport::writeFile(folder + "/jiangsu.pvf", provinceBytes);
     ASSERT_EQ(MBCityMap::current()->source(), MBCityMap::Source::Offline);
-    EXPECT_TRUE(Drawn(png()).at(160, 240).near(166, 205, 238)) << "both whole: drawn from them";
+    EXPECT_TRUE(near(Drawn(png()).at(160, 240), 166, 205, 238)) << "both whole: drawn from them";
 }
