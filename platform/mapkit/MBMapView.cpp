@@ -326,12 +326,13 @@ void MBMapView::handleTap(ui::Point p) {
 // ---- Drags and the wheel
 
 bool MBMapView::gestureAllowed() {
-    auto keep = weak_from_this().lock();
     auto target = delegate_.lock();
     return !target || target->shouldBeginGesture(*this);
 }
 
 void MBMapView::followDrag(ui::GestureState state, ui::Point translation) {
+    // The page may let go of the map while it answers the gesture question.
+    auto keep = weak_from_this().lock();
     switch (state) {
     case ui::GestureState::Began:
         panning_ = gestureAllowed();
@@ -360,6 +361,7 @@ void MBMapView::followDrag(ui::GestureState state, ui::Point translation) {
 }
 
 bool MBMapView::wheelTurned(ui::Point, ui::Point notches) {
+    auto keep = weak_from_this().lock();
     if (!std::isfinite(notches.y) || notches.y == 0) return true;
     if (!gestureAllowed()) return true;
     // Whole notches zoom; what a fine-stepped wheel turns in between adds up
