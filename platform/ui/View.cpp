@@ -229,8 +229,13 @@ void View::removeFromSuperview() {
 }
 
 void View::removeAllSubviews() {
-    auto copy = subviews_;
-    for (auto& v : copy) v->removeFromSuperview();
+    if (subviews_.empty()) return;
+    // All at once: a list of thousands of rows is emptied in one pass.
+    const auto removed = std::move(subviews_);
+    subviews_.clear();
+    for (const auto& v : removed) v->parent_ = nullptr;
+    changed();
+    for (const auto& v : removed) v->notifyMovedToWindow();
 }
 
 bool View::isDescendantOf(const View* other) const {
@@ -267,8 +272,12 @@ bool View::pointInside(Point p) const { return bounds().contains(p); }
 std::shared_ptr<View> View::hitTest(Point p) {
     if (hidden_ || alpha_ < 0.01 || !userInteractionEnabled_) return nullptr;
     if (!pointInside(p)) return nullptr;
+    // A view that clips shows nothing of a subview wholly outside its
+    // bounds: a long scrolled list asks only the rows in sight.
+    const Rect visible = bounds();
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         const auto& v = *it;
+        if (clipsToBounds_ && !v->frame_.intersects(visible)) continue;
         const Point local{p.x - v->frame_.x() + v->bounds_.origin.x, p.y - v->frame_.y() + v->bounds_.origin.y};
         if (auto hit = v->hitTest(local)) return hit;
     }

@@ -248,6 +248,66 @@ TEST_F(RendererTest, ScrollViewShowsItsContentShiftedByTheOffsetAndClippedToItsB
     EXPECT_TRUE(near(shot.at(50, 90), kRed));     // the green top scrolled out, not drawn above
 }
 
+// A long list draws only what shows of it: what the rows out of sight would
+// draw into the visible part still shows (text taller than its row, a
+// shadow, a subview reaching out of its parent), exactly as a plain clipping
+// view at the same offset draws it all.
+TEST_F(RendererTest, AScrollViewShowsWhatAClippingViewAtItsOffsetShows) {
+    auto fill = [](View& content) {
+        for (int i = 0; i < 300; ++i) {
+            auto row = std::make_shared<Button>(Rect{0, 40.0 * i, 300, 40});
+            row->setTitle("第" + std::to_string(i) + "行");
+            row->setTitleColor(Color::black());
+            row->setBackgroundColor(i % 2 ? Color::white() : Color::rgb(0.9, 0.9, 1));
+            content.addSubview(row);
+        }
+        // Just below the visible part (2,000..2,160): a big line in a flat label...
+        auto tall = std::make_shared<Label>(Rect{10, 2163, 120, 4});
+        tall->setText("高高");
+        tall->setFont(Font::system(40));
+        tall->setTextColor(Color::redColor());
+        content.addSubview(tall);
+        // ...a box whose shadow falls upwards into sight...
+        auto boxed = coloured({150, 2170, 60, 20}, Color::rgb(0, 1, 0));
+        boxed->mutableLayer().shadowOpacity = 1;
+        boxed->mutableLayer().shadowOffset = {0, -18};
+        boxed->mutableLayer().shadowRadius = 6;
+        content.addSubview(boxed);
+        // ...and, far off, a holder of no size whose child stands in sight.
+        auto holder = View::make(Rect{0, 5000, 0, 0});
+        holder->addSubview(coloured({250, -2900, 40, 40}, Color::blueColor()));
+        content.addSubview(holder);
+    };
+    auto scroll = std::make_shared<ScrollView>(Rect{10, 100, 300, 160});
+    scroll->setContentSize({300, 12000});
+    fill(*scroll);
+    scroll->setContentOffset({0, 2000});
+    auto plain = View::make(Rect{10, 100, 300, 160});
+    plain->setClipsToBounds(true);
+    fill(*plain);
+    plain->setBoundsOrigin({0, 2000});
+
+    ground();
+    window->addSubview(scroll);
+    const std::string fromScroll = png();
+    scroll->removeFromSuperview();
+    window->addSubview(plain);
+    const std::string fromPlain = png();
+    EXPECT_EQ(fromScroll, fromPlain);
+    // The rows in sight, the big line, the shadow and the child all show.
+    const Picture shot(fromScroll);
+    EXPECT_TRUE(near(shot.at(50, 120), Rgba{230, 230, 255, 255}, 2));  // row 50
+    EXPECT_TRUE(near(shot.at(50, 150), kWhite));                       // row 51
+    EXPECT_TRUE(near(shot.at(265, 205), kBlue));            // the holder's child
+    bool tallShows = false, shadowShows = false;
+    for (int y = 245; y < 260; ++y) {
+        for (int x = 20; x < 130; ++x) tallShows |= shot.at(x, y).r > 200 && shot.at(x, y).g < 80;
+        for (int x = 165; x < 205; ++x) shadowShows |= shot.at(x, y).r < 100 && shot.at(x, y).b < 100;
+    }
+    EXPECT_TRUE(tallShows);
+    EXPECT_TRUE(shadowShows);
+}
+
 TEST_F(RendererTest, PresentationTransformTurnsAViewAboutItsCentre) {
     ground();
     auto arrow = View::make(Rect{100, 100, 40, 20});
