@@ -206,11 +206,11 @@ std::shared_ptr<mapkit::MBAnnotation> EachBusMapPage::makeMarker(int zLevel, Map
 void EachBusMapPage::Revise(int) {
     if (closed_ || !mapView_) return;
     const bool down = downUp_ == "下行";
-    if (down && dowmInfoDict_.empty()) {
+    if (down && dowmInfoDict_->empty()) {
         PublicMethod::setAlertInfo("环行路线暂无下行", *view());
         return;
     }
-    const Value& dir = down ? dowmInfoDict_ : upInfoDict_;
+    const Value& dir = down ? *dowmInfoDict_ : *upInfoDict_;
     infoArray_ = lines::stationList(dir);
     updownBrokenlineDict_ = entryAt(brokenlineArray_, down ? 1 : 0);
     setTitle(rememberedTitle_);
@@ -322,11 +322,11 @@ void EachBusMapPage::sendLiveRequest(bool force) {
     if (closed_) return;
     if (!force && isFished_ == 1 && (!formRequest_ || !formRequest_->isFinished())) return;
     if (downUp_ == "下行") {
-        segmentid_ = idText(dowmInfoDict_["SegmentID"]);
+        segmentid_ = idText((*dowmInfoDict_)["SegmentID"]);
     } else {
         // Any direction but the down one is drawn as the up direction, and
         // its buses are asked for.
-        segmentid_ = idText(upInfoDict_["SegmentID"]);
+        segmentid_ = idText((*upInfoDict_)["SegmentID"]);
     }
     releaseLiveRequest();
     const std::string url = foundation::format("%@RouteID=%@&Segmentid=%@", PublicMethod::getLuMapRealTimequery(),
@@ -390,7 +390,7 @@ void EachBusMapPage::requestFailed1(net::HttpRequest&) {
 void EachBusMapPage::rightBtnPressed(ui::Button&) {
     if (downUp_ == "上行") {
         // A line with one direction keeps its drawing, its button and its buses.
-        if (dowmInfoDict_.empty()) {
+        if (dowmInfoDict_->empty()) {
             PublicMethod::setAlertInfo("环行路线暂无下行", *view());
             return;
         }

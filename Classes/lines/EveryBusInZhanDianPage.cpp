@@ -171,7 +171,7 @@ void EveryBusInZhanDianPage::requestFinished(net::HttpRequest& request) {
         }
         return;
     }
-    const Value reply = lines::parseReply(body);
+    Value reply = lines::parseReply(body);
     const auto& list = items(reply);
     if (list.empty()) {
         PublicMethod::setAlertInfo(kNoLines, *view());
@@ -186,7 +186,9 @@ void EveryBusInZhanDianPage::requestFinished(net::HttpRequest& request) {
         foundation::logf("---%@", carried);
         std::optional<int> open;
         if (!carried.empty()) open = int(lines::intOf(Value(carried)));
-        infoArray_ = QQList::build(list, "EndStaInfo", open);
+        // The sections keep the reply's records; the reply is not read again here.
+        infoArray_ = QQList::build(std::make_shared<const Value::Array>(std::move(reply.mutableArray())),
+                                   "EndStaInfo", open);
         table_->reloadData();
     }
     removeOverlay();
