@@ -285,6 +285,8 @@ void drawProgress(cairo_t* cr, const ui::ProgressView& progress, const ui::Rect&
                    progress.progressTintColor());
 }
 
+constexpr double kSpinnerSteps = 12;  // a second
+
 // Twelve spokes fading round; the brightest steps on twelve times a second
 // of the application clock while the wheel spins.
 void drawSpinner(cairo_t* cr, const ui::ActivityIndicatorView& spinner, const ui::Rect& bounds) {
@@ -295,7 +297,7 @@ void drawSpinner(cairo_t* cr, const ui::ActivityIndicatorView& spinner, const ui
     int phase = 0;
     if (spinner.isAnimating()) {
         const double t = foundation::toSeconds(foundation::AppClock::now().time_since_epoch());
-        phase = static_cast<int>(std::fmod(std::fabs(t) * 12, 12));
+        phase = static_cast<int>(std::fmod(std::fabs(t) * kSpinnerSteps, kSpinnerSteps));
     }
     cairo_save(cr);
     cairo_translate(cr, bounds.midX(), bounds.midY());
@@ -626,6 +628,25 @@ bool moving(const ui::View& view, int depth) {
     return false;
 }
 
+// The earliest moment at or after now when something under view moves.
+foundation::TimePoint nextMotionOf(const ui::View& view, foundation::TimePoint now, int depth) {
+    if (depth > kMaxDepth || view.isHidden() || !(view.presentationAlpha() > 0)) return foundation::distantFuture();
+    if (view.isAnimating()) return now;
+    foundation::TimePoint next = foundation::distantFuture();
+    if (auto* spinner = dynamic_cast<const ui::ActivityIndicatorView*>(&view); spinner && spinner->isAnimating()) {
+        const double t = foundation::toSeconds(now.time_since_epoch());
+        const double step = (std::floor(t * kSpinnerSteps) + 1) / kSpinnerSteps;
+        next = foundation::TimePoint(foundation::seconds(step));
+    } else if (auto* marquee = dynamic_cast<const ui::MarqueeLabel*>(&view)) {
+        next = marquee->nextMove(now);
+    }
+    for (const auto& child : view.subviews()) {
+        if (next <= now) break;
+        if (child) next = std::min(next, nextMotionOf(*child, now, depth + 1));
+    }
+    return next;
+}
+
 }  // namespace
 
 void Renderer::render(cairo_t* cr, const ui::View& root) {
@@ -670,5 +691,9 @@ bool Renderer::writePNG(const ui::View& root, const std::string& path, double sc
 }
 
 bool Renderer::isMoving(const ui::View& root) { return moving(root, 0); }
+
+foundation::TimePoint Renderer::nextMotion(const ui::View& root, foundation::TimePoint now) {
+    return nextMotionOf(root, now, 0);
+}
 
 }  // namespace display

@@ -66,7 +66,7 @@ MBMapView::MBMapView(ui::Rect frame) : ui::View(frame), center_(startingCenter()
     setClipsToBounds(true);
 }
 
-void MBMapView::noteContentChanged() { changed(); }
+void MBMapView::noteContentChanged() { changedSomewhere(); }
 
 void MBMapView::setZoomLevel(double level, bool animated) {
     if (!std::isfinite(level)) return;

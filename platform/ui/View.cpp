@@ -41,7 +41,13 @@ std::shared_ptr<View> View::superview() const { return parent_ ? parent_->weak_f
 
 std::uint64_t View::changeCount() { return gChanges.load(); }
 
-void View::changed() { ++gChanges; }
+void View::changedSomewhere() { ++gChanges; }
+
+void View::changed() const {
+    const View* top = this;
+    while (top->parent_) top = top->parent_;
+    if (dynamic_cast<const Window*>(top)) ++gChanges;
+}
 
 Rect View::frame() const { return frame_; }
 
@@ -183,6 +189,7 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
     if (View* old = view->parent_) {
         auto& list = old->subviews_;
         list.erase(std::remove(list.begin(), list.end(), view), list.end());
+        old->changed();
     }
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + std::ptrdiff_t(index), view);
@@ -224,7 +231,7 @@ void View::removeFromSuperview() {
     auto& list = parent->subviews_;
     list.erase(std::remove(list.begin(), list.end(), self), list.end());
     parent_ = nullptr;
-    changed();
+    parent->changed();  // what changes on screen is the parent's
     notifyMovedToWindow();
 }
 

@@ -19,6 +19,7 @@
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/MarqueeLabel.h"
 #include "ui/NavigationBar.h"
 #include "ui/PageControl.h"
 #include "ui/Screen.h"
@@ -555,6 +556,51 @@ TEST_F(RendererTest, ReportsMovementWhileAnimationsRunAndDrawsTheirPresentValues
     EXPECT_TRUE(display::Renderer::isMoving(*window));
     spinner->stopAnimating();
     EXPECT_FALSE(display::Renderer::isMoving(*window));
+}
+
+// A window sleeps until the picture next changes by itself.
+TEST_F(RendererTest, TellsWhenThePictureNextMovesByItself) {
+    using foundation::AppClock;
+    using foundation::seconds;
+    ground();
+    EXPECT_EQ(display::Renderer::nextMotion(*window, AppClock::now()), foundation::distantFuture());
+
+    // A spinning wheel steps twelve times a second, on whole twelfths of the clock.
+    auto spinner = std::make_shared<ActivityIndicatorView>();
+    window->addSubview(spinner);
+    spinner->startAnimating();
+    const auto now = AppClock::now();
+    const auto step = display::Renderer::nextMotion(*window, now);
+    EXPECT_GT(step, now);
+    EXPECT_LE(step, now + seconds(1.0 / 12));
+    const double twelfths = foundation::toSeconds(step.time_since_epoch()) * 12;
+    EXPECT_NEAR(twelfths, std::round(twelfths), 1e-6);
+    spinner->stopAnimating();
+    EXPECT_EQ(display::Renderer::nextMotion(*window, AppClock::now()), foundation::distantFuture());
+
+    // A marquee rests a second at its start, then moves all the time; a text that fits never moves.
+    auto marquee = std::make_shared<MarqueeLabel>(Rect{0, 0, 100, 20});
+    window->addSubview(marquee);
+    marquee->setText("短");
+    EXPECT_EQ(display::Renderer::nextMotion(*window, AppClock::now()), foundation::distantFuture());
+    marquee->setText("一条很长很长很长很长很长很长的新闻标题");
+    const auto started = AppClock::now();
+    auto secondsAfterStart = [&](foundation::TimePoint t) { return foundation::toSeconds(t - started); };
+    EXPECT_NEAR(secondsAfterStart(display::Renderer::nextMotion(*window, started)), 1, 1e-6);
+    env.advance(0.25);
+    EXPECT_NEAR(secondsAfterStart(display::Renderer::nextMotion(*window, AppClock::now())), 1, 1e-6);
+    env.advance(1);
+    EXPECT_EQ(display::Renderer::nextMotion(*window, AppClock::now()), AppClock::now());
+    marquee->setHidden(true);
+    EXPECT_EQ(display::Renderer::nextMotion(*window, AppClock::now()), foundation::distantFuture());
+
+    // A timed animation moves all the time until it ends.
+    auto blue = coloured({0, 0, 10, 10}, Color::blueColor());
+    window->addSubview(blue);
+    Animation::animate(1, [&] { blue->setAlpha(0.5); });
+    EXPECT_EQ(display::Renderer::nextMotion(*window, AppClock::now()), AppClock::now());
+    env.advance(1.5);
+    EXPECT_EQ(display::Renderer::nextMotion(*window, AppClock::now()), foundation::distantFuture());
 }
 
 TEST(WebTextTest, ShowsTheReadableTextOfAPage) {
