@@ -1,4 +1,4 @@
-// Opening a line against the JSON library's own parse of its reply: the
+// Opening a line against the JSON library's own parse of its reply: a new
 // line detail takes the reply of a line of two directions of N stations each
 // (parsed, kept in the store, its directions and one section per station of
 // the shown one, the table drawn up, the immediate live-count request to the
@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "LineReply.h"
 #include "lines/EachBusListPage.h"
 #include "support/app/AppHarness.h"
 #include "ui/NavigationController.h"
@@ -23,69 +24,64 @@ namespace {
 
 constexpr const char* kUp = "21";
 
-// "Require_RouteStatData" of a line of two directions of `stations` stations each.
-std::string lineReply(int stations) {
-    auto direction = [stations](const char* id, bool reversed) {
-        nlohmann::json list = nlohmann::json::array();
-        for (int i = 0; i < stations; ++i) {
-            const int n = reversed ? stations - i : i + 1;
-            list.push_back({{"StationID", std::to_string(50000 + n)},
-                            {"StationName", "站点" + std::to_string(n)},
-                            {"StationPostion",
-                             {{"Longitude", std::to_string(120.1 + n * 0.0002)},
-                              {"Latitude", std::to_string(30.2 + n * 0.0001)}}}});
-        }
-        return nlohmann::json{{"SegmentID", id},
-                              {"SegmentName", reversed ? "站点1" : "站点" + std::to_string(stations)},
-                              {"FirtLastShiftInfo", "早班：06:00 末班：22:00"},
-                              {"RoutePrice", "票价：2元"},
-                              {"StationList", list}};
-    };
-    const nlohmann::json segments = nlohmann::json::array({direction(kUp, false), direction("22", true)});
-    return nlohmann::json::array({{{"RouteID", "60"}, {"RouteName", "60路"}, {"SegmentList", segments}}}).dump();
-}
-
 const std::string& reply(int stations) {
     static std::map<int, std::string> replies;
     auto it = replies.find(stations);
-    if (it == replies.end()) it = replies.emplace(stations, lineReply(stations)).first;
+    if (it == replies.end()) it = replies.emplace(stations, benchlines::lineReply(stations)).first;
     return it->second;
 }
 
-// The started app with the line detail of line 60 open.
-struct OpenLine {
+constexpr const char* kLinePath = "/BusService/Require_RouteStatData/";
+
+// The started app on the home page; each opening pushes a new line detail of
+// line 60, whose own line request the server answers with no line, and
+// hands it the reply.
+struct LineOpening {
     testsupport::AppEnvironment env;
     testsupport::AppHarness harness{env};
-    std::shared_ptr<EachBusListPage> page;
 
-    explicit OpenLine(int stations) {
-        harness.server().reply("/BusService/Require_RouteStatData/", 200, reply(stations));
+    LineOpening() {
+        harness.server().reply(kLinePath, 200, "[]");
         harness.server().reply("/BusService/Query_ByRouteID/", 200, R"({"IsEnd":"0","RStaRealTInfoList":[]})");
         harness.launchToHome();
-        page = std::make_shared<EachBusListPage>();
+    }
+    std::shared_ptr<EachBusListPage> push() {
+        auto page = std::make_shared<EachBusListPage>();
         page->setTitle("60路");
         page->setRouteID("60");
-        harness.stack()->pushViewController(page, true);
-        env.advance(ui::ViewController::kTransitionSeconds);
-        check(stations);
+        harness.stack()->pushViewController(page, false);
+        env.settle();
+        return page;
     }
-    // The page must stand as a rider sees it, or the figures mean nothing.
-    void check(int stations) const {
-        if (page->segmentID() != kUp || page->infoArray().size() != std::size_t(stations) ||
-            page->routeName() != "60路" || !page->tableView()->headerView(0)) {
-            std::abort();
-        }
+    void pop() {
+        harness.stack()->popViewController(false);
+        env.settle();
     }
 };
 
+// The page must stand as a rider sees it, or the figures mean nothing.
+void check(const EachBusListPage& page, int stations) {
+    if (page.segmentID() != kUp || page.infoArray().size() != std::size_t(stations) || page.routeName() != "60路" ||
+        !page.tableView()->headerView(0)) {
+        std::abort();
+    }
+}
+
 void BM_LineOpen(benchmark::State& state) {
     const int stations = int(state.range(0));
-    OpenLine line(stations);
+    LineOpening app;
     const std::string& body = reply(stations);
     for (auto _ : state) {
-        line.page->takeLineReply(body);
+        state.PauseTiming();
+        auto page = app.push();
+        state.ResumeTiming();
+        page->takeLineReply(body);
+        state.PauseTiming();
+        check(*page, stations);
+        app.pop();
+        page.reset();  // gone before the next opening is timed
+        state.ResumeTiming();
     }
-    line.check(stations);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(body.size()));
 }
 BENCHMARK(BM_LineOpen)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
