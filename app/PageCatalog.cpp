@@ -1,5 +1,6 @@
 #include "PageCatalog.h"
 
+#include "foundation/Format.h"
 #include "foundation/TypeName.h"
 #include "info/AbuoutUs.h"
 #include "info/AdImageDetViewController.h"
@@ -31,6 +32,9 @@
 #include "lines/MyShouCangList.h"
 #include "lines/RouteSchedulePage.h"
 #include "lines/StationAdvertiseViewController.h"
+#include "net/HttpRequest.h"
+#include "net/Json.h"
+#include "net/Xml.h"
 #include "shell/AppConfig.h"
 #include "shell/CustomTabBar.h"
 #include "shell/FirstPageViewController.h"
@@ -38,15 +42,26 @@
 #include "shell/LeftMenuViewController.h"
 #include "shell/MainViewSettingController.h"
 #include "shell/MorePage.h"
+#include "shell/PublicMethodRequests.h"
+#include "shell/PublicMethodStore.h"
 #include "shell/ServerBase.h"
+#include "shell/URLEncoding.h"
 #include "shell/settings.h"
 #include "trip/NearByBuildingPage.h"
 #include "trip/BusroutesPage.h"
+#include "trip/BusroutesPageDetail.h"
+#include "trip/ChoosePointByListPage.h"
+#include "trip/ChoosePointPage.h"
 #include "trip/KeyWordViewController.h"
 #include "trip/LuMapMoHu.h"
 #include "trip/NavigationPage.h"
+#include "trip/NearbyItem.h"
+#include "trip/OtherNearByListPage.h"
+#include "trip/PlanReply.h"
 #include "trip/RoadWayPage.h"
+#include "trip/SearchListPage.h"
 #include "trip/SearchListViewController.h"
+#include "trip/lineMap.h"
 #include "ui/NavigationBar.h"
 #include "ui/Screen.h"
 
@@ -65,15 +80,127 @@ Entry page() {
     return {foundation::typeName(typeid(Page)), [] { return std::make_shared<Page>(); }};
 }
 
-// The plan list needs a trip: opened from the catalogue it plans 柯岚火车站 -> 科技园 of the demo city.
+// The sample trip of the demo city: 柯岚火车站 -> 科技园.
+const char* const kTripBegin = "120.555602,31.312049";
+const char* const kTripOver = "120.597731,31.318418";
+const char* const kTripBeginName = "柯岚火车站";
+const char* const kTripOverName = "科技园";
+
+// The plan list needs a trip: opened from the catalogue it plans the sample trip.
 Entry planListOfDemoTrip() {
     Entry entry = page<BusroutesPage>();
     entry.make = [] {
         auto p = std::make_shared<BusroutesPage>();
-        p->setBeginPoint("120.555602,31.312049");
-        p->setOverPoint("120.597731,31.318418");
-        p->setBeginPointName("柯岚火车站");
-        p->setOverPointName("科技园");
+        p->setBeginPoint(kTripBegin);
+        p->setOverPoint(kTripOver);
+        p->setBeginPointName(kTripBeginName);
+        p->setOverPointName(kTripOverName);
+        return p;
+    };
+    return entry;
+}
+
+// A reply asked as the pages ask (a GET, or the plan service's POST, of 5
+// seconds, waited for): its body, or "" when the request failed.
+std::string askSynchronously(const std::string& url, bool post = false) {
+    auto request = net::HttpRequest::make(url);
+    request->setPost(post);
+    request->setTimeout(5);
+    request->startSynchronous();
+    if (request->error() || request->statusCode() < 200 || request->statusCode() > 299) return {};
+    return request->responseString();
+}
+
+// The plans of the sample trip, as the plan list reads them from the plan
+// service (none when the service does not answer).
+plans::PlanLists demoTripPlans() {
+    plans::PlanLists lists;
+    const std::string reply = askSynchronously(BusroutesPage::requestURL(kTripBegin, kTripOver, "subway"), true);
+    const auto document = net::XmlDocument::parse(reply);
+    plans::readPlanReply(document.get(), lists);
+    return lists;
+}
+
+// The plan detail needs plans: opened from the catalogue it shows those of
+// the sample trip, the first one first, as a tap on the plan list's first row.
+Entry planDetailOfDemoTrip() {
+    Entry entry = page<BusroutesPageDetail>();
+    entry.make = [] {
+        const plans::PlanLists lists = demoTripPlans();
+        auto p = std::make_shared<BusroutesPageDetail>();
+        p->setItemDict(lists.itemDict);
+        p->setBusDict(lists.BusDict);
+        p->setWalkArray(lists.walkArray);
+        p->setLineArray(lists.lineArray);
+        p->setLinePointArray(lists.linePointArray);
+        p->setCurrentIndex(0);
+        p->setBeginPoint(kTripBegin);
+        p->setOverPoint(kTripOver);
+        p->setBeginPointName(kTripBeginName);
+        p->setOverPointName(kTripOverName);
+        return p;
+    };
+    return entry;
+}
+
+// The plan map needs a plan: opened from the catalogue it shows the first plan
+// of the sample trip, with the trip's ends stored first as the plan detail does.
+Entry planMapOfDemoTrip() {
+    Entry entry = page<lineMap>();
+    entry.make = [] {
+        const plans::PlanLists lists = demoTripPlans();
+        auto listOr = [](const foundation::Value& v) { return v.isArray() ? v : foundation::Value::array(); };
+        auto p = std::make_shared<lineMap>();
+        p->setWalkArray(listOr(plans::entry(lists.walkArray, 0)));
+        p->setBusArray(listOr(plans::entry(lists.linePointArray, 0)));
+        const foundation::Value& item = plans::entry(lists.itemDict, 0);
+        p->setHuanChengArray(item.isDictionary() ? item : foundation::Value::dictionary());
+        PublicMethod::setObject(foundation::Value::array({kTripBegin, kTripOver, kTripBeginName, kTripOverName}),
+                                "beiginOverpoint");
+        return p;
+    };
+    return entry;
+}
+
+// The city's centre, in decimal degrees, where the nearby lists look.
+std::pair<std::string, std::string> centreDegrees() {
+    const std::string centre = AppConfig::current().mapCenter;
+    const auto comma = centre.find(',');
+    if (comma == std::string::npos) return {centre, ""};
+    return {centre.substr(0, comma), centre.substr(comma + 1)};
+}
+
+// The nearby page's station list needs a search: opened from the catalogue it
+// lists the bus stations within 1000 m of the city's centre, as the server answers.
+Entry nearbyStationsOfDemo() {
+    Entry entry = page<OtherNearByListPage>();
+    entry.make = [] {
+        const auto [lon, lat] = centreDegrees();
+        const auto reply = net::parseJson(askSynchronously(foundation::format(
+            "%@Longitude=%@&Latitude=%@&Range=%ld", PublicMethod::getZhouBianGongjiaoListInfo(), lon, lat, 1000L)));
+        auto p = std::make_shared<OtherNearByListPage>();
+        p->setPoiList(reply ? *reply : foundation::Value::array());
+        p->setBusOrICOrCycle(0);
+        return p;
+    };
+    return entry;
+}
+
+// The nearby page's place list needs a search: opened from the catalogue it
+// lists the server's places for "岚湖" within 2000 m of the city's centre.
+Entry nearbyPlacesOfDemo() {
+    Entry entry = page<SearchListPage>();
+    entry.make = [] {
+        const auto [lon, lat] = centreDegrees();
+        const std::string keyword = "岚湖";
+        const auto reply =
+            net::parseJson(askSynchronously(PublicMethod::getQueryNearInfoUrl(URLEncodedString(keyword), lon, lat, 2000)));
+        const foundation::Value items = NearbyItem::itemsOf(reply ? *reply : foundation::Value());
+        std::vector<mapkit::MBPoiRecord> places;
+        for (const auto& place : items.arrayItems()) places.push_back(NearbyItem::placeRecordOf(place));
+        auto p = std::make_shared<SearchListPage>();
+        p->setSearchKeyword(keyword);
+        p->setPoiList(std::move(places));
         return p;
     };
     return entry;
@@ -111,7 +238,7 @@ Entry advertDetailOfDemo() {
         foundation::Value advert = foundation::Value::dictionary();
         advert.set("adid", "701");
         advert.set("title", "岚湖边茶室");
-        advert.set("imgurl", ServerBase::mainAPI() + "pictures/ad-701.png");
+        advert.set("imgurl", ServerBase::mainAPI() + "pictures/ad-701.jpg");
         advert.set("price", "人均¥45");
         advert.set("tel", "0000-6602701");
         advert.set("address", "岚湖路12号");
@@ -189,6 +316,12 @@ const std::vector<Entry>& entries() {
         page<KeyWordViewController>(),
         page<SearchListViewController>(),
         page<NavigationPage>(),
+        page<ChoosePointPage>(),
+        page<ChoosePointByListPage>(),
+        planDetailOfDemoTrip(),
+        planMapOfDemoTrip(),
+        nearbyPlacesOfDemo(),
+        nearbyStationsOfDemo(),
         // info
         page<HomeAdvertiseViewController>(),
         advertDetailOfDemo(),

@@ -32,6 +32,7 @@ std::string usage() {
            "                        back                   tap the top page's back button\n"
            "                        open:CLASS             push the page of that class on the shown stack\n"
            "                        type:TEXT              type into the field that has the keyboard\n"
+           "                        key:delete, key:return press that key of the field that has the keyboard\n"
            "                        shot:FILE.png          a screenshot\n"
            "                        dump:FILE.json         the shown pages and view tree as JSON\n"
            "                        scan:FILE              show a picture to the QR scanner on screen\n"
@@ -113,6 +114,9 @@ std::optional<ScriptStep> parseStep(const std::string& item, std::string& error)
         if (arg.empty()) return fail("a page class");
     } else if (verb == "type") {
         step.kind = ScriptStep::Kind::Type;
+    } else if (verb == "key") {
+        step.kind = ScriptStep::Kind::Key;
+        if (arg != "delete" && arg != "return") return fail("delete or return");
     } else if (verb == "scan") {
         step.kind = ScriptStep::Kind::Scan;
         if (arg.empty()) return fail("a picture file");

@@ -30,6 +30,7 @@ std::string stepText(const ScriptStep& s) {
     case ScriptStep::Kind::Back: return "back";
     case ScriptStep::Kind::Open: return "open:" + s.argument;
     case ScriptStep::Kind::Type: return "type:" + s.argument;
+    case ScriptStep::Kind::Key: return "key:" + s.argument;
     case ScriptStep::Kind::Shot: return "shot:" + s.argument;
     case ScriptStep::Kind::Dump: return "dump:" + s.argument;
     case ScriptStep::Kind::Scan: return "scan:" + s.argument;
@@ -164,6 +165,11 @@ double ScriptRunner::perform(const ScriptStep& step, std::size_t number) {
     case ScriptStep::Kind::Type:
         if (!window->typeText(step.argument)) report("no text field has the keyboard");
         break;
+    case ScriptStep::Kind::Key: {
+        const bool taken = step.argument == "delete" ? window->deleteBackward() : window->pressReturn();
+        if (!taken) report("no text field has the keyboard");
+        break;
+    }
     case ScriptStep::Kind::Shot:
         if (!screenshot_ || !screenshot_(*window, step.argument)) {
             report("cannot write " + step.argument);
@@ -238,9 +244,10 @@ std::string viewTreeJson(const ui::Window& window) {
             out += (i == 0 ? "\n    " : ",\n    ") + net::toJson(items[i]);
         }
         out += items.empty() ? "]" : "\n  ]";
-        out += list == std::string("pages") ? ",\n" : "\n";
+        out += list == std::string("pages") ? ",\n" : "";
     }
-    return out + "}\n";
+    if (tree.contains("keyboard")) out += ",\n  \"keyboard\": " + net::toJson(tree["keyboard"]);
+    return out + "\n}\n";
 }
 
 bool writeViewTree(const ui::Window& window, const std::string& path) {

@@ -84,7 +84,7 @@ const std::map<std::string, BusService::Operation, std::less<>>& BusService::ope
         {"Query_FeedBackInfo", &BusService::answeredFeedback},
         {"FeedBackInfo", &BusService::sendFeedback},
         {"Query_GetContractBusType", &BusService::charterTypes},
-        {"Query_GetDefaultPic", &BusService::charterTypes},
+        {"Query_GetDefaultPic", &BusService::charterSlides},
         {"Submit_BusContracts", &BusService::submitCharter},
         {"Query_GetBusContractDoc", &BusService::charterDocument},
         {"user_legalnotices", &BusService::legalNotices},
@@ -101,7 +101,7 @@ Reply BusService::handle(std::string_view operation, const Query& query, std::ch
     const auto it = operations().find(operation);
     if (it == operations().end()) return textReply(404, "unknown operation");
     try {
-        return (this->*(it->second))(Request{query, localTime(now, data_.utcOffsetHours)});
+        return (this->*(it->second))(Request{query, localTime(now, data_.utcOffsetSeconds)});
     } catch (const Refusal& refusal) {
         return textReply(refusal.status, refusal.what());
     }
@@ -179,8 +179,8 @@ Reply BusService::routeStations(const Request& r) {
         segments.push_back(Json{
             {"SegmentID", asNumber(dir.segmentId)},
             {"SegmentName", s.terminal().name},
-            {"FirtLastShiftInfo",
-             "早班：" + clockText(dir.firstDeparture * 60) + " 末班：" + clockText(dir.lastDeparture * 60)},
+            {"FirtLastShiftInfo", "早班：" + clockText(s.departureSecond(0)) +
+                                      " 末班：" + clockText(s.departureSecond(s.departures() - 1))},
             {"RoutePrice", line.price},
             {"StationList", stations},
         });
@@ -287,15 +287,13 @@ Json BusService::stationRouteInfo(const Schedule& s, int position, LocalTime now
     }
     std::sort(coming.begin(), coming.end(), [](const Coming& a, const Coming& b) { return a.seconds < b.seconds; });
     // Between two buses the stations near the start of the line have none on
-    // its way; the next departures then stand in, so that an empty list means
-    // what riders read it as: no more buses today. Only departures within the
-    // hour count.
+    // its way; the buses waiting at the first station then stand in, so that
+    // an empty list means what riders read it as: no more buses today.
     const int interval = s.direction().interval * 60;
     const int first = s.departureSecond(0);
     for (int k = now.second < first ? 0 : (now.second - first) / interval + 1;
-         coming.size() < 2 && k < s.departures(); ++k) {
+         coming.size() < 2 && k < s.departures() && s.waiting(k, now.second); ++k) {
         const int wait = s.departureSecond(k) - now.second;
-        if (wait > 3600) break;
         coming.push_back({wait + position * s.line().hopSeconds, 0, 0, k % s.fleetSize(), true});
     }
 
@@ -437,7 +435,8 @@ Reply BusService::busState(const Request& r) {
             const auto vehicle = s.vehicleOf(name);
             if (!vehicle) continue;
             const int fleet = s.fleetSize();
-            auto shift = [&](int k) { return Json(clockText(s.departureSecond(k)) + " 开往" + s.terminal().name); };
+            // A trip by its departure alone: the vehicle page gives each text one line of 150 points.
+            auto shift = [&](int k) { return Json(clockText(s.departureSecond(k))); };
             Json out{{"Busid", name}, {"BusName", Schedule::plate(name)}, {"Routename", line.name}};
             std::optional<Bus> running;
             for (const Bus& bus : s.busesAt(r.now.second)) {
@@ -447,8 +446,11 @@ Reply BusService::busState(const Request& r) {
             int next = *vehicle;
             while (next < s.departures() && s.departureSecond(next) <= r.now.second) next += fleet;
             const int lastTrip = *vehicle + (s.departures() - 1 - *vehicle) / fleet * fleet;
-            out["CurrShiftInfo"] = running ? shift(running->departure) : Json(nullptr);
-            out["NextShiftInfo"] = next < s.departures() ? shift(next) : Json(nullptr);
+            // Waiting at the first station for its next trip, as a forecast names it.
+            const bool waiting = !running && next < s.departures() && s.waiting(next, r.now.second);
+            const int after = waiting ? next + fleet : next;
+            out["CurrShiftInfo"] = running ? shift(running->departure) : waiting ? shift(next) : Json(nullptr);
+            out["NextShiftInfo"] = after < s.departures() ? shift(after) : Json(nullptr);
             out["OnoffworkInfo"] = *vehicle < s.departures()
                                        ? Json(clockText(s.departureSecond(*vehicle)) + "-" +
                                               clockText(s.departureSecond(lastTrip) + s.tripSeconds()))
@@ -458,6 +460,10 @@ Reply BusService::busState(const Request& r) {
                 out["Rundirtion"] = s.stop(std::min(running->station + 1, s.stations() - 1)).name;
                 out["Longitude"] = rounded(lon);
                 out["Latitude"] = rounded(lat);
+            } else if (waiting) {
+                out["Rundirtion"] = s.stop(1).name;
+                out["Longitude"] = rounded(s.stop(0).longitude);
+                out["Latitude"] = rounded(s.stop(0).latitude);
             } else {
                 // Not on the road: no position (the vehicle page says so).
                 out["Rundirtion"] = nullptr;
@@ -596,13 +602,20 @@ Reply BusService::sendFeedback(const Request& r) {
 
 // ---- charter buses, documents ----------------------------------------
 
-Reply BusService::charterTypes(const Request&) {
+Reply BusService::charterTypes(const Request&) { return jsonReply(charterTypeList("Bustypepic")); }
+
+// The slideshow shows each type on the city's streets: the same records with
+// their slideshow picture.
+Reply BusService::charterSlides(const Request&) { return jsonReply(charterTypeList("Slidepic")); }
+
+Json BusService::charterTypeList(const char* pictureKey) const {
     Json types = Json::array();
     for (auto type : data_.busTypes) {
-        type["Bustypepic"] = url(type["Bustypepic"].get<std::string>());
+        type["Bustypepic"] = url(type[pictureKey].get<std::string>());
+        type.erase("Slidepic");
         types.push_back(std::move(type));
     }
-    return jsonReply(types);
+    return types;
 }
 
 Reply BusService::submitCharter(const Request& r) {

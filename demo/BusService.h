@@ -72,6 +72,9 @@ private:
     Reply answeredFeedback(const Request&);
     Reply sendFeedback(const Request&);
     Reply charterTypes(const Request&);
+    Reply charterSlides(const Request&);
+    // The charter types with the picture under pictureKey as "Bustypepic".
+    Json charterTypeList(const char* pictureKey) const;
     Reply submitCharter(const Request&);
     Reply charterDocument(const Request&);
     Reply legalNotices(const Request&);

@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "Schedule.h"
+
 namespace demo {
 
 namespace {
@@ -84,14 +86,6 @@ int minutes(const Json& object, const char* key, const std::string& file) {
     return h * 60 + m;
 }
 
-std::uint32_t colour(const Json& object, const char* key, const std::string& file) {
-    const auto s = text(object, key, file);
-    std::uint32_t rgb = 0;
-    if (s.size() != 7 || s[0] != '#' || std::from_chars(s.data() + 1, s.data() + 7, rgb, 16).ptr != s.data() + 7)
-        fail(file, std::string("\"") + key + "\" must be a colour #RRGGBB");
-    return rgb;
-}
-
 // Every record of a list is an object whose named fields are texts.
 void requireTexts(const Json& list, std::initializer_list<const char*> keys, const std::string& file) {
     for (const auto& item : list) {
@@ -117,7 +111,7 @@ CityData CityData::load(const std::string& folderName) {
         const Json s = readFile(folder, f);
         const Json& v = member(s, "Version", f);
         d.version = Json{{"EditionNum", text(v, "EditionNum", f)}, {"UrlStr", text(v, "UrlStr", f)}};
-        d.utcOffsetHours = int(integer(s, "UtcOffsetHours", f, -12, 14));
+        d.utcOffsetSeconds = int(integer(s, "UtcOffsetHours", f, -12, 14)) * 3600;
         d.dwellSeconds = int(integer(s, "DwellSeconds", f, 1, 300));
         d.newsPageSize = int(integer(s, "NewsPageSize", f, 1, 100));
         d.lostGoodsPageSize = int(integer(s, "LostGoodsPageSize", f, 1, 100));
@@ -182,12 +176,16 @@ CityData CityData::load(const std::string& folderName) {
                 }
                 if (dir.stops.size() < 2 || dir.stops.size() > 60) fail(where, "a direction has 2 to 60 stations");
                 if (dir.lastDeparture < dir.firstDeparture) fail(where, "last departure before the first");
+                // One timetable: the last bus named is one that runs.
+                if ((dir.lastDeparture - dir.firstDeparture) % dir.interval != 0)
+                    fail(where, "the last departure is not one of the departures every " +
+                                    std::to_string(dir.interval) + " minutes from the first");
                 // The day's last trip ends before midnight, so a day never
                 // carries buses over from the day before.
                 const int tripSeconds = int(dir.stops.size() - 1) * line.hopSeconds + d.dwellSeconds;
                 if (dir.lastDeparture * 60 + tripSeconds >= 24 * 3600) fail(where, "the last trip runs past midnight");
                 // Plates number a direction's vehicles below 50.
-                if (tripSeconds / (dir.interval * 60) + 2 > 50) fail(where, "too many buses on the road at once");
+                if (Schedule::fleetSize(tripSeconds, dir.interval) > 50) fail(where, "too many buses on the road at once");
                 line.directions.push_back(std::move(dir));
             }
             if (std::any_of(d.lines.begin(), d.lines.end(), [&](const Line& x) { return x.routeId == line.routeId; }))
@@ -230,18 +228,20 @@ CityData CityData::load(const std::string& folderName) {
         requireTexts(d.feedback, {"Content", "AnsContent", "QueTime", "AnsTime"}, f);
     }
     {
-        const std::string f = "pictures.json";
-        const Json file = readFile(folder, f);
-        const Json& pictures = member(file, "Pictures", f);
-        if (!pictures.is_object()) fail(f, "\"Pictures\" must be an object");
-        for (const auto& [name, p] : pictures.items()) {
-            if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) {
-                    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-                }))
-                fail(f, "picture names are lower-case letters, digits and '-'");
-            d.pictures[name] = Picture{int(integer(p, "Width", f, 1, 2048)), int(integer(p, "Height", f, 1, 2048)),
-                                       colour(p, "Top", f), colour(p, "Bottom", f)};
+        // The photographs, as files of the folder "pictures": JPEG, or PNG.
+        const std::string f = "pictures";
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder / f, ec)) {
+            const std::string name = entry.path().filename().string();
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".jpg" && ext != ".png")) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            if (!in) fail(f, name + " cannot be read");
+            d.pictures[name] = Picture{bytes.str(), ext == ".jpg" ? "image/jpeg" : "image/png"};
         }
+        if (ec) fail(f, "cannot be read in " + folder.string());
     }
     {
         const std::string f = "docs.json";
@@ -263,20 +263,22 @@ CityData CityData::load(const std::string& folderName) {
         requireUnique(d.articles, "ID", f);
     }
     auto requirePicture = [&](const std::string& url, const std::string& f) {
-        const std::string prefix = "/pictures/", suffix = ".png";
-        const bool ok = url.size() > prefix.size() + suffix.size() && url.starts_with(prefix) &&
-                        url.ends_with(suffix) &&
-                        d.pictures.count(url.substr(prefix.size(), url.size() - prefix.size() - suffix.size()));
-        if (!ok) fail(f, "picture " + url + " is not in pictures.json");
+        const std::string prefix = "/pictures/";
+        const bool ok = url.starts_with(prefix) && d.pictures.count(url.substr(prefix.size()));
+        if (!ok) fail(f, "picture " + url + " is not in the folder pictures");
     };
     // The vehicle condition pictures, named by the vehicle picture reply.
-    for (int n = 1; n <= 3; ++n) requirePicture("/pictures/bus-view-" + std::to_string(n) + ".png", "pictures.json");
+    for (int n = 1; n <= 3; ++n) requirePicture("/pictures/bus-view-" + std::to_string(n) + ".jpg", "pictures");
     {
         const std::string f = "charter.json";
         d.busTypes = array(readFile(folder, f), "BusTypes", f);
-        requireTexts(d.busTypes, {"Bustypeid", "Busvoltype", "Bustypepic", "Buslength", "Chairenum", "Facility"}, f);
+        requireTexts(d.busTypes,
+                     {"Bustypeid", "Busvoltype", "Bustypepic", "Slidepic", "Buslength", "Chairenum", "Facility"}, f);
         requireUnique(d.busTypes, "Bustypeid", f);
-        for (const auto& t : d.busTypes) requirePicture(t["Bustypepic"].get<std::string>(), f);
+        for (const auto& t : d.busTypes) {
+            requirePicture(t["Bustypepic"].get<std::string>(), f);
+            requirePicture(t["Slidepic"].get<std::string>(), f);
+        }
     }
     {
         const std::string f = "adverts.json";

@@ -16,10 +16,11 @@
 //   news.json      {"News": [NewsItem + optional "RouteIDs", "StationIDs" for notices]}, newest first
 //   lostgoods.json {"LostGoods": [LostGoodsItem]}, newest first
 //   feedback.json  {"Feedback": [FeedbackItem]}: answered messages shown to every device
-//   charter.json   {"BusTypes": [CharterBusType]}
+//   charter.json   {"BusTypes": [CharterBusType + "Slidepic": its picture in the slideshow]}
 //   adverts.json   {"HomePage": [AdvertItem], "Adverts": [AdvertItem]}
-//   pictures.json  {"Pictures": {name: {Width, Height, Top, Bottom}}}: generated pictures,
-//                  among them the vehicle condition pictures "bus-view-1" to "bus-view-3"
+//   pictures/      the photographs the records name, JPEG (or PNG) files drawn by
+//                  tools/make-resources --photographs, among them the vehicle
+//                  condition pictures "bus-view-1.jpg" to "bus-view-3.jpg"
 //   docs.json      {"Documents": {name: HTML text}}
 //   articles.json  {"PageSize": n, "Articles": [{ID, Name, ...}]}: the paged article list
 //   service.json   version reply, time zone, dwell time, page sizes, offline map files
@@ -28,7 +29,7 @@
 //                  "Places": [{PosName, Memos, Longitude, Latitude}]}: what the nearby
 //                  operations find beside the stops; memos and addresses are texts or null
 // Picture and document references in the records are paths on this server
-// ("/pictures/start.png"); replies turn them into absolute URLs.
+// ("/pictures/start.jpg"); replies turn them into absolute URLs.
 
 #include <cstdint>
 #include <map>
@@ -83,11 +84,10 @@ struct MapFile {
     std::uint64_t seed = 0;
 };
 
+// A photograph as the server sends it.
 struct Picture {
-    int width = 0;
-    int height = 0;
-    std::uint32_t top = 0;  // 0xRRGGBB
-    std::uint32_t bottom = 0;
+    std::string bytes;
+    std::string contentType;
 };
 
 // A card top-up outlet, a hire-bike point or a place of the nearby operations.
@@ -111,11 +111,13 @@ struct CityData {
     Json articles;     // array
     int articlesPageSize = 8;
     Json version;      // {"EditionNum", "UrlStr"}
-    std::map<std::string, Picture> pictures;
+    std::map<std::string, Picture> pictures;  // by file name: "ad-701.jpg"
     std::map<std::string, std::string> documents;
     std::vector<MapFile> mapFiles;
     std::vector<NearbyPoint> icOutlets, hireCycles, places;
-    int utcOffsetHours = 8;
+    // The server's local time: UTC plus this many seconds (from the data's
+    // "UtcOffsetHours"; the program takes its machine's zone instead).
+    int utcOffsetSeconds = 8 * 3600;
     int dwellSeconds = 20;  // how long a bus stands at a station
     int newsPageSize = 10;
     int lostGoodsPageSize = 10;

@@ -12,7 +12,6 @@
 #include "Gbk.h"
 #include "MapFileBytes.h"
 #include "PlanService.h"
-#include "Png.h"
 
 namespace demo {
 
@@ -203,12 +202,12 @@ void DemoServer::dispatch(const httplib::Request& req, httplib::Response& res) {
         } else {
             serveMapFile(*it, req, res);
         }
-    } else if (auto picture = nameIn(path, "/pictures/", ".png")) {
+    } else if (auto picture = nameIn(path, "/pictures/", "")) {
         const auto it = data_.pictures.find(*picture);
         if (it == data_.pictures.end()) {
             notFound(res, "unknown picture");
         } else {
-            res.set_content(pictureBytes(it->second), "image/png");
+            res.set_content(it->second.bytes, it->second.contentType);
         }
     } else if (auto doc = nameIn(path, "/docs/", ".html")) {
         const auto it = data_.documents.find(*doc);

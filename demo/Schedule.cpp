@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace demo {
 
-LocalTime localTime(std::chrono::system_clock::time_point t, int utcOffsetHours) {
-    const auto seconds =
-        std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count() + std::int64_t(utcOffsetHours) * 3600;
+int machineUtcOffset() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return int(local.tm_gmtoff);
+}
+
+LocalTime localTime(std::chrono::system_clock::time_point t, int utcOffsetSeconds) {
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count() + utcOffsetSeconds;
     // Floor division: moments before 1970 still fall on the right day.
     std::int64_t day = seconds / 86400;
     std::int64_t rest = seconds % 86400;
@@ -48,9 +55,12 @@ int Schedule::tripSeconds() const {
     return (stations() - 1) * line_.hopSeconds + data_.dwellSeconds;
 }
 
-int Schedule::fleetSize() const {
-    return tripSeconds() / (direction().interval * 60) + 2;
+int Schedule::fleetSize(int tripSeconds, int intervalMinutes) {
+    const int interval = intervalMinutes * 60;
+    return (tripSeconds + kWaitingSeconds + interval - 1) / interval;
 }
+
+int Schedule::fleetSize() const { return fleetSize(tripSeconds(), direction().interval); }
 
 bool Schedule::serviceEnded(int secondOfDay) const {
     return secondOfDay >= departureSecond(departures() - 1) + tripSeconds();

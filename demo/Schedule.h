@@ -4,9 +4,12 @@
 // keep their timetable exactly: bus k of the day leaves the first station at
 // First + k × IntervalMinutes, takes HopSeconds from one station to the next
 // of which it stands the first DwellSeconds at the station, and leaves
-// service after standing at the terminal. Everything here is a pure function
-// of the time, so that counts and forecasts move with the server's clock and
-// two requests at the same second agree.
+// service after standing at the terminal. Before a departure its vehicle
+// waits at the first station for up to kWaitingSeconds. Everything here is a
+// pure function of the time, so that counts and forecasts move with the
+// server's clock and two requests at the same second agree; every time a page
+// shows (the line's first and last bus, a station's, the timetable, a
+// vehicle's shifts) comes from these departures.
 
 #include <chrono>
 #include <cstdint>
@@ -18,12 +21,15 @@
 
 namespace demo {
 
-// The local (柯岚) calendar day and second of the day of a moment.
+// Seconds east of UTC of the time zone this machine keeps now.
+int machineUtcOffset();
+
+// The local calendar day and second of the day of a moment.
 struct LocalTime {
     std::int64_t day = 0;  // days since 1970-01-01
     int second = 0;        // 0 .. 86399
 };
-LocalTime localTime(std::chrono::system_clock::time_point t, int utcOffsetHours);
+LocalTime localTime(std::chrono::system_clock::time_point t, int utcOffsetSeconds);
 // "HH:MM" of a second of the day.
 std::string clockText(int secondOfDay);
 // "YYYY-MM-DD HH:MM" of a local moment.
@@ -46,6 +52,13 @@ struct Bus {
 
 class Schedule {
 public:
+    // How long before its departure a vehicle stands at the first station.
+    static constexpr int kWaitingSeconds = 3600;
+    // Vehicles a direction needs: each finishes its trip and stands its wait
+    // before its next departure, so that no vehicle waits at the first
+    // station while it still runs, nor runs two trips at once.
+    static int fleetSize(int tripSeconds, int intervalMinutes);
+
     Schedule(const CityData& data, const Line& line, std::size_t direction);
 
     const Line& line() const { return line_; }
@@ -62,13 +75,17 @@ public:
     int arrivalSecond(int departure, int position) const {
         return departureSecond(departure) + position * line_.hopSeconds;
     }
-    // Vehicles of the direction; a vehicle runs every fleetSize()-th trip, so
-    // no vehicle is on two trips at once.
+    // Vehicles of the direction; a vehicle runs every fleetSize()-th trip.
     int fleetSize() const;
     // After the day's last trip has ended (until midnight).
     bool serviceEnded(int secondOfDay) const;
     // The buses on the road, furthest along first.
     std::vector<Bus> busesAt(int secondOfDay) const;
+    // Whether a departure's vehicle stands waiting at the first station.
+    bool waiting(int departure, int secondOfDay) const {
+        const int wait = departureSecond(departure) - secondOfDay;
+        return wait > 0 && wait <= kWaitingSeconds;
+    }
     // Seconds until the bus stands at the station: 0 while it stands there,
     // negative once it has left it.
     int secondsUntil(const Bus& bus, int position) const;

@@ -30,7 +30,7 @@ Reply BusService::vehiclePicture(const Request& r) {
         const Schedule s(data_, *line, d);
         if (!s.vehicleOf(busId)) continue;
         std::string address;
-        for (char c : url("/pictures/bus-view-" + std::to_string(crowding(busId, r.now)) + ".png")) {
+        for (char c : url("/pictures/bus-view-" + std::to_string(crowding(busId, r.now)) + ".jpg")) {
             if (c == '/') address += '\\';
             address += c;
         }

@@ -5,9 +5,11 @@
 //                        [--start-time YYYY-MM-DDTHH:MM] [--map-rate KB] [--quiet]
 //
 // The first line on standard output is "listening on http://HOST:PORT/", so
-// that a script that asked for --port 0 learns the port. --start-time sets
-// the server's clock (柯岚 time) at start-up, from where it runs on in real
-// time, to see the buses of a chosen hour. --map-rate sends the offline map
+// that a script that asked for --port 0 learns the port. The server keeps the
+// time zone of the machine it runs on, which is the one the app on that
+// machine shows its times in, so that every time on the app's pages is in
+// one zone. --start-time sets the server's clock (local time) at start-up,
+// from where it runs on in real time, to see the buses of a chosen hour. --map-rate sends the offline map
 // files at that many KB a second (256 unless given; 0: no limit), so that a
 // download's progress, pause and resume can be seen in the window. Requests
 // are logged on standard error unless --quiet. SIGINT or SIGTERM stops the
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "DemoServer.h"
+#include "Schedule.h"
 
 #ifndef KELAN_DEMO_DATA_DIR
 #define KELAN_DEMO_DATA_DIR "demo/data"
@@ -48,8 +51,8 @@ std::optional<int> number(const std::string& text, int low, int high) {
     return n;
 }
 
-// "YYYY-MM-DDTHH:MM" in the city's time to a moment.
-std::optional<std::chrono::system_clock::time_point> cityTime(const std::string& text, int utcOffsetHours) {
+// "YYYY-MM-DDTHH:MM" in the server's local time to a moment.
+std::optional<std::chrono::system_clock::time_point> localMoment(const std::string& text, int utcOffsetSeconds) {
     if (text.size() != 16 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':')
         return std::nullopt;
     const auto y = number(text.substr(0, 4), 1970, 9999), mo = number(text.substr(5, 2), 1, 12),
@@ -59,7 +62,8 @@ std::optional<std::chrono::system_clock::time_point> cityTime(const std::string&
     const std::chrono::year_month_day date{std::chrono::year{*y}, std::chrono::month{unsigned(*mo)},
                                            std::chrono::day{unsigned(*d)}};
     if (!date.ok()) return std::nullopt;
-    return std::chrono::sys_days{date} + std::chrono::hours{*h - utcOffsetHours} + std::chrono::minutes{*mi};
+    return std::chrono::sys_days{date} + std::chrono::hours{*h} + std::chrono::minutes{*mi} -
+           std::chrono::seconds{utcOffsetSeconds};
 }
 
 }  // namespace
@@ -112,9 +116,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    data.utcOffsetSeconds = demo::machineUtcOffset();
+
     demo::DemoServer::Clock clock = std::chrono::system_clock::now;
     if (!startTime.empty()) {
-        const auto start = cityTime(startTime, data.utcOffsetHours);
+        const auto start = localMoment(startTime, data.utcOffsetSeconds);
         if (!start) return usage("--start-time takes YYYY-MM-DDTHH:MM");
         const auto launched = std::chrono::steady_clock::now();
         clock = [start = *start, launched] {

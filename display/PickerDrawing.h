@@ -14,8 +14,8 @@ namespace display {
 bool drawPickerContent(cairo_t* cr, const ui::View& view, const ui::Rect& bounds);
 
 // While a text field or text view under root has the keyboard, draws the
-// keyboard's band over the bottom of root (ui::Window::kKeyboardHeight high):
-// a number pad for a number-pad field, else letter keys.
+// keyboard's band over the bottom of root with the keys ui::Keyboard lays
+// out there for it.
 void drawKeyboardBand(cairo_t* cr, const ui::View& root);
 
 }  // namespace display

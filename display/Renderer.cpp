@@ -7,6 +7,7 @@
 
 #include <pango/pangocairo.h>
 
+#include "display/BlurDrawing.h"
 #include "display/Drawing.h"
 #include "display/ImageCache.h"
 #include "display/MapDrawing.h"
@@ -17,8 +18,10 @@
 #include "foundation/Clock.h"
 #include "foundation/TextUtil.h"
 #include "mapkit/MBMapView.h"
+#include "ui/BlurView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
+#include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/MarqueeLabel.h"
 #include "ui/NavigationBar.h"
@@ -537,6 +540,8 @@ void drawView(cairo_t* cr, const ui::View& view, int depth, bool isRoot) {
         cairo_restore(cr);
         return;
     }
+    // A live blur softens what is drawn beneath it before it draws itself.
+    if (auto* blur = dynamic_cast<const ui::BlurView*>(&view)) blurBeneath(cr, bounds, blur->blurRadius(), alpha);
     const bool group = alpha < 1;
     if (group) cairo_push_group(cr);
 
@@ -579,10 +584,14 @@ void drawView(cairo_t* cr, const ui::View& view, int depth, bool isRoot) {
     // A copy: drawing reads presentation values only, but a view that changes
     // its subviews while being read must not pull the vector from under us.
     const auto subviews = view.subviews();
+    // The keyboard lies over the layer of the window that holds its field,
+    // under what is laid over that (alerts, sheets).
+    const auto keyboardLayer = isRoot ? ui::Keyboard::ownerLayer(view) : nullptr;
     for (const auto& child : subviews) {
         if (!child) continue;
         if (scroll && !mayShow(*child, visible, depth + 1)) continue;
         drawView(cr, *child, depth + 1, false);
+        if (child == keyboardLayer) drawKeyboardBand(cr, view);
         if (table && dynamic_cast<const ui::TableViewCell*>(child.get()) && !child->isHidden()) {
             const ui::Rect cellFrame = child->presentationFrame();
             if (draw::isFinite(cellFrame)) drawSeparator(cr, *table, draw::sane(cellFrame));
@@ -655,7 +664,6 @@ void Renderer::render(cairo_t* cr, const ui::View& root) {
     auto pangoLock = ui::TextMetrics::lock();
     cairo_save(cr);
     drawView(cr, root, 0, true);
-    drawKeyboardBand(cr, root);
     cairo_restore(cr);
 }
 

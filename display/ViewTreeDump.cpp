@@ -7,6 +7,7 @@
 #include "mapkit/MBMapView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
+#include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
@@ -187,14 +188,30 @@ void walk(const ui::View& v, int depth, bool parentShown, Value& out) {
     for (const auto& sub : v.subviews()) walk(*sub, depth + 1, shown, out);
 }
 
+// The keys of the keyboard on show, where they are drawn.
+Value keyboardNode(const ui::Window& window) {
+    const auto keys = ui::Keyboard::keys(window);
+    if (keys.empty()) return Value();
+    const char* layouts[] = {"letters", "digits", "numberPad"};
+    Value list = Value::array();
+    for (const auto& k : keys) list.append(Value::dictionary({{"label", k.label}, {"frame", rect(k.frame)}}));
+    Value node = Value::dictionary({{"layout", layouts[static_cast<int>(ui::Keyboard::layout(window))]},
+                                    {"frame", rect(ui::Keyboard::band(window.bounds()))},
+                                    {"keys", list}});
+    if (ui::Keyboard::isShifted()) node.set("shifted", true);
+    return node;
+}
+
 }  // namespace
 
 foundation::Value viewTree(const ui::Window& window) {
     Value views = Value::array();
     walk(window, 0, true, views);
-    return Value::dictionary({{"window", pair(window.bounds().width(), window.bounds().height())},
-                              {"pages", pages(window)},
-                              {"views", views}});
+    Value tree = Value::dictionary({{"window", pair(window.bounds().width(), window.bounds().height())},
+                                    {"pages", pages(window)},
+                                    {"views", views}});
+    if (Value keyboard = keyboardNode(window); !keyboard.isNil()) tree.set("keyboard", keyboard);
+    return tree;
 }
 
 }  // namespace display

@@ -6,7 +6,8 @@
 // window points, hidden flag, alpha, nesting depth, whether a rider can see
 // it at all, and what it shows (text, title, placeholder, image name, the
 // rows a table shows with their texts, a map's markers and lines). Hidden,
-// transparent and off-screen views stay in the list, marked as such.
+// transparent and off-screen views stay in the list, marked as such. While
+// the keyboard shows, its band and keys (label and frame) follow.
 
 #include <string>
 
@@ -15,7 +16,7 @@
 
 namespace display {
 
-// {"window": [w, h], "pages": [...], "views": [...]}
+// {"window": [w, h], "pages": [...], "views": [...], "keyboard": {...} while one shows}
 foundation::Value viewTree(const ui::Window& window);
 
 }  // namespace display

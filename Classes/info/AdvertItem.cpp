@@ -26,11 +26,23 @@ std::string field(const foundation::Value& item, const char* key) {
 }
 
 std::string dialNumber(const foundation::Value& item) {
+    const auto dialable = [](char c) {
+        return (c >= '0' && c <= '9') || c == '+' || c == '*' || c == '#' || c == '-' || c == ',' || c == ';';
+    };
+    // Blanks, brackets and dots lay a number out; they are not dialled.
+    const auto layout = [](char c) { return c == ' ' || c == '(' || c == ')' || c == '.'; };
+    // Only the first number: an extension ("转 8") or a second number after
+    // a "/" is never run into it.
     std::string out;
     for (char c : field(item, "tel")) {
-        if ((c >= '0' && c <= '9') || c == '+' || c == '*' || c == '#' || c == '-' || c == ',' || c == ';')
+        if (dialable(c)) {
             out += c;
+        } else if (!layout(c) && !out.empty()) {
+            break;  // text before the number ("电话：") is passed over
+        }
     }
+    // A pause with nothing after it dials nothing.
+    while (!out.empty() && (out.back() == ',' || out.back() == ';')) out.pop_back();
     return out;
 }
 

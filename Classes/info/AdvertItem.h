@@ -32,8 +32,10 @@ constexpr const char* kMyPlace = "我的位置";
 // The "%@" text of a field; a missing or JSON-null field reads "".
 std::string field(const foundation::Value& item, const char* key);
 
-// The number to dial: "tel" with only the characters a phone dials (digits,
-// "+", "*", "#", "-", ",", ";"); "" when none is left.
+// The number to dial: the first number of "tel", that is its first run of
+// characters a phone dials (digits, "+", "*", "#", "-", ",", ";"), through
+// the blanks, brackets and dots that lay it out (which are not dialled) and up
+// to any other character; a pause at its end is dropped; "" when there is none.
 std::string dialNumber(const foundation::Value& item);
 
 // A coordinate field as a plain number (an optional "-", digits, at most

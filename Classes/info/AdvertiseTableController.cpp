@@ -83,9 +83,7 @@ void AdvertiseTableController::requestFinished(net::HttpRequest& r) {
     if (requestedPage_ == 1) aryData = foundation::Value::array();
     const foundation::Value& data = (*reply)["data"];
     if (data.isArray()) {
-        for (const auto& item : data.arrayItems()) {
-            if (item.isDictionary()) aryData.append(item);
-        }
+        for (const auto& item : net::records(data)) aryData.append(item);
         setCanLoadMore(data.count() >= std::size_t(AdvertItem::kPageSize));
     } else {
         setCanLoadMore(false);

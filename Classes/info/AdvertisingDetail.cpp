@@ -40,7 +40,7 @@ void AdvertisingDetail::show(std::uint64_t index) {
     currentIndex_ = index;
     contentDict_ = infoArray_[std::size_t(index)];
     shownTitle_ = NewsItem::field(contentDict_, "Title");
-    isFav_ = PublicMethod::isFavouriteNews(NewsItem::identity(contentDict_));
+    isFav_ = PublicMethod::isFavouriteNewsItem(contentDict_);
 }
 
 // ---- Pages
@@ -67,7 +67,7 @@ void AdvertisingDetail::goSet() {
     menu_ = PublicMethod::initPopupMenu(
         *this, {"分享", "意见反馈", "收藏"},
         {"share_btn.png", "advice_btn.png",
-         PublicMethod::isFavouriteNews(NewsItem::identity(contentDict_)) ? "favorites_btn_red.png" : "favorites_btn.png"},
+         PublicMethod::isFavouriteNewsItem(contentDict_) ? "favorites_btn_red.png" : "favorites_btn.png"},
         true);
 }
 
@@ -106,9 +106,8 @@ void AdvertisingDetail::alertViewDidDismiss(ui::AlertView& alert, int index) {
 
 void AdvertisingDetail::saveFavourite(ui::FanOutMenu& menu, int index) {
     if (infoArray_.count() == 0) return;
-    const std::string id = NewsItem::identity(contentDict_);
-    if (PublicMethod::isFavouriteNews(id)) {
-        PublicMethod::deleteFavouriteNews(id);
+    if (PublicMethod::isFavouriteNewsItem(contentDict_)) {
+        PublicMethod::deleteFavouriteNewsItem(contentDict_);
         isFav_ = false;
         PublicMethod::setAlertInfo("取消收藏成功", *view());
     } else {

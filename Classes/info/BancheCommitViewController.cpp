@@ -344,8 +344,8 @@ void BancheCommitViewController::commitAction(ui::Control&) {
 void BancheCommitViewController::zhaiDianRequestFinished(net::HttpRequest& request) {
     const std::string reply = request.responseString();
     foundation::log(format("response==%@", reply));
-    // Only the service's own "true" means accepted; an error page saying so does not.
-    if (request.statusCode() >= 200 && request.statusCode() < 300 && reply == "true") {
+    // Only the service's own "true" means accepted.
+    if (reply == "true") {
         toast("提交成功！");
         if (auto nav = navigationController()) nav->popViewController(true);
     } else {
@@ -353,7 +353,8 @@ void BancheCommitViewController::zhaiDianRequestFinished(net::HttpRequest& reque
     }
 }
 
-void BancheCommitViewController::zhaiDianRequestFailed(net::HttpRequest&) {
-    // Nothing went out: the rider is told, and the values stay for another try.
-    toast("网络连接不畅");
+void BancheCommitViewController::zhaiDianRequestFailed(net::HttpRequest& request) {
+    // The values stay for another try. A server that answered with an error
+    // status refused the request; without an answer, the line is to blame.
+    toast(request.failedWithStatus() ? "提交失败！" : "网络连接不畅");
 }

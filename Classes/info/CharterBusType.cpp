@@ -25,7 +25,7 @@ std::vector<CharterBusType> CharterBusType::listFromReply(const std::string& rep
     std::vector<CharterBusType> out;
     const auto parsed = net::parseJson(reply);
     if (!parsed || !parsed->isArray()) return out;
-    for (const auto& item : parsed->arrayItems()) out.push_back(fromValue(item));
+    for (const auto& item : net::records(*parsed)) out.push_back(fromValue(item));
     return out;
 }
 

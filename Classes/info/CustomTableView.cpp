@@ -117,9 +117,10 @@ void CustomTableView::requestFinished(net::HttpRequest& r) {
         articles = storedArticles();
     }
     pageCount = reply && reply->isDictionary() ? pageCountOf((*reply)["PageInfo"]) : 0;
-    for (const auto& item : articles.arrayItems()) infoArray.append(item);
+    for (const auto& item : net::records(articles)) infoArray.append(item);
     if (infoArray.count() == 0) toast("暂无数据");
-    setCanLoadMore(currentPage < pageCount - 1);
+    // Any count a reply gives, the least integer too, is compared without overflow.
+    setCanLoadMore(currentPage + 1 < pageCount);
     footer->infoLabel()->setHidden(!canLoadMore());
     tableView()->reloadData();
 }
@@ -129,7 +130,7 @@ void CustomTableView::requestFailed(net::HttpRequest&) {
     if (!PublicMethod::getObjectForKey(kStoreKey).isText()) return;
     infoArray = Value::array();
     const Value stored = storedArticles();
-    for (const auto& item : stored.arrayItems()) infoArray.append(item);
+    for (const auto& item : net::records(stored)) infoArray.append(item);
     pageCount = 1;
     if (infoArray.count() == 0) toast("暂无信息");
     setCanLoadMore(false);

@@ -130,10 +130,11 @@ void GroupBooking::postBtnPressed(ui::Control&) {
         if (!self) return;
         const std::string reply = r.responseString();
         foundation::log(reply);
-        self->toast(r.statusCode() == 200 && reply == "true" ? "提交成功" : "提交失败");
+        self->toast(reply == "true" ? "提交成功" : "提交失败");
     });
-    formRequest->setOnFailure([weak](net::HttpRequest&) {
-        if (auto self = weak.lock()) self->toast("网络连接不畅");
+    formRequest->setOnFailure([weak](net::HttpRequest& r) {
+        // The server answered but took nothing: that is a refusal, not a lost line.
+        if (auto self = weak.lock()) self->toast(r.failedWithStatus() ? "提交失败" : "网络连接不畅");
     });
     formRequest->startSynchronous();
     submitButton->setEnabled(true);
@@ -149,7 +150,7 @@ void GroupBooking::getInfoList() {
         if (!self) return;
         const auto reply = net::parseJson(r.responseString());
         if (reply && reply->isArray() && !reply->empty()) {
-            self->SearchArray = *reply;
+            self->SearchArray = net::records(*reply);
             self->setCanLoadMore(false);
             self->tableView()->reloadData();
         }

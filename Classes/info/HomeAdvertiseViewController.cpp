@@ -89,8 +89,7 @@ void HomeAdvertiseViewController::getInfoList() {
 void HomeAdvertiseViewController::requestFinished(net::HttpRequest& request) {
     const auto reply = net::parseJson(request.responseString());
     if (reply && reply->contains("success")) {
-        aryData = foundation::Value::array();
-        for (const auto& item : (*reply)["data"].arrayItems()) aryData.append(item);
+        aryData = net::records((*reply)["data"]);
         if (aryData.count() > 0) {
             const std::string url = aryData[0]["imgurl"].stringValue();
             const std::string known = PublicMethod::getObjectForKey("HomeADimgurl").stringValue();

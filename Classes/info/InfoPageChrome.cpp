@@ -1,6 +1,7 @@
 #include "info/InfoPageChrome.h"
 
 #include "shell/CustomTabBar.h"
+#include "shell/PublicMethodChrome.h"
 #include "ui/Button.h"
 #include "ui/NavigationController.h"
 
@@ -13,7 +14,7 @@ void setPageBackButton(BasePage& page) {
         if (auto p = weak.lock()) p->goBack();
     });
     page.navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(button);
-    if (auto nav = page.navigationController()) nav->navigationItemChanged(page);
+    PublicMethod::setWhiteBarTitle(page);
 }
 
 void hideEnclosingTabBar(const ui::ViewController& page) {

@@ -80,7 +80,7 @@ void ShiWuZhaoLingListPage::requestFinished(net::HttpRequest& r) {
             items = foundation::Value::array();
             PublicMethod::setObject(foundation::Value(text), storeKey(1));
         }
-        added = *reply;
+        added = net::records(*reply);
     } else if (currentPage == 1) {
         // An unreadable first page: the stored one stands in for it, in place
         // of the rows shown (never below them, which would double them).
@@ -88,7 +88,7 @@ void ShiWuZhaoLingListPage::requestFinished(net::HttpRequest& r) {
         const auto storedReply = stored.isText() ? net::parseJson(stored.stringValue()) : std::nullopt;
         if (storedReply && storedReply->isArray()) {
             items = foundation::Value::array();
-            added = *storedReply;
+            added = net::records(*storedReply);
         }
     }
     for (const auto& item : added.arrayItems()) items.append(item);

@@ -173,8 +173,8 @@ void TravellingRouteTableView::postBtnPressed(ui::Control&) {
 void TravellingRouteTableView::requestFinished(net::HttpRequest& request) {
     const std::string reply = request.responseString();
     foundation::log(reply);
-    // Only the service's own "true" means stored; an error page saying so does not.
-    if (request.statusCode() == 200 && reply == "true") {
+    // Only the service's own "true" means stored.
+    if (reply == "true") {
         textBox->setText("");
         showPlaceholder();
         toast("提交成功");
@@ -184,8 +184,9 @@ void TravellingRouteTableView::requestFinished(net::HttpRequest& request) {
     submitButton->setEnabled(true);
 }
 
-void TravellingRouteTableView::requestFailed(net::HttpRequest&) {
-    toast("网络连接不畅");
+void TravellingRouteTableView::requestFailed(net::HttpRequest& request) {
+    // The server answered but took nothing: that is a refusal, not a lost line.
+    toast(request.failedWithStatus() ? "提交失败" : "网络连接不畅");
     submitButton->setEnabled(true);
 }
 
@@ -229,7 +230,7 @@ void TravellingRouteTableView::tableViewRequestFinished(net::HttpRequest& reques
         return;
     }
     if (currentPage == 1) SearchArray = foundation::Value::array();
-    for (const auto& item : reply->arrayItems()) SearchArray.append(item);
+    for (const auto& item : net::records(*reply)) SearchArray.append(item);
     numberArray = reply->count();
     setCanLoadMore(numberArray > 9);
     // The footer's line goes with the last page rather than promising more.

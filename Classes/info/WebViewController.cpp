@@ -83,7 +83,7 @@ void WebViewController::loadData(const std::string& url) {
     // and the view stays empty.
     auto request = net::HttpRequest::make(url);
     bool fetched = false;
-    request->setOnFinish([&fetched](net::HttpRequest& r) { fetched = r.statusCode() >= 200 && r.statusCode() < 300; });
+    request->setOnFinish([&fetched](net::HttpRequest&) { fetched = true; });
     request->startSynchronous();
     if (!fetched || !aWebview) return;
     aWebview->loadData(request->responseData(), "text/html", "GBK");

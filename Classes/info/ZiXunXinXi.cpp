@@ -104,7 +104,7 @@ void ZiXunXinXi::requestFinished(net::HttpRequest& r) {
     const bool usable = reply && reply->isArray();
     if (usable) {
         if (requestedPage_ == 1) items = foundation::Value::array();
-        for (const auto& item : reply->arrayItems()) items.append(item);
+        for (const auto& item : net::records(*reply)) items.append(item);
     }
     if (items.count() == 0) toast("暂无数据");
     setCanLoadMore(isPaged() && usable && reply->count() > 0);

@@ -122,7 +122,7 @@ void BusPage::initWindow() {
     searchButton_->setFrame({kSearchX[mode], f.y(), f.width(), f.height()});
     field_->setPlaceholder(kPlaceholders[mode]);
     field_->setText(kStartTexts[mode]);
-    field_->setKeyboardType(mode == 0 ? ui::KeyboardType::NumberPad : ui::KeyboardType::Default);
+    field_->setKeyboardType(mode == 0 ? ui::KeyboardType::NumbersAndPunctuation : ui::KeyboardType::Default);
     hideKeyboard();
     showFavouriteList();
 }
@@ -214,9 +214,11 @@ void BusPage::shaiXuanZhanDian(const std::string& text) {
 }
 
 void BusPage::zhaiDianRequestFinished(net::HttpRequest& request) {
-    auto reply = net::parseJson(request.responseString());
-    if (!reply || !reply->isArray() || reply->empty()) return;
-    initAutoList(lines::SuggestionRecords(std::move(reply->mutableArray())), "Station", "StationName");
+    const auto reply = net::parseJson(request.responseString());
+    if (!reply) return;
+    Value::Array stations = net::records(*reply);
+    if (stations.empty()) return;
+    initAutoList(lines::SuggestionRecords(std::move(stations)), "Station", "StationName");
 }
 
 void BusPage::zhaiDianRequestFailed(net::HttpRequest&) {}

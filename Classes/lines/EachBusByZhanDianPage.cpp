@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "lines/EveryBusInZhanDianPage.h"
 #include "lines/LineRecords.h"
+#include "net/Json.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodRequests.h"
 #include "ui/Button.h"
@@ -65,6 +66,7 @@ void EachBusByZhanDianPage::viewDidLoad() {
         if (auto p = weakPage.lock()) p->goBackBtnPressed();
     });
     navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(back);
+    PublicMethod::setWhiteBarTitle(*this);
 
     infoArray_.clear();
     const double height = ui::Screen::main().bounds().height();
@@ -104,9 +106,9 @@ void EachBusByZhanDianPage::goBackBtnPressed() {
 }
 
 void EachBusByZhanDianPage::requestFinished(net::HttpRequest& request) {
-    const Value reply = lines::parseReply(request.responseString());
-    if (reply.isArray() && !reply.arrayItems().empty()) {
-        infoArray_ = reply.arrayItems();
+    Value::Array stations = net::records(lines::parseReply(request.responseString()));
+    if (!stations.empty()) {
+        infoArray_ = std::move(stations);
         table_->reloadData();
     } else {
         PublicMethod::setAlertInfo("该站点不存在", *view());

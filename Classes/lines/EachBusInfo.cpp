@@ -86,7 +86,7 @@ void EachBusInfo::viewDidLoad() {
     backButton_->setBackgroundImage("back_h.png", ui::StateHighlighted);
     backButton_->addTarget(self, &EachBusInfo::goBackBtnPressed, ui::ControlEvent::TouchUpInside);
     navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(backButton_);
-    if (auto nav = navigationController()) nav->navigationItemChanged(*this);
+    PublicMethod::setWhiteBarTitle(*this);
 
     mapView_ = std::make_shared<mapkit::MBMapView>(view()->bounds());
     mapView_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
@@ -217,10 +217,7 @@ void EachBusInfo::showPanel(const Value& reply) {
         label->setBackgroundColor(ui::Color::clear());
         label->setFont(ui::Font::system(14));
         label->setTextColor(ui::Color::white());
-        label->setNumberOfLines(1);
-        // A long shift text keeps to its 150 points in a smaller type.
-        label->setAdjustsFontSizeToFitWidth(true);
-        label->setMinimumFontSize(9);
+        label->setNumberOfLines(0);
         label->setText(panelText(reply, item.key, item.format));
         panel_->addSubview(label);
     }

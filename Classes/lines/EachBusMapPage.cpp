@@ -165,7 +165,9 @@ void EachBusMapPage::removeOverlay() {
 void EachBusMapPage::getRequestAPI() {
     if (closed_) return;
     ui::ProgressOverlay::showIn(view(), "请稍后...");
-    const std::string url = foundation::format("%@RouteID=%@", PublicMethod::getDiTuZheXianTu(), routeID_);
+    // A RouteID the rider typed may hold "&", "#" or blanks.
+    const std::string url =
+        foundation::format("%@RouteID=%@", PublicMethod::getDiTuZheXianTu(), URLEncodedString(routeID_));
     foundation::log(url);
     geometryRequest_ = net::HttpRequest::make(url);
     geometryRequest_->setTimeout(10);
@@ -330,7 +332,7 @@ void EachBusMapPage::sendLiveRequest(bool force) {
     }
     releaseLiveRequest();
     const std::string url = foundation::format("%@RouteID=%@&Segmentid=%@", PublicMethod::getLuMapRealTimequery(),
-                                               routeID_, segmentid_);
+                                               URLEncodedString(routeID_), URLEncodedString(segmentid_));
     foundation::log(url);
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(5);

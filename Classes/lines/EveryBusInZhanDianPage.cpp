@@ -9,6 +9,7 @@
 #include "info/ZiXunXinXi.h"
 #include "lines/EachBusListPage.h"
 #include "lines/LineRecords.h"
+#include "net/Json.h"
 #include "shell/AppDelegate.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodHelpers.h"
@@ -34,11 +35,9 @@ std::shared_ptr<ui::Window> appWindow() {
     return nullptr;
 }
 
-// The items of a list reply; empty for anything but a non-empty array.
-const Value::Array& items(const Value& reply) {
-    static const Value::Array none;
-    return reply.isArray() ? reply.arrayItems() : none;
-}
+// The records of a list reply, the same for the live list and the stored
+// one, so that a section's index finds its record in both.
+Value::Array items(const Value& reply) { return net::records(reply); }
 
 }  // namespace
 

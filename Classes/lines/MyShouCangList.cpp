@@ -169,7 +169,7 @@ void MyShouCangList::commitDelete(ui::TableView& table, ui::IndexPath ip) {
         }
         loadFavoriteRouteAndStation();
     } else {
-        infoArray_ = itemsOf(PublicMethod::deleteFavouriteNews(idText(entry["ID"])));
+        infoArray_ = itemsOf(PublicMethod::deleteFavouriteNewsItem(entry));
     }
     table.deleteRows({ip}, ui::RowAnimation::Fade);
 }

@@ -85,7 +85,9 @@ void RouteSchedulePage::viewDidLoad() {
     goSet();
     ui::ProgressOverlay::showIn(view(), "加载中...");
 
-    const std::string url = foundation::format("%@RouteID=%@", PublicMethod::getRouteSchedule(), routeID_);
+    // A RouteID the rider typed may hold "&", "#" or blanks.
+    const std::string url =
+        foundation::format("%@RouteID=%@", PublicMethod::getRouteSchedule(), URLEncodedString(routeID_));
     foundation::log(url);
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(10);

@@ -210,10 +210,8 @@ void AppDelegate::getNewsListFinished(net::HttpRequest& request) {
     const auto parsed = net::parseJson(text);
     currentNewsIndex = 0;
     aryLastNews = Value::array();
-    if (parsed && parsed->isArray()) {
-        const auto& items = parsed->arrayItems();
-        for (std::size_t i = 0; i < items.size() && i < 5; ++i) aryLastNews.append(items[i]);
-    }
+    // The first five records; an element that is no record is no news.
+    if (parsed && parsed->isArray()) aryLastNews = net::records(*parsed, 5);
 }
 
 void AppDelegate::getNewsListFailed(net::HttpRequest& request) {
@@ -263,11 +261,14 @@ void AppDelegate::didReceiveLocalNotification(const ui::LocalNotification& notif
 
 void AppDelegate::alertViewDidDismiss(ui::AlertView&, int) {
     if (!window) return;
-    auto sheet = window->viewWithTag(1300);
-    if (!sheet || sheet == window) return;
-    if (auto sx = std::dynamic_pointer_cast<SXView>(sheet)) {
-        if (sx->audioPlayer && sx->audioPlayer->isPlaying()) sx->audioPlayer->stop();
+    // The sheet lies on the window itself; a page's own view of that tag
+    // (a plan's line buttons count from 1300) is no sheet.
+    std::shared_ptr<SXView> sheet;
+    for (const auto& v : window->subviews()) {
+        if (auto sx = std::dynamic_pointer_cast<SXView>(v); sx && sx->tag() == SXView::kTag) sheet = sx;
     }
+    if (!sheet) return;
+    if (sheet->audioPlayer && sheet->audioPlayer->isPlaying()) sheet->audioPlayer->stop();
     sheet->removeFromSuperview();
 }
 

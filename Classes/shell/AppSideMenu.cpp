@@ -17,6 +17,14 @@ double AppSideMenu::dropDownTop() {
     return 44;
 }
 
+void AppSideMenu::hideMenuViewController() {
+    if (auto menuPage = std::dynamic_pointer_cast<RightMenuViewController>(rightMenuViewController());
+        menuPage && menuPage->isViewLoaded() && menuPage->menu().isOpen()) {
+        menuPage->menu().close();
+    }
+    ui::SideMenuContainer::hideMenuViewController();
+}
+
 void AppSideMenu::presentRightMenuViewController() {
     auto menuPage = std::dynamic_pointer_cast<RightMenuViewController>(rightMenuViewController());
     if (!menuPage) return;

@@ -11,6 +11,9 @@ public:
     using ui::SideMenuContainer::SideMenuContainer;
 
     void presentRightMenuViewController() override;
+    // Hides the drop-down too, wherever it hangs: a menu counted open while
+    // nothing shows would swallow the rider's next tap on the menu button.
+    void hideMenuViewController() override;
     // Where the drop-down hangs from, below the bar: 64, 45 or 44 points.
     static double dropDownTop();
 };

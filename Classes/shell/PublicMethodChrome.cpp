@@ -20,6 +20,10 @@ namespace {
 
 // The logo title view as its layout file draws it.
 const ui::Rect kLogoNibFrame{0, 0, 200, 44};
+// Its label, 10 points left of the view: the frame rule of the title view
+// puts the view's centre 10 points right of the bar's centre, and the title
+// is to read centred on the bar.
+const ui::Rect kLogoLabelFrame{-10, 0, 200, 44};
 
 double systemVersion() {
     try {
@@ -69,7 +73,7 @@ std::shared_ptr<ui::View> makeLogoView(const std::string& title) {
     v->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleWidth | ui::FlexibleRightMargin);
     v->setAutoresizesSubviews(true);
     v->setBackgroundColor(ui::Color::clear());
-    auto label = std::make_shared<ui::Label>(kLogoNibFrame);
+    auto label = std::make_shared<ui::Label>(kLogoLabelFrame);
     label->setTag(1);
     label->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     label->setFont(ui::Font::boldSystem(18));
@@ -127,6 +131,13 @@ void setFirstNavTitleBar(BasePage& page, const std::string& title) {
         bar->setBackgroundImageNamed("icontitlebg");
     }
     installLogoTitle(page, title);
+}
+
+void setWhiteBarTitle(BasePage& page) {
+    auto nav = page.navigationController();
+    if (!nav) return;
+    nav->navigationBar()->setTitleTextAttributes(ui::Color::white(), ui::Font::system(17));
+    nav->navigationItemChanged(page);
 }
 
 void setNavTitleBarWithLeftBTAndTitle(BasePage& page, const std::string& title) {

@@ -26,6 +26,10 @@ void setFirstNavTitleBar(BasePage& page, const std::string& title);
 // The bar of a detail page: white 17-pt title, "icontitlebg", the page title
 // (when title is not empty), and the back and home buttons.
 void setNavTitleBarWithLeftBTAndTitle(BasePage& page, const std::string& title);
+// For a page whose title is the bar's own text: white 17-pt, as on the detail
+// pages. The bar's text look is shared by the whole stack, so a page sets it
+// itself rather than showing whatever the page before it left there.
+void setWhiteBarTitle(BasePage& page);
 void setBackButton(BasePage& page);
 void setRightButton(BasePage& page);
 // Adds the image bar (tag 1111) with a title and a back button that sends buttonPressed.

@@ -81,6 +81,23 @@ Match sameField(const char* field, const std::string& text) {
     return [=](const Value& entry) { return fieldIs(entry, field, text); };
 }
 
+// A news record's ID as text: "" when it has none (missing, null or empty).
+std::string newsID(const Value& item) {
+    const Value& id = item["ID"];
+    return id.isNil() || id.isNull() ? std::string() : id.description();
+}
+
+// The same news: the same ID; a record without an ID is only ever itself, so
+// that two such records never take each other's place.
+Match sameNews(const Value& newsItem) {
+    const std::string id = newsID(newsItem);
+    return [id, newsItem](const Value& entry) {
+        if (!entry.isDictionary()) return false;
+        if (!id.empty()) return newsID(entry) == id;
+        return newsID(entry).empty() && entry == newsItem;
+    };
+}
+
 Match samePlan(const std::string& name, const std::string& detail) {
     return [=](const Value& entry) { return fieldIs(entry, "name", name) && fieldIs(entry, "detail", detail); };
 }
@@ -260,20 +277,31 @@ bool isFavouriteRoadWayPlan(const std::string& name, const std::string& detail) 
 void saveNews(const Value& newsItem) {
     if (!newsItem.isDictionary()) return;  // nothing to keep
     Value list = readList(kFavouriteNews);
-    removeFirst(list, sameField("ID", newsItem["ID"].description()));
+    removeFirst(list, sameNews(newsItem));
     list.append(newsItem);
     setObject(list, kFavouriteNews);
 }
 
 Value getFavouriteNews() { return readList(kFavouriteNews); }
 
-Value deleteFavouriteNews(const std::string& newsID) { return deleteFirst(kFavouriteNews, sameField("ID", newsID)); }
+Value deleteFavouriteNews(const std::string& newsID) {
+    if (newsID.empty()) return readList(kFavouriteNews);
+    return deleteFirst(kFavouriteNews, sameField("ID", newsID));
+}
 
-bool isFavouriteNews(const std::string& newsID) { return contains(kFavouriteNews, sameField("ID", newsID)); }
+Value deleteFavouriteNewsItem(const Value& newsItem) { return deleteFirst(kFavouriteNews, sameNews(newsItem)); }
+
+bool isFavouriteNews(const std::string& newsID) {
+    return !newsID.empty() && contains(kFavouriteNews, sameField("ID", newsID));
+}
+
+bool isFavouriteNewsItem(const Value& newsItem) { return contains(kFavouriteNews, sameNews(newsItem)); }
 
 // ---- "ReadNews"
 
 void setNewsRead(const std::string& newsID) {
+    // Items without an ID would all share one mark.
+    if (newsID.empty()) return;
     Value marks = getObjectForKey(kReadNews);
     if (!marks.isDictionary()) marks = Value::dictionary();
     marks.set(newsID, "1");
@@ -281,6 +309,7 @@ void setNewsRead(const std::string& newsID) {
 }
 
 bool getNewsRead(const std::string& newsID) {
+    if (newsID.empty()) return false;
     const Value marks = getObjectForKey(kReadNews);
     return marks.isDictionary() && marks[newsID].description() == "1";
 }

@@ -104,15 +104,19 @@ foundation::Value getFavouriteRoadWayPlan();
 foundation::Value deleteFavouriteRoadWayPlan(const std::string& name, const std::string& detail);
 bool isFavouriteRoadWayPlan(const std::string& name, const std::string& detail);
 
-// ---- "FavouriteNews": the news record unchanged; identity ID; a save
-// appends (oldest first), no cap.
+// ---- "FavouriteNews": the news record unchanged; identity ID (a record
+// without an ID is identified by the whole record); a save appends (oldest
+// first), no cap. By ID text, "" finds nothing.
 
 void saveNews(const foundation::Value& newsItem);
 foundation::Value getFavouriteNews();
 foundation::Value deleteFavouriteNews(const std::string& newsID);
+foundation::Value deleteFavouriteNewsItem(const foundation::Value& newsItem);
 bool isFavouriteNews(const std::string& newsID);
+bool isFavouriteNewsItem(const foundation::Value& newsItem);
 
-// ---- "ReadNews": a dictionary mapping news IDs to "1"; marks are never removed.
+// ---- "ReadNews": a dictionary mapping news IDs to "1"; marks are never
+// removed. An item without an ID ("") is never marked read.
 
 void setNewsRead(const std::string& newsID);
 bool getNewsRead(const std::string& newsID);

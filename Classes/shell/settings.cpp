@@ -311,8 +311,12 @@ void settings::previewTone(const Value& voiceFile) {
 
 void settings::viewWillDisappear(bool animated) {
     BasePage::viewWillDisappear(animated);
-    // A download runs only while the page is open; its partial file stays.
-    if (sharedDownload && sharedDownload->isExecuting()) sharedDownload->stop(true);
+    // A download runs only while the page is open; its partial file stays,
+    // and the row says so: paused, ready to resume.
+    if (sharedDownload && sharedDownload->isExecuting()) {
+        sharedDownload->stop(true);
+        showOnly(kResumeButton);
+    }
 }
 
 void settings::viewDidClose() {

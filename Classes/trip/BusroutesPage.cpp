@@ -121,8 +121,9 @@ void BusroutesPage::requestFinished(net::HttpRequest& request) {
     parseDire(document.get());
 }
 
-void BusroutesPage::requestFailed(net::HttpRequest&) {
-    PublicMethod::setAlertInfo("网络连接不畅", *view());
+void BusroutesPage::requestFailed(net::HttpRequest& request) {
+    // An error page from the service holds no plans; no answer at all is the network.
+    PublicMethod::setAlertInfo(request.failedWithStatus() ? "暂无线路信息" : "网络连接不畅", *view());
     ui::ProgressOverlay::hideIn(view());
     redraw();
 }

@@ -1,6 +1,7 @@
 #include "trip/ChoosePointByListPage.h"
 
 #include "lines/BusShouCangCell.h"
+#include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodStore.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
@@ -16,7 +17,7 @@ void ChoosePointByListPage::viewDidLoad() {
     back->setBackgroundImage("back_h.png", ui::StateHighlighted);
     back->addTarget(self, &ChoosePointByListPage::goBackBtnPressed, ui::ControlEvent::TouchUpInside);
     navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(back);
-    if (auto nav = navigationController()) nav->navigationItemChanged(*this);
+    PublicMethod::setWhiteBarTitle(*this);
 
     if (infoArray_.empty()) {
         const Value stored = PublicMethod::getFavouriteStation();

@@ -21,7 +21,7 @@ void ChoosePointPage::viewDidLoad() {
     back->setBackgroundImage("back_h.png", ui::StateHighlighted);
     back->addTarget(self, &ChoosePointPage::goBackBtnPressed, ui::ControlEvent::TouchUpInside);
     navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(back);
-    if (auto nav = navigationController()) nav->navigationItemChanged(*this);
+    PublicMethod::setWhiteBarTitle(*this);
 
     const double H = ui::Screen::main().bounds().height();
     zoomIn_ = lines::addZoomButton(*view(), 267, H - 256, "zoom_in", self, &ChoosePointPage::ZoomIn);

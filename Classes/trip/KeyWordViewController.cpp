@@ -43,8 +43,7 @@ void KeyWordViewController::viewDidLoad() {
 void KeyWordViewController::buildScene() {
     auto self = sharedAs<KeyWordViewController>();
     setTitle("关键字搜索");
-    // The app's bars are blue: the title reads in white, as on its other pages.
-    if (auto nav = navigationController()) nav->navigationBar()->setTitleTextAttributes(ui::Color::white(), ui::Font::system(17));
+    PublicMethod::setWhiteBarTitle(*this);
     view()->setBackgroundColor(ui::Color::white());
     const ui::Rect bounds = view()->bounds();
     const double W = bounds.width(), H = bounds.height();

@@ -75,11 +75,8 @@ void MoHuSouSuo::seachTableviewing() {
 
 void MoHuSouSuo::requestFinished(net::HttpRequest& request) {
     const auto reply = net::parseJson(request.responseString());
-    if (!reply || !reply->isArray()) return;
-    Value::Array stations;
-    for (const auto& item : reply->arrayItems()) {
-        if (item.isDictionary()) stations.push_back(item);
-    }
+    if (!reply) return;
+    Value::Array stations = net::records(*reply);
     if (stations.empty()) return;
     SearchArray_ = std::move(stations);
     SearchTableview_->reloadData();

@@ -1,12 +1,12 @@
 #include "trip/NavigationPage.h"
 
+#include "shell/PublicMethodChrome.h"
 #include "ui/NavigationController.h"
 
 void NavigationPage::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::white());
     setTitle(kTitle);
-    // The app's bars are blue: the title reads in white, as on its other pages.
-    if (auto nav = navigationController()) nav->navigationBar()->setTitleTextAttributes(ui::Color::white(), ui::Font::system(17));
+    PublicMethod::setWhiteBarTitle(*this);
     auto back = std::make_shared<ui::Button>(ui::Rect{0, 0, 44, 44});
     back->setBackgroundImage("back.png");
     back->setBackgroundImage("back_h.png", ui::StateHighlighted);

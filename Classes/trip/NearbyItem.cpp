@@ -1,6 +1,7 @@
 #include "trip/NearbyItem.h"
 
 #include "lines/MapPositions.h"
+#include "net/Json.h"
 
 namespace NearbyItem {
 
@@ -29,14 +30,7 @@ mapkit::MapPoint positionOf(const foundation::Value& item, const char* key) {
     return lines::mapPointOf(position["Longitude"], position["Latitude"]);
 }
 
-foundation::Value itemsOf(const foundation::Value& reply) {
-    auto out = foundation::Value::array();
-    if (!reply.isArray()) return out;
-    for (const auto& item : reply.arrayItems()) {
-        if (item.isDictionary()) out.append(item);
-    }
-    return out;
-}
+foundation::Value itemsOf(const foundation::Value& reply) { return net::records(reply); }
 
 mapkit::MBPoiRecord placeRecordOf(const foundation::Value& place) {
     mapkit::MBPoiRecord record;

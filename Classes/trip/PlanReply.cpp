@@ -1,5 +1,7 @@
 #include "trip/PlanReply.h"
 
+#include <limits>
+
 #include "foundation/TextUtil.h"
 #include "net/Xml.h"
 
@@ -127,8 +129,15 @@ int stationCount(const Value& item) {
 }
 
 long long walkMetres(const Value& walks) {
+    // Distances a hostile reply makes absurd are held at the ends of the
+    // range, never wrapped round into a small or negative walk.
     long long metres = 0;
-    for (const auto& walk : walks.arrayItems()) metres += walk["distance"].intValue();
+    for (const auto& walk : walks.arrayItems()) {
+        const long long d = walk["distance"].intValue();
+        if (__builtin_add_overflow(metres, d, &metres)) {
+            metres = d > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
+        }
+    }
     return metres;
 }
 

@@ -67,7 +67,8 @@ std::vector<std::string> stationGroups(const foundation::Value& item);
 std::vector<std::string> stationTokens(std::string_view group);
 // Stations ridden on all legs: per group, the separators "\",\"" it holds.
 int stationCount(const foundation::Value& item);
-// Metres walked: the sum of each walk record's "distance" as a whole number.
+// Metres walked: the sum of each walk record's "distance" as a whole number,
+// held at the ends of the range.
 long long walkMetres(const foundation::Value& walks);
 // The item's "distance" trimmed of white space and line breaks.
 std::string distanceText(const foundation::Value& item);

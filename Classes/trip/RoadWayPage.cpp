@@ -572,13 +572,10 @@ void RoadWayPage::shaiXuanZhanDian(const std::string& text) {
 
 void RoadWayPage::zhaiDianRequestFinished(net::HttpRequest& request) {
     const auto reply = net::parseJson(request.responseString());
-    if (!reply || !reply->isArray()) return;
-    // Only station records count; anything else in the list is skipped.
-    Value::Array records;
-    for (const auto& r : reply->arrayItems())
-        if (r.isDictionary()) records.push_back(r);
+    if (!reply) return;
+    Value::Array records = net::records(*reply);
     if (records.empty()) return;
-    autoArray_ = records;
+    autoArray_ = std::move(records);
     initAutoList(autoArray_, "StationID", "StationName");
 }
 

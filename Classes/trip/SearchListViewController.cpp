@@ -3,6 +3,7 @@
 #include "foundation/Format.h"
 #include "foundation/Log.h"
 #include "lines/DemoPoiObject.h"
+#include "shell/PublicMethodChrome.h"
 #include "trip/ResultListParts.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
@@ -80,8 +81,7 @@ void SearchListViewController::viewDidLoad() {
     foundation::log(foundation::format("SearchListViewController poiList: %d places: ", poiList_.size()) + names);
 
     setTitle("搜索结果");
-    // The app's bars are blue: the title reads in white, as on its other pages.
-    if (auto nav = navigationController()) nav->navigationBar()->setTitleTextAttributes(ui::Color::white(), ui::Font::system(17));
+    PublicMethod::setWhiteBarTitle(*this);
     view()->setBackgroundColor(ui::Color::white());
     table_ = std::make_shared<ui::TableView>(view()->bounds(), ui::TableStyle::Plain);
     table_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);

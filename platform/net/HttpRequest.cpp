@@ -57,6 +57,16 @@ bool HttpRequest::isPost() const {
     return post_;
 }
 
+void HttpRequest::setTakesAnyStatus(bool any) {
+    std::lock_guard lock(mutex_);
+    takesAnyStatus_ = any;
+}
+
+bool HttpRequest::takesAnyStatus() const {
+    std::lock_guard lock(mutex_);
+    return takesAnyStatus_;
+}
+
 std::string HttpRequest::formBody() const {
     std::lock_guard lock(mutex_);
     std::string body;
@@ -97,6 +107,11 @@ bool HttpRequest::isCancelled() const {
 int HttpRequest::statusCode() const {
     std::lock_guard lock(mutex_);
     return outcome_.status;
+}
+
+bool HttpRequest::failedWithStatus() const {
+    std::lock_guard lock(mutex_);
+    return outcome_.error && outcome_.error->kind == HttpError::Kind::Status;
 }
 
 std::string HttpRequest::responseString() const {
@@ -154,10 +169,13 @@ detail::TransferSpec makeSpec(HttpRequest& r, const std::string& url, double tim
     return spec;
 }
 
-HttpRequest::Outcome outcomeOf(const detail::TransferResult& result) {
+HttpRequest::Outcome outcomeOf(const detail::TransferResult& result, bool takesAnyStatus) {
     HttpRequest::Outcome o;
     o.status = int(result.status);
-    if (result.ok) {
+    if (result.ok && !takesAnyStatus && (o.status < 200 || o.status > 299)) {
+        // The server has no answer: an error page, an error object or nothing.
+        o.error = HttpError{HttpError::Kind::Status, "The server answered with HTTP status " + std::to_string(o.status)};
+    } else if (result.ok) {
         o.body = result.body;
         o.contentType = result.contentType;
     } else if (result.timedOut) {
@@ -191,7 +209,7 @@ void HttpRequest::startAsynchronous() {
     auto spec = makeSpec(*this, url_, timeout_);
     spec.onDone = [self = shared_from_this()](const detail::TransferResult& result) {
         if (result.cancelled) return;
-        self->complete(outcomeOf(result), true);
+        self->complete(outcomeOf(result, self->takesAnyStatus()), true);
     };
     foundation::RunLoop::main()->expectWorkWithin(kNearReply);
     const auto id = detail::NetworkEngine::shared().start(std::move(spec));
@@ -257,7 +275,7 @@ void HttpRequest::startSynchronous() {
         }
     }
     if (result->cancelled && isCancelled()) return;
-    complete(outcomeOf(*result), false);
+    complete(outcomeOf(*result, takesAnyStatus()), false);
     deliver();
 }
 

@@ -3,11 +3,15 @@
 // The app's HTTP client: GET, and form POST where fields were added. A request
 // runs asynchronously on the network thread, reporting finish or failure on
 // the main run loop, or synchronously, blocking its calling thread until the
-// reply or the time-out (which is read off the application clock). Any HTTP
-// response counts as finished (the caller reads the status and the body);
-// failure is a connection error, a time-out or an invalid URL. A cancelled
-// request runs none of its callbacks any more, not even one already queued.
-// Nothing is retried; no header of the app's own is sent; TLS is verified.
+// reply or the time-out (which is read off the application clock). A reply
+// with a 2xx status finishes. Everything else fails: a connection error, a
+// time-out, an invalid URL, and a reply whose status is not 2xx, which is the
+// server saying it has no answer: its body is never handed out as the reply,
+// so that nobody stores it or reads it as records (only a viewer that shows
+// whatever page a server sends takes such a reply, see setTakesAnyStatus). A
+// cancelled request runs none of its callbacks any more, not even one already
+// queued. Nothing is retried; no header of the app's own is sent; TLS is
+// verified.
 
 #include <functional>
 #include <memory>
@@ -20,7 +24,8 @@
 namespace net {
 
 struct HttpError {
-    enum class Kind { Connection, Timeout, InvalidURL, Cancelled };
+    // Status: the server answered, with a status that is not 2xx.
+    enum class Kind { Connection, Timeout, InvalidURL, Cancelled, Status };
     Kind kind;
     std::string message;
 };
@@ -51,6 +56,11 @@ public:
     void setPost(bool post);
     bool isPost() const;
 
+    // A reply of any status finishes, its body readable, as a browser shows a
+    // server's error page. For page viewers only: nothing that stores a reply
+    // or reads records from it sets this.
+    void setTakesAnyStatus(bool any);
+
     // Called on the main run loop (asynchronous) or on the calling thread
     // before startSynchronous() returns.
     void setOnFinish(Callback callback);
@@ -65,11 +75,16 @@ public:
 
     bool isFinished() const;
     bool isCancelled() const;
-    // The HTTP status of the reply, 0 without one.
+    // The HTTP status of the reply, 0 without one (also that of a reply
+    // that failed for its status).
     int statusCode() const;
-    // The reply body as UTF-8 text (invalid sequences replaced).
+    // Whether the request failed because the server answered with a status
+    // that is not 2xx (and not for want of an answer).
+    bool failedWithStatus() const;
+    // The reply body as UTF-8 text (invalid sequences replaced); "" for a
+    // request that failed.
     std::string responseString() const;
-    // The reply body as it came.
+    // The reply body as it came; "" for a request that failed.
     std::string responseData() const;
     // The reply's Content-Type ("text/html; charset=GBK"), "" without one.
     std::string responseContentType() const;
@@ -88,6 +103,7 @@ public:
 private:
     explicit HttpRequest(std::string url);
     void deliver();
+    bool takesAnyStatus() const;
 
     const std::string url_;
     double timeout_ = 10;
@@ -95,6 +111,7 @@ private:
     std::string username_;
     std::vector<std::pair<std::string, std::string>> fields_;
     bool post_ = false;
+    bool takesAnyStatus_ = false;
     Callback onFinish_;
     Callback onFailure_;
     bool started_ = false;

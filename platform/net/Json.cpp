@@ -212,4 +212,14 @@ std::string toJson(const foundation::Value& value) {
     return out;
 }
 
+foundation::Value::Array records(const foundation::Value& list, std::size_t limit) {
+    foundation::Value::Array out;
+    if (!list.isArray()) return out;
+    for (const auto& item : list.arrayItems()) {
+        if (out.size() >= limit) break;
+        if (item.isDictionary()) out.push_back(item);
+    }
+    return out;
+}
+
 }  // namespace net

@@ -4,6 +4,8 @@
 // truncated or hostile input: anything that is not one whole JSON text gives
 // nothing.
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +26,11 @@ std::optional<foundation::Value> parseJson(std::string_view text);
 // exponent ("30.0") so they read back as reals; bytes of a text that are not
 // UTF-8 are written as U+FFFD.
 std::string toJson(const foundation::Value& value);
+
+// The records of a list reply: its elements that are JSON objects, in order,
+// at most limit of them. Every other element (a number, a text, null, a list)
+// is no record and is passed over; a value that is not a list has none.
+foundation::Value::Array records(const foundation::Value& list,
+                                 std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 }  // namespace net

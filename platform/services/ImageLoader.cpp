@@ -146,7 +146,7 @@ void ImageLoader::load(const std::string& url, const std::shared_ptr<ui::ImageVi
     std::weak_ptr<ui::ImageView> weakView = view;
     const ui::ImageView* key = view.get();
     request->setOnFinish([this, url, weakView, key, completion](net::HttpRequest& r) {
-        auto image = r.statusCode() == 200 ? pictureFrom(r.responseData()) : nullptr;
+        auto image = pictureFrom(r.responseData());
         if (image) {
             memory_[url] = image;
             failed_.erase(url);

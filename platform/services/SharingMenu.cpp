@@ -5,6 +5,9 @@
 #include "foundation/Dispatch.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "ui/AlertView.h"
+#include "ui/Window.h"
 
 namespace services {
 
@@ -104,28 +107,63 @@ std::string SharingMenu::displayName(std::int64_t type) {
 }
 
 void SharingMenu::share(const Publication& publication, Completion completion) {
-    ShareOutcome outcome;
+    std::vector<SharePlatform> platforms;
     {
         std::lock_guard lock(mutex_);
-        if (platforms_.empty()) {
-            outcome = {ShareState::Fail, kNotRegisteredError, "分享组件尚未注册"};
-        } else {
-            publications_.push_back(publication);
-            outcome = outcome_;
-        }
+        platforms = platforms_;
+        if (!platforms.empty()) publications_.push_back(publication);
     }
-    if (!completion) return;
-    foundation::dispatchMain([completion = std::move(completion), outcome] { completion(outcome); });
+    if (platforms.empty()) {
+        if (!completion) return;
+        const ShareOutcome outcome{ShareState::Fail, kNotRegisteredError, "分享组件尚未注册"};
+        foundation::dispatchMain([completion = std::move(completion), outcome] { completion(outcome); });
+        return;
+    }
+    if (foundation::RunLoop::isMainThread()) {
+        showSheet(sheet_, platforms, std::move(completion));
+    } else {
+        foundation::dispatchMain([holder = sheet_, platforms, completion = std::move(completion)]() mutable {
+            showSheet(holder, platforms, std::move(completion));
+        });
+    }
+}
+
+void SharingMenu::showSheet(const SheetHolder& holder, const std::vector<SharePlatform>& platforms,
+                            Completion completion) {
+    auto report = [completion](const ShareOutcome& outcome) {
+        if (completion) foundation::dispatchMain([completion, outcome] { completion(outcome); });
+    };
+    // One sheet at a time: one still on show is cancelled.
+    if (auto old = holder->lock(); old && old->isVisible()) old->dismiss(old->cancelButtonIndex());
+    ui::Window* window = ui::Window::keyWindow();
+    if (!window) {
+        report({ShareState::Fail, kNoWindowError, "没有可显示分享菜单的窗口"});
+        return;
+    }
+    std::vector<std::string> names;
+    for (auto p : platforms) names.push_back(displayName(p));
+    auto sheet = std::make_shared<ui::ActionSheet>(kSheetTitle, std::weak_ptr<ui::ActionSheetDelegate>(), "取消", "",
+                                                   names);
+    sheet->setOnDismiss([report, names, cancel = sheet->cancelButtonIndex()](int index) {
+        if (index == cancel || index < 0 || index >= int(names.size())) {
+            report({ShareState::Cancel, 0, ""});
+        } else {
+            // No platform's service can be reached from this machine.
+            report({ShareState::Fail, kPlatformUnreachableError, "无法连接到" + names[std::size_t(index)]});
+        }
+    });
+    *holder = sheet;
+    sheet->showInView(window->shared_from_this());
+}
+
+std::shared_ptr<ui::ActionSheet> SharingMenu::sheet() const {
+    auto sheet = sheet_->lock();
+    return sheet && sheet->isVisible() ? sheet : nullptr;
 }
 
 std::vector<Publication> SharingMenu::publications() const {
     std::lock_guard lock(mutex_);
     return publications_;
-}
-
-void SharingMenu::setOutcome(const ShareOutcome& outcome) {
-    std::lock_guard lock(mutex_);
-    outcome_ = outcome;
 }
 
 bool SharingMenu::handleOpenURL(const std::string& url) const {
@@ -158,11 +196,16 @@ bool SharingMenu::simulateUserInfoUpdate(SharePlatform platform, const std::stri
 }
 
 void SharingMenu::reset() {
-    std::lock_guard lock(mutex_);
-    appKey_.clear();
-    platforms_.clear();
-    publications_.clear();
-    outcome_ = {};
+    {
+        std::lock_guard lock(mutex_);
+        appKey_.clear();
+        platforms_.clear();
+        publications_.clear();
+    }
+    if (foundation::RunLoop::isMainThread()) {
+        if (auto sheet = sheet_->lock()) sheet->removeFromSuperview();
+        sheet_->reset();
+    }
 }
 
 }  // namespace services

@@ -6,10 +6,14 @@
 // open with, and tells the app when a platform account's user information
 // changes.
 //
-// No sharing service is reachable here, so the menu keeps every publication
-// it is handed (publications()) and reports the outcome set with
-// setOutcome() (success unless told otherwise), on the main run loop, as a
-// share sheet would once the rider has finished with it.
+// No sharing service can be reached from this machine. The menu keeps every
+// publication it is handed (publications()) and shows its share sheet over
+// the key window, as the phone would: "分享到", the registered platforms by
+// name, and "取消". Choosing a platform reports a failure
+// (kPlatformUnreachableError, naming the platform); "取消" reports a cancel.
+// Nothing reports success. Without a window to show the sheet on, the share
+// fails (kNoWindowError). A new share while a sheet shows cancels that sheet
+// first. Outcomes arrive on the main run loop.
 //
 // The app key is a secret: it is kept in memory only, never logged, and not
 // readable back. The links the menu takes are those whose scheme is one of
@@ -25,12 +29,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/Value.h"
+
+namespace ui {
+class ActionSheet;
+}
 
 namespace services {
 
@@ -72,8 +81,13 @@ public:
     // The name of the user-information notification (foundation::NotificationCenter);
     // its user info is {"type": platform number, "user": {"nickname": text}}.
     static constexpr const char* kUserInfoUpdatedNotification = "SharingMenuUserInfoUpdated";
-    // The error code of a share before registration.
+    // The error codes of the failures the menu reports: a share before
+    // registration, a platform chosen (none can be reached), no window.
     static constexpr int kNotRegisteredError = -1;
+    static constexpr int kPlatformUnreachableError = -2;
+    static constexpr int kNoWindowError = -3;
+    // The title of the share sheet.
+    static constexpr const char* kSheetTitle = "分享到";
 
     // The app's menu.
     static SharingMenu& shared();
@@ -92,13 +106,14 @@ public:
     // The same for a platform number of a notification; "" for a number of no platform.
     static std::string displayName(std::int64_t type);
 
-    // Keeps the publication and calls completion (when given) on the main run
-    // loop with the configured outcome. Before registration nothing is kept and
+    // Keeps the publication and shows the share sheet (on the main run loop
+    // when called from another thread); completion (when given) hears the
+    // rider's choice. Before registration nothing is kept, no sheet shows and
     // the outcome is a failure with kNotRegisteredError.
     void share(const Publication& publication, Completion completion);
     std::vector<Publication> publications() const;
-    // The outcome of every later share.
-    void setOutcome(const ShareOutcome& outcome);
+    // The share sheet on show, or nullptr. Main thread only.
+    std::shared_ptr<ui::ActionSheet> sheet() const;
 
     // True only for a well-formed URL whose scheme belongs to a registered platform.
     bool handleOpenURL(const std::string& url) const;
@@ -110,15 +125,22 @@ public:
     // and nothing posted, for a platform that is not registered.
     bool simulateUserInfoUpdate(SharePlatform platform, const std::string& nickname);
 
-    // Back to a menu just made: unregistered, no publications, success as outcome.
+    // Back to a menu just made: unregistered, no publications; a sheet on
+    // show is taken away without a report.
     void reset();
 
 private:
+    using SheetHolder = std::shared_ptr<std::weak_ptr<ui::ActionSheet>>;
+    // Main thread only.
+    static void showSheet(const SheetHolder& holder, const std::vector<SharePlatform>& platforms,
+                          Completion completion);
+
     mutable std::mutex mutex_;
     std::string appKey_;
     std::vector<SharePlatform> platforms_;
     std::vector<Publication> publications_;
-    ShareOutcome outcome_;
+    // The sheet on show; read and written on the main thread only.
+    SheetHolder sheet_ = std::make_shared<std::weak_ptr<ui::ActionSheet>>();
 };
 
 }  // namespace services

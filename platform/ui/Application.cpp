@@ -1,10 +1,13 @@
 #include "ui/Application.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "foundation/Clock.h"
 #include "foundation/Dispatch.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Utf8.h"
+#include "ui/AlertView.h"
 
 namespace ui {
 
@@ -78,8 +81,30 @@ void Application::exitProcess(int status) {
     std::exit(status);
 }
 
+namespace {
+
+// The number of a phone-call address ("tel://0000-96000", "tel:110"), or
+// nothing for any other address.
+std::optional<std::string> dialledNumber(const std::string& url) {
+    if (url.size() < 4) return std::nullopt;
+    std::string scheme = url.substr(0, 4);
+    for (auto& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme != "tel:") return std::nullopt;
+    std::string number = url.substr(4);
+    if (number.rfind("//", 0) == 0) number.erase(0, 2);
+    return foundation::repairUtf8(number);
+}
+
+}  // namespace
+
 bool Application::openURL(const std::string& url) {
     opened_.push_back(url);
+    // Nothing can dial here: an alert stands in for the phone's call screen
+    // and shows the number the rider would have called.
+    if (auto number = dialledNumber(url); number && !number->empty()) {
+        auto alert = std::make_shared<AlertView>(*number, kNoCallsMessage, std::weak_ptr<AlertViewDelegate>(), "确定");
+        alert->show();
+    }
     return true;
 }
 

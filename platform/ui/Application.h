@@ -82,8 +82,11 @@ public:
     void setApplicationIconBadgeNumber(int n) { badge_ = n; }
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
     void setIdleTimerDisabled(bool on) { idleTimerDisabled_ = on; }
-    // The app opens a URL of another app (a phone call "tel://..."): recorded.
+    // The app opens a URL of another app: recorded. A phone call
+    // ("tel://NUMBER") cannot be made here: an alert standing in for the
+    // call screen shows the number with kNoCallsMessage.
     bool openURL(const std::string& url);
+    static constexpr const char* kNoCallsMessage = "本机不能拨打电话，请用手机拨打。";
     const std::vector<std::string>& openedURLs() const { return opened_; }
 
     // ---- Ending the process

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/BlurView.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Label.h"
 
@@ -11,6 +12,8 @@ namespace ui {
 namespace {
 
 constexpr double kSeparator = 0.5;
+// How far the live blur spreads what lies beneath, in points.
+constexpr double kBlurRadius = 12;
 
 }  // namespace
 
@@ -121,9 +124,11 @@ void DropDownMenu::buildViews(Rect rect, const std::shared_ptr<View>& inView) {
     const double height = itemHeight_ * double(items_.size());
     clip_ = std::make_shared<View>(Rect{rect.x(), rect.y(), rect.width(), height});
     clip_->setClipsToBounds(true);
-    panel_ = std::make_shared<View>(Rect{0, 0, rect.width(), height});
-    panel_->setBackgroundColor(dark ? Color::white(0.05, liveBlur_ ? 0.85 : 0.95)
-                                    : Color::white(0.97, liveBlur_ ? 0.85 : 0.95));
+    const Rect panelFrame{0, 0, rect.width(), height};
+    // Live blur: the page beneath shows softened under a lighter tint.
+    panel_ = liveBlur_ ? std::make_shared<BlurView>(panelFrame, kBlurRadius) : std::make_shared<View>(panelFrame);
+    panel_->setBackgroundColor(dark ? Color::white(0.05, liveBlur_ ? 0.7 : 0.95)
+                                    : Color::white(0.97, liveBlur_ ? 0.7 : 0.95));
     clip_->addSubview(panel_);
 
     const Color titleColor = dark ? Color::white() : Color::white(0.2);

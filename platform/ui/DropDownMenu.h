@@ -56,8 +56,9 @@ public:
     void setItems(std::vector<DropDownMenuItem> items) { items_ = std::move(items); }
 
     // ---- Settings
-    // No live blur is drawn: the list is filled with a translucent colour of
-    // the blur style instead (dark: near-black, light: near-white).
+    // The list is filled with a translucent colour of the blur style (dark:
+    // near-black, light: near-white); with live blur on, the page beneath
+    // shows through it blurred.
     bool liveBlur() const { return liveBlur_; }
     void setLiveBlur(bool on) { liveBlur_ = on; }
     BlurStyle blurStyle() const { return blurStyle_; }

@@ -4,7 +4,8 @@
 // optional menu page on each side, a background image, a shadow on the
 // content, and a pan from the screen's edge that asks for a menu. How a menu
 // is presented is the container's to decide; a subclass may present it its
-// own way (override presentRightMenuViewController).
+// own way (override presentRightMenuViewController, and hideMenuViewController
+// to hide it again).
 
 #include <memory>
 #include <string>
@@ -39,7 +40,7 @@ public:
 
     virtual void presentLeftMenuViewController();
     virtual void presentRightMenuViewController();
-    void hideMenuViewController();
+    virtual void hideMenuViewController();
     bool isMenuVisible() const { return visibleMenu_ != nullptr; }
 
     void setDelegate(std::weak_ptr<SideMenuDelegate> d) { delegate_ = std::move(d); }

@@ -304,6 +304,9 @@ void TableView::layoutVisible() {
             if (!cell) continue;
             cell->table_ = std::static_pointer_cast<TableView>(shared_from_this());
             cell->setFrame(rectForRow(ip));
+            // Its picture and labels take their places for what it shows now
+            // (a reused cell keeps its size, so setFrame does not lay it out).
+            cell->layoutSubviews();
             cell->setSelected(selected_ && *selected_ == ip);
             insertSubview(cell, backgroundView_ ? 1 : 0);
             cells_[ip] = cell;

@@ -15,7 +15,7 @@ namespace ui {
 class TextField;
 
 enum class ReturnKey { Default, Go, Search, Done, Next, Send };
-enum class KeyboardType { Default, NumberPad, PhonePad, EmailAddress, URL };
+enum class KeyboardType { Default, NumbersAndPunctuation, NumberPad, PhonePad, EmailAddress, URL };
 
 class TextFieldDelegate {
 public:

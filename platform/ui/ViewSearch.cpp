@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/Keyboard.h"
 #include "ui/SideMenuContainer.h"
 
 namespace ui {
@@ -74,7 +75,8 @@ Rect visibleRectInWindow(const View& v) {
 
 bool tapWhereShown(Window& window, const View& v) {
     if (!isShown(v) || v.window() != &window) return false;
-    const Rect r = visibleRectInWindow(v);
+    // The keyboard covers the bottom of the window while it shows.
+    const Rect r = Keyboard::uncovered(window, v, visibleRectInWindow(v));
     if (r.isEmpty()) return false;
     const Point c = r.center();
     auto hit = window.hitTest(c);

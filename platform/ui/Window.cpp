@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "ui/Control.h"
 #include "ui/GestureRecognizer.h"
+#include "ui/Keyboard.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
@@ -63,6 +64,11 @@ void Window::makeKeyAndVisible() {
 }
 
 bool Window::tap(Point p) {
+    // The keyboard lies over everything in its band.
+    if (Keyboard::tap(*this, p)) {
+        changed();  // a shift or a page switch changes only the keys
+        return true;
+    }
     auto hit = hitTest(p);
     if (!hit) return false;
     auto keep = hit;
@@ -86,7 +92,8 @@ bool Window::tap(Point p) {
 }
 
 bool Window::tapView(const View& v) {
-    const Rect r = v.convertRectToWindow(v.bounds());
+    const Rect r = Keyboard::uncovered(*this, v, v.convertRectToWindow(v.bounds()));
+    if (r.isEmpty()) return false;
     const Point c{r.x() + r.width() / 2, r.y() + r.height() / 2};
     auto hit = hitTest(c);
     if (!hit || !(hit.get() == &v || hit->isDescendantOf(&v))) return false;
@@ -96,6 +103,8 @@ bool Window::tapView(const View& v) {
 void Window::beginDrag(Point p) {
     endDrag();
     dragStart_ = dragLast_ = p;
+    // A finger on the keyboard moves nothing under it.
+    if (Keyboard::takesPoint(*this, p)) return;
     auto hit = hitTest(p);
     // A pan from the screen edge wins when a view on the way asks for it.
     for (auto v = hit; v; v = v->superview()) {
@@ -209,11 +218,13 @@ void Window::keyboardOwnerChanged() {
     auto& centre = foundation::NotificationCenter::defaultCenter();
     if (owner) {
         if (gKeyboardShown && gKeyboardFor.lock() == owner) return;
+        Keyboard::reset();
         gKeyboardShown = true;
         gKeyboardFor = owner;
         centre.post(keyboardDidShowNotification,
                     foundation::Value::dictionary({{kKeyboardHeightKey, foundation::Value(kKeyboardHeight)}}));
     } else if (gKeyboardShown) {
+        Keyboard::reset();
         gKeyboardShown = false;
         gKeyboardFor.reset();
         centre.post(keyboardWillHideNotification,

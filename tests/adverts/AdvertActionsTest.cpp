@@ -23,16 +23,21 @@ protected:
         if (city) return openLocalLife()->advertiseTableController();
         return openStation("市民广场", "20501")->advertiseTableController();
     }
-    void call(AdvertiseTableController& list, int r, const char* answer) {
+    // Confirms or cancels a row's call; returns the number the call screen
+    // then showed ("" for none), the screen closed again.
+    std::string call(AdvertiseTableController& list, int r, const char* answer) {
         auto cell = row(list, r);
-        ASSERT_TRUE(cell);
-        ASSERT_TRUE(testsupport::tap(cell->btTel));
+        EXPECT_TRUE(cell);
+        if (!cell) return "";
+        EXPECT_TRUE(testsupport::tap(cell->btTel));
         auto shown = alert();
-        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown);
+        if (!shown) return "";
         EXPECT_EQ(shown->title(), "拨打电话");
         EXPECT_EQ(shown->message(), "您确定要拨打当前的服务电话吗？");
         EXPECT_TRUE(harness.tapTitle(answer));
         env.settle();
+        return closeCallScreen();
     }
 };
 
@@ -46,10 +51,11 @@ TEST_F(AdvertActionsTest, ConfirmingACallDialsAndCountsWithTheListsLocation) {
         foundation::Value ad = advert(1);
         ad.set("adid", "701");
         auto list = listOf(city, {ad});
-        call(*list, 0, "取消");
+        EXPECT_EQ(call(*list, 0, "取消"), "");
         EXPECT_TRUE(dialled().empty());
         EXPECT_TRUE(clicks().empty());
-        call(*list, 0, "确定");
+        // Nothing can dial here: the call screen's stand-in shows the number.
+        EXPECT_EQ(call(*list, 0, "确定"), "0000-6602701");
         EXPECT_EQ(dialled(), std::vector<std::string>{"tel://0000-6602701"});
         EXPECT_EQ(clicks(), std::vector<std::string>{city ? "701/1" : "701/2"});
         EXPECT_FALSE(alert());
@@ -58,7 +64,7 @@ TEST_F(AdvertActionsTest, ConfirmingACallDialsAndCountsWithTheListsLocation) {
     }
 }
 
-TEST_F(AdvertActionsTest, OnlyDialableCharactersAreDialledAndTheClickIsAlwaysCounted) {
+TEST_F(AdvertActionsTest, OnlyTheFirstNumberIsDialledAndTheClickIsAlwaysCounted) {
     struct Case {
         foundation::Value tel;
         std::vector<std::string> dialled;
@@ -68,7 +74,12 @@ TEST_F(AdvertActionsTest, OnlyDialableCharactersAreDialledAndTheClickIsAlwaysCou
         {foundation::Value(), {}},
         {"电话待定", {}},
         {"+86 (0000) 660-2701", {"tel://+860000660-2701"}},
-        {"0000-6602701;ext=9#?x=/../y", {"tel://0000-6602701;9#"}},
+        // Only the first number: what follows it is never dialled with it.
+        {"0000-6602701;ext=9#?x=/../y", {"tel://0000-6602701"}},
+        {"0000-6602701 转 8", {"tel://0000-6602701"}},
+        {"0000-6602701/13800000000", {"tel://0000-6602701"}},
+        {"电话：0000-6602701（总机）", {"tel://0000-6602701"}},
+        {"0000-6602701,,2#", {"tel://0000-6602701,,2#"}},
         {foundation::Value(6602701), {"tel://6602701"}},
     };
     std::vector<foundation::Value> items;
@@ -84,8 +95,9 @@ TEST_F(AdvertActionsTest, OnlyDialableCharactersAreDialledAndTheClickIsAlwaysCou
         SCOPED_TRACE(i);
         forgetDialled();
         server().clearRequests();
-        call(*list, int(i), "确定");
+        const std::string shown = call(*list, int(i), "确定");
         EXPECT_EQ(dialled(), cases[i].dialled);
+        EXPECT_EQ(shown, cases[i].dialled.empty() ? "" : cases[i].dialled[0].substr(6));
         ASSERT_EQ(targets(kClickPath).size(), 1u);
         EXPECT_EQ(queryOf(targets(kClickPath)[0])["location"], "2");
     }
@@ -171,6 +183,7 @@ TEST_F(AdvertActionsTest, TheAlertActsOnTheAdvertTappedAfterAReplyReplacedTheLis
     ASSERT_EQ(titles(*list), std::vector<std::string>{"广告2"});
     EXPECT_TRUE(harness.tapTitle("确定"));
     env.settle();
+    EXPECT_EQ(closeCallScreen(), "0000-1111111");
     EXPECT_EQ(dialled(), std::vector<std::string>{"tel://0000-1111111"});
     EXPECT_EQ(clicks(), std::vector<std::string>{"a1/1"});
 }
@@ -195,6 +208,7 @@ TEST_F(AdvertActionsTest, TheDetailCountsByTheAdvertsOwnType) {
         ASSERT_TRUE(alert());
         EXPECT_TRUE(harness.tapTitle("确定"));
         env.settle();
+        EXPECT_EQ(closeCallScreen(), "0000-6602701");
         EXPECT_EQ(dialled(), std::vector<std::string>{"tel://0000-6602701"});
         const std::string location = std::string(type) == "City" ? "1" : "2";
         EXPECT_EQ(clicks(), std::vector<std::string>{"a1/" + location});

@@ -181,6 +181,18 @@ protected:
         return {all.begin() + std::ptrdiff_t(std::min(dialMark_, all.size())), all.end()};
     }
     void forgetDialled() { dialMark_ = ui::Application::shared().openedURLs().size(); }
+    // The number the alert standing in for the phone's call screen shows,
+    // which the rider then closes; "" when no such alert shows.
+    std::string closeCallScreen() {
+        auto shown = alert();
+        if (!shown || shown->message() != ui::Application::kNoCallsMessage) return "";
+        const std::string number = shown->title();
+        EXPECT_EQ(shown->buttonTitles(), std::vector<std::string>{"确定"});
+        EXPECT_TRUE(harness.tapTitle("确定"));
+        env.settle();
+        EXPECT_FALSE(alert());
+        return number;
+    }
     std::size_t dialMark_ = 0;
     std::vector<std::string> toasts() { return testsupport::toastTexts(window()); }
 };

@@ -20,6 +20,8 @@ protected:
     Value json(const std::string& target, int status = 200) {
         auto request = net::HttpRequest::make(server_->base() + "o2o/adService/" + target);
         request->setTimeout(10);
+        // The server's own replies are looked at, error replies too.
+        request->setTakesAnyStatus(true);
         request->startSynchronous();
         EXPECT_EQ(request->statusCode(), status) << target;
         return net::parseJson(request->responseString()).value_or(Value());

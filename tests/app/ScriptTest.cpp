@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "PageCatalog.h"
 #include "Program.h"
+#include "DemoCityRun.h"
 #include "ScriptRunner.h"
 #include "demo/DemoServer.h"
 #include "display/ViewTreeDump.h"
@@ -17,7 +19,9 @@
 #include "support/AppEnvironment.h"
 #include "support/Files.h"
 #include "ui/ImageView.h"
+#include "ui/Keyboard.h"
 #include "ui/Label.h"
+#include "ui/Screen.h"
 #include "ui/TextField.h"
 #include "ui/Window.h"
 
@@ -41,8 +45,16 @@ TEST(ScriptSteps, ParsedFromTheCommandLineAndFromAFile) {
     EXPECT_EQ((*steps)[5].kind, ScriptStep::Kind::Open);
     EXPECT_EQ((*steps)[6].kind, ScriptStep::Kind::Dump);
 
+    auto keys = parseScript("key:delete;key:return", error);
+    ASSERT_TRUE(keys) << error;
+    ASSERT_EQ(keys->size(), 2u);
+    EXPECT_EQ((*keys)[0].kind, ScriptStep::Kind::Key);
+    EXPECT_EQ((*keys)[0].argument, "delete");
+    EXPECT_EQ((*keys)[1].argument, "return");
+
     for (const char* bad : {"tapText:", "tapAt:1", "tapAt:a,b", "tapAt:1,2,3", "drag:1,2,3", "drag:1,2,3,4,-1",
-                            "drag:1,2,3,4,5,6", "drag:1,2,3,nan", "open:", "dump:", "backward", "back:now"}) {
+                            "drag:1,2,3,4,5,6", "drag:1,2,3,nan", "open:", "dump:", "backward", "back:now", "key:",
+                            "key:backspace", "key:Delete"}) {
         EXPECT_FALSE(parseScript(bad, error)) << bad;
         EXPECT_FALSE(error.empty());
     }
@@ -69,7 +81,8 @@ TEST(ScriptSteps, ParsedFromTheCommandLineAndFromAFile) {
     auto p = parseOptions({"--print-store", "--root=/tmp/r"}, error);
     ASSERT_TRUE(p);
     EXPECT_TRUE(p->printStore);
-    for (const char* word : {"tapText:", "tapAt:", "drag:", "back", "open:", "dump:", "--script-file=", "--print-store"}) {
+    for (const char* word : {"tapText:", "tapAt:", "drag:", "back", "open:", "key:delete", "key:return", "dump:",
+                             "--script-file=", "--print-store"}) {
         EXPECT_NE(usage().find(word), std::string::npos) << word;
     }
 }
@@ -113,29 +126,8 @@ std::vector<std::string> pageClasses(const Value& dump) {
 
 }  // namespace
 
-class ScriptedRun : public testsupport::AppTest {
+class ScriptedRun : public DemoCityRun {
 protected:
-    demo::DemoServer server{demo::CityData::load(KELAN_DEMO_DATA_DIR)};
-    void SetUp() override { server.start(); }
-    void TearDown() override { AppConfig::reset(); }
-
-    // Runs the steps on the demo city from a fresh launch; returns the failed steps.
-    int run(const std::string& script, double seconds) {
-        std::string error;
-        auto options = parseOptions({"--headless", "--root=" + env.root() + "/app", "--script=" + script,
-                                     "--main-base=" + server.base(), "--advert-base=" + server.base() + "o2o/adService/"},
-                                    error);
-        EXPECT_TRUE(options) << error;
-        if (!options) return -1;
-        Program program(*options);
-        program.start();
-        env.advance(seconds);
-        EXPECT_TRUE(program.scriptDone());
-        const int failures = program.scriptFailures();
-        program.end();
-        return failures;
-    }
-
     Value dump(const std::string& name) {
         const auto parsed = net::parseJson(testsupport::readFile(env.root() + "/" + name));
         EXPECT_TRUE(parsed) << name << " is not JSON";
@@ -215,6 +207,79 @@ TEST_F(ScriptedRun, OpenPushesAPageAndFailedStepsAreCounted) {
     const Value opened = dump("open.json");
     EXPECT_EQ(pageClasses(opened), (std::vector<std::string>{"FirstPageViewController", "MyShouCangList"}));
     EXPECT_TRUE(has(dumpTexts(opened), "我的收藏"));
+}
+
+namespace {
+
+// Where the drawn keys of a keyboard kind stand in the program's window, by
+// label ("x,y" of their middles), as the dump of a run would show them.
+std::map<std::string, std::string> keyPoints(ui::KeyboardType kind) {
+    auto window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    auto field = std::make_shared<ui::TextField>(ui::Rect{0, 0, 100, 30});
+    field->setKeyboardType(kind);
+    window->addSubview(field);
+    field->becomeFirstResponder();
+    std::map<std::string, std::string> out;
+    for (const auto& k : ui::Keyboard::keys(*window)) {
+        out[k.label] = foundation::formatReal(k.frame.center().x) + "," + foundation::formatReal(k.frame.center().y);
+    }
+    field->resignFirstResponder();
+    return out;
+}
+
+const Value* viewWithTag(const Value& dump, const std::string& cls, int tag) {
+    for (const auto& v : dump["views"].arrayItems()) {
+        if (v["class"].stringValue() == cls && v["tag"].intValue() == tag && !v.contains("shown")) return &v;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> keyLabels(const Value& dump) {
+    std::vector<std::string> out;
+    for (const auto& k : dump["keyboard"]["keys"].arrayItems()) out.push_back(k["label"].stringValue());
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ScriptedRun, TheDrawnKeysTypeALineNameAndKeyStepsEmptyAField) {
+    auto letters = keyPoints(ui::KeyboardType::Default);
+    auto digits = keyPoints(ui::KeyboardType::NumbersAndPunctuation);
+    const std::string r = env.root() + "/";
+    // On the bus query page: K2 on the drawn keys, then deleted again on them.
+    const std::string query = "wait:3;tapText:线路查询;wait:1;tapTag:5;dump:" + r + "digits.json;tapAt:" + digits["ABC"] +
+                              ";tapAt:" + letters["⇧"] + ";tapAt:" + letters["k"] + ";tapAt:" + letters["123"] +
+                              ";tapAt:" + digits["2"] + ";dump:" + r + "k2.json;tapAt:" + digits["删除"] +
+                              ";tapAt:" + digits["删除"] + ";dump:" + r + "deleted.json;key:return;dump:" + r +
+                              "returned.json;back";
+    // On the trip page: a typed station name, emptied by the delete step.
+    const std::string trip = ";tapText:出行导乘;wait:1;tapTag:12;type:柯;wait:1;dump:" + r +
+                             "typed.json;key:delete;dump:" + r + "emptied.json";
+    EXPECT_EQ(run(query + trip, 30), 0);
+
+    const Value before = dump("digits.json");
+    EXPECT_EQ(before["keyboard"]["layout"].stringValue(), "digits");
+    const auto labels = keyLabels(before);
+    EXPECT_TRUE(has(labels, "完成"));  // the field's return key
+    EXPECT_FALSE(has(labels, "换行"));
+
+    const Value typed = dump("k2.json");
+    ASSERT_TRUE(viewWithTag(typed, "TextField", 5));
+    EXPECT_EQ((*viewWithTag(typed, "TextField", 5))["text"].stringValue(), "K2");
+    EXPECT_TRUE(has(dumpTexts(typed), "K2路"));
+
+    const Value deleted = dump("deleted.json");
+    EXPECT_EQ((*viewWithTag(deleted, "TextField", 5))["text"].stringValue(), "");
+    EXPECT_FALSE(viewWithTag(deleted, "ScrollView", 101));  // an empty field shows no suggestions
+    EXPECT_TRUE(deleted.contains("keyboard"));
+    EXPECT_FALSE(dump("returned.json").contains("keyboard"));  // the return key closed it
+
+    const Value tripTyped = dump("typed.json");
+    EXPECT_EQ((*viewWithTag(tripTyped, "TextField", 12))["text"].stringValue(), "柯");
+    EXPECT_TRUE(viewWithTag(tripTyped, "ScrollView", 118));
+    const Value emptied = dump("emptied.json");
+    EXPECT_EQ((*viewWithTag(emptied, "TextField", 12))["text"].stringValue(), "");
+    EXPECT_FALSE(viewWithTag(emptied, "ScrollView", 118));
 }
 
 TEST(ViewTreeDump, MarksHiddenTransparentAndOffScreenViews) {

@@ -46,12 +46,16 @@ TEST(CityData, ABrokenFileIsNamed) {
     };
     const Case cases[] = {
         {"lines.json", "\"20681\"", "\"99999\"", "lines.json (1路): unknown station \"99999\""},
-        {"lines.json", "\"21:30\"", "\"23:59\"", "lines.json (1路): the last trip runs past midnight"},
+        {"lines.json", "\"21:28\"", "\"23:52\"", "lines.json (1路): the last trip runs past midnight"},
+        {"lines.json", "\"21:28\"", "\"21:30\"",
+         "lines.json (1路): the last departure is not one of the departures every 8 minutes from the first"},
         {"stations.json", "\"20062\"", "\"20061\"", "stations.json: repeated StationID 20061"},
         {"stations.json", "null", "5", "stations.json: \"StationMemo\" must be a text or null"},
         {"news.json", "[\"102\"", "[\"999\"", "news.json: notice 5026 names unknown \"999\""},
-        {"adverts.json", "/pictures/ad-701.png", "/pictures/../ad-701.png",
-         "adverts.json: picture /pictures/../ad-701.png is not in pictures.json"},
+        {"adverts.json", "/pictures/ad-701.jpg", "/pictures/../ad-701.jpg",
+         "adverts.json: picture /pictures/../ad-701.jpg is not in the folder pictures"},
+        {"charter.json", "/pictures/charter-street-2.jpg", "/pictures/charter-street-9.jpg",
+         "charter.json: picture /pictures/charter-street-9.jpg is not in the folder pictures"},
         {"service.json", "\"Seed\": 20250601", "\"Seed\": \"x\"", "service.json: \"Seed\" must be an integer"},
         {"docs.json", "{", "[", "docs.json: not valid JSON"},
         {"docs.json", "\"legalnotices\"", "\"legal\"", "docs.json: the legal notices (\"legalnotices\") are missing"},
@@ -60,8 +64,7 @@ TEST(CityData, ABrokenFileIsNamed) {
     ASSERT_NE(mkdtemp(folderName), nullptr);
     const fs::path folder(folderName);
     for (const auto& c : cases) {
-        for (const auto& entry : fs::directory_iterator(KELAN_DEMO_DATA_DIR))
-            fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing);
+        fs::copy(KELAN_DEMO_DATA_DIR, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         std::string text = read(folder / c.file);
         const auto at = text.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.from;

@@ -282,10 +282,10 @@ TEST_F(DemoServerTest, TheAdvertServicePagesAndServesItsPictures) {
     EXPECT_TRUE(home["success"].boolValue());
     const std::string picture = home["data"][0]["imgurl"].stringValue();
     ASSERT_TRUE(picture.starts_with(server_->base()));
-    const Got png = get(picture.substr(server_->base().size()));
-    EXPECT_EQ(png.status, 200);
-    EXPECT_EQ(png.header("Content-Type"), "image/png");
-    EXPECT_TRUE(png.body.starts_with("\x89PNG\r\n\x1a\n"));
+    const Got photo = get(picture.substr(server_->base().size()));
+    EXPECT_EQ(photo.status, 200);
+    EXPECT_EQ(photo.header("Content-Type"), "image/jpeg");
+    EXPECT_TRUE(photo.body.starts_with("\xFF\xD8\xFF"));
 
     const Value first = json("/o2o/adService/getCityData.xhtml?page=1&rows=5");
     const Value second = json("/o2o/adService/getCityData.xhtml?page=2&rows=5");
@@ -301,12 +301,20 @@ TEST_F(DemoServerTest, TheAdvertServicePagesAndServesItsPictures) {
 }
 
 TEST_F(DemoServerTest, CharterTypesAndDocumentsLinkToThisServer) {
+    // The type list and the slideshow name the same types, each with a picture of its own.
     const Value types = json("BusService/Query_GetContractBusType/?Timestamp=Timestamp");
+    const Value slides = json("BusService/Query_GetDefaultPic/?Timestamp=Timestamp");
     ASSERT_GT(types.count(), 0u);
-    for (const auto& type : types.arrayItems()) {
-        const std::string picture = type["Bustypepic"].stringValue();
-        ASSERT_TRUE(picture.starts_with(server_->base())) << picture;
-        EXPECT_EQ(get(picture.substr(server_->base().size())).header("Content-Type"), "image/png");
+    ASSERT_EQ(slides.count(), types.count());
+    for (std::size_t i = 0; i < types.count(); ++i) {
+        EXPECT_EQ(slides[i]["Bustypeid"], types[i]["Bustypeid"]);
+        EXPECT_NE(slides[i]["Bustypepic"], types[i]["Bustypepic"]);
+        for (const Value* type : {&types[i], &slides[i]}) {
+            EXPECT_FALSE(type->contains("Slidepic"));
+            const std::string picture = (*type)["Bustypepic"].stringValue();
+            ASSERT_TRUE(picture.starts_with(server_->base())) << picture;
+            EXPECT_EQ(get(picture.substr(server_->base().size())).header("Content-Type"), "image/jpeg");
+        }
     }
     // The document reply is a JSON text of its address, slashes escaped; the
     // charter documents come in GBK.

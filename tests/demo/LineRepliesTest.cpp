@@ -28,6 +28,8 @@ protected:
     Fetched get(const std::string& target) {
         auto request = net::HttpRequest::make(server_->base() + target);
         request->setTimeout(10);
+        // The server's own replies are looked at, error replies too.
+        request->setTakesAnyStatus(true);
         request->startSynchronous();
         return Fetched{request->statusCode(), request->responseString()};
     }
@@ -358,10 +360,10 @@ TEST_F(LineRepliesTest, TheVehiclePictureIsAnEscapedAddressOfThisServer) {
     for (char c : got.body)
         if (c != '\\' && c != '"') address += c;
     ASSERT_TRUE(address.starts_with(server_->base() + "pictures/bus-view-")) << address;
-    auto png = net::HttpRequest::make(address);
-    png->startSynchronous();
-    EXPECT_EQ(png->statusCode(), 200);
-    EXPECT_TRUE(png->responseData().starts_with("\x89PNG"));
+    auto photo = net::HttpRequest::make(address);
+    photo->startSynchronous();
+    EXPECT_EQ(photo->statusCode(), 200);
+    EXPECT_TRUE(photo->responseData().starts_with("\xFF\xD8\xFF"));
     EXPECT_EQ(get(picture).body, got.body);  // the same bus at the same time
 }
 

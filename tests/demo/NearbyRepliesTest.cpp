@@ -28,6 +28,8 @@ protected:
     Fetched get(const std::string& target) {
         auto request = net::HttpRequest::make(server_->base() + target);
         request->setTimeout(10);
+        // The server's own replies are looked at, error replies too.
+        request->setTakesAnyStatus(true);
         request->startSynchronous();
         return Fetched{request->statusCode(), request->responseString(), request->responseContentType()};
     }

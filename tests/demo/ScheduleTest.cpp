@@ -79,12 +79,26 @@ TEST(Schedule, ArrivalsAndPositionsFollowTheBus) {
     EXPECT_EQ(s.position(standing).first, 120.01);
 }
 
+// A vehicle runs its trip and waits up to an hour at the first station
+// before its next one: seven vehicles take turns on a trip of 200 s every
+// 10 minutes, and the one waiting for a departure is on no trip meanwhile.
 TEST(Schedule, VehiclesTakeTurnsAndCarryTheirLine) {
     SmallCity city;
+    city.line.directions[0].lastDeparture = 8 * 60;
     const Schedule s(city.data, city.line, 0);
-    EXPECT_EQ(s.fleetSize(), 2);
+    EXPECT_EQ(s.fleetSize(), 7);
     EXPECT_EQ(s.busesAt(at(6, 10, 0)).at(0).vehicle, 1);
-    EXPECT_EQ(s.busesAt(at(6, 20, 0)).at(0).vehicle, 0);
+    EXPECT_EQ(s.busesAt(at(6, 20, 0)).at(0).vehicle, 2);
+    EXPECT_EQ(s.busesAt(at(7, 10, 0)).at(0).vehicle, 0);
+    for (int second = at(5, 0, 0); second < at(8, 5, 0); second += 10) {
+        for (int k = 0; k < s.departures(); ++k) {
+            if (!s.waiting(k, second)) continue;
+            for (const Bus& bus : s.busesAt(second)) EXPECT_NE(bus.vehicle, k % s.fleetSize()) << second << " " << k;
+        }
+    }
+    EXPECT_TRUE(s.waiting(1, at(5, 10, 0)));
+    EXPECT_FALSE(s.waiting(1, at(5, 9, 59)));
+    EXPECT_FALSE(s.waiting(1, at(6, 10, 0)));
     EXPECT_EQ(s.vehicleNumber(1), "701");
     EXPECT_EQ(Schedule::plate("701"), "柯A701");
     EXPECT_EQ(s.vehicleOf("701"), 1);
@@ -94,9 +108,10 @@ TEST(Schedule, VehiclesTakeTurnsAndCarryTheirLine) {
 TEST(Schedule, LocalTimeIsTheCitysClock) {
     using namespace std::chrono;
     const std::tuple<system_clock::time_point, int, const char*> cases[] = {
-        {system_clock::time_point{}, 8, "1970-01-01 08:00"},
-        {sys_days{year{2025} / June / 3} + hours{15} + minutes{59}, 8, "2025-06-03 23:59"},
-        {sys_days{year{2025} / June / 3} + hours{16}, 8, "2025-06-04 00:00"},
+        {system_clock::time_point{}, 8 * 3600, "1970-01-01 08:00"},
+        {sys_days{year{2025} / June / 3} + hours{15} + minutes{59}, 8 * 3600, "2025-06-03 23:59"},
+        {sys_days{year{2025} / June / 3} + hours{16}, 8 * 3600, "2025-06-04 00:00"},
+        {sys_days{year{2025} / June / 3} + hours{16}, 5 * 3600 + 45 * 60, "2025-06-03 21:45"},
         {system_clock::time_point{} - seconds{1}, 0, "1969-12-31 23:59"},
     };
     for (const auto& [t, offset, text] : cases) EXPECT_EQ(demo::dateTimeText(demo::localTime(t, offset)), text);

@@ -17,7 +17,9 @@
 #include "support/AppEnvironment.h"
 #include "support/PngSurface.h"
 #include "ui/Button.h"
+#include "ui/DropDownMenu.h"
 #include "ui/ImageView.h"
+#include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/MarqueeLabel.h"
 #include "ui/NavigationBar.h"
@@ -231,6 +233,38 @@ TEST_F(RendererTest, HiddenAndTransparentViewsLeaveWhatIsBehindThemAndAlphaMulti
     half->addSubview(blue);
     window->addSubview(half);
     EXPECT_TRUE(near(Picture(png()).at(100, 100), Rgba{191, 0, 64, 255}, 4));  // a quarter blue over red
+}
+
+TEST_F(RendererTest, ALiveBlurDropDownSoftensThePageBeneathIt) {
+    // A page of black and white stripes, 2 points each, like text at its sharpest.
+    auto page = coloured(window->bounds(), Color::white());
+    for (double x = 0; x < 320; x += 4) page->addSubview(coloured({x, 0, 2, 568}, Color::black()));
+    window->addSubview(page);
+    // The spread of brightness along a line across the window, away from the rows' titles.
+    auto spread = [](const Picture& picture, double y) {
+        int low = 255, high = 0;
+        for (double x = 200; x < 300; x += 0.5) {
+            const Rgba c = picture.at(x, y);
+            const int grey = (c.r + c.g + c.b) / 3;
+            low = std::min(low, grey);
+            high = std::max(high, grey);
+        }
+        return high - low;
+    };
+    ui::DropDownMenu menu({{"设置", "", "", "", 0, nullptr}, {"关于", "", "", "", 1, nullptr}});
+    menu.setLiveBlur(true);
+    menu.openFromRect({0, 64, 320, 504}, page);
+    env.advance(0.3);
+    const Picture shot(png());
+    // Under the list the stripes are blurred away; below it they stay sharp.
+    EXPECT_LT(spread(shot, 64 + 30), 8);
+    EXPECT_LT(spread(shot, 64 + 70), 8);
+    EXPECT_GT(spread(shot, 400), 200);
+    // The dark list still reads as dark under its white titles.
+    const Rgba c = shot.at(250, 64 + 30);
+    EXPECT_LT((c.r + c.g + c.b) / 3, 110);
+    menu.close();
+    env.advance(0.3);
 }
 
 TEST_F(RendererTest, ScrollViewShowsItsContentShiftedByTheOffsetAndClippedToItsBounds) {
@@ -535,6 +569,44 @@ TEST_F(RendererTest, BadInputDrawsNothingOfItselfAndSpoilsNothingDrawnAfterIt) {
     }
     // A root of no size still gives a picture.
     EXPECT_TRUE(Picture(display::Renderer::renderPNG(*View::make(Rect{0, 0, -5, nan}), nan)).valid());
+}
+
+TEST_F(RendererTest, TheKeyboardShowsItsKeysOverThePageAndUnderWhatIsLaidOverIt) {
+    ground();
+    auto field = std::make_shared<TextField>(Rect{20, 20, 200, 30});
+    field->setReturnKeyType(ReturnKey::Done);
+    window->addSubview(field);
+    const Rect band = Keyboard::band(window->bounds());
+    {
+        Picture none(png());
+        EXPECT_TRUE(near(none.at(160, band.y() + 3), kRed));  // no keyboard: the page shows
+    }
+    field->becomeFirstResponder();
+    auto keyOf = [&](const std::string& label) {
+        for (const auto& k : Keyboard::keys(*window)) {
+            if (k.label == label) return k.frame;
+        }
+        ADD_FAILURE() << label;
+        return Rect{};
+    };
+    const Rect q = keyOf("q"), done = keyOf("完成");
+    const Rgba grey{209, 212, 217, 255};
+    const Rgba blue{0, 122, 255, 255};
+    {
+        Picture shown(png());
+        EXPECT_TRUE(near(shown.at(band.x() + 1, band.y() + 3), grey));
+        EXPECT_TRUE(near(shown.at(q.x() + 3, q.maxY() - 4), kWhite));  // a letter key, beside its letter
+        EXPECT_TRUE(near(shown.at(done.x() + 4, done.y() + 6), blue));  // 完成 stands out in blue
+        EXPECT_FALSE(shown.ink(q).empty());
+    }
+    // A view laid over the page after the field took the keyboard lies over the keys.
+    window->addSubview(coloured({0, band.y(), 40, band.height()}, Color::rgb255(0, 255, 0)));
+    {
+        Picture covered(png());
+        EXPECT_TRUE(near(covered.at(10, band.y() + 3), kGreen));
+        EXPECT_TRUE(near(covered.at(160, band.y() + 3), grey));
+    }
+    field->resignFirstResponder();
 }
 
 TEST_F(RendererTest, ReportsMovementWhileAnimationsRunAndDrawsTheirPresentValues) {

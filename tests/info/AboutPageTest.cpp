@@ -76,12 +76,24 @@ TEST_F(AboutPageTest, TextShareHandsTheWholeTextOverCancelSharesNothing) {
     ASSERT_EQ(shared().size(), before + 1);
     EXPECT_EQ(shared().back().content, PublicMethod::shareText(kAboutText));
     EXPECT_EQ(shared().back().mediaType, services::ShareMediaType::Text);
+    // The share sheet covers the page until the rider answers it.
+    auto sheet = services::SharingMenu::shared().sheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string>{"QQ", "人人网", "微信", "易信", "取消"}));
+    EXPECT_FALSE(testsupport::tap(page->menu->startButton()));
+    ASSERT_TRUE(harness.tapTitle("人人网"));
+    env.settle();
+    EXPECT_TRUE(env.logged("分享失败,错误码:-2,错误描述:无法连接到人人网"));
 
     choose(*page, 0);
     ASSERT_TRUE(harness.tapTitle("截图分享"));
     env.settle();
     ASSERT_EQ(shared().size(), before + 2);
     EXPECT_EQ(shared().back().mediaType, services::ShareMediaType::Image);
+    ASSERT_TRUE(harness.tapTitle("取消"));
+    env.settle();
+    EXPECT_FALSE(services::SharingMenu::shared().sheet());
+    EXPECT_FALSE(env.logged("分享成功"));
 }
 
 TEST_F(AboutPageTest, FeedbackOpensTheFeedbackPageWithTheSubjectAndNoNewsBar) {

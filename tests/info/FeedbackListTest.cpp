@@ -81,14 +81,20 @@ TEST_F(FeedbackListTest, RepliesThatBringNothingKeepTheRows) {
     const struct {
         int status;
         const char* body;
-    } replies[] = {{200, "[]"}, {200, "<html>busy</html>"}, {200, R"({"Content":"x"})"}, {500, "error"}};
+        const char* toast;
+    } replies[] = {{200, "[]", nullptr},
+                   {200, "<html>busy</html>", nullptr},
+                   {200, R"({"Content":"x"})", nullptr},
+                   // An error status is a failed request.
+                   {500, "error", "网络连接不畅"}};
     for (const auto& r : replies) {
         SCOPED_TRACE(r.body);
         server().reply(kListPath, r.status, r.body);
         pullDown(*page);
         EXPECT_EQ(page->tableView()->numberOfRows(0), 10);
         EXPECT_TRUE(page->canLoadMore());
-        EXPECT_EQ(toasts(), std::vector<std::string>{});
+        EXPECT_EQ(toasts(), r.toast ? std::vector<std::string>{r.toast} : std::vector<std::string>{});
+        env.advance(3);
     }
     // No answer within 5 s of the clock: the rider is told, the rows stay.
     server().hold(kListPath);

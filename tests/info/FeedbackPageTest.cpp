@@ -73,10 +73,11 @@ TEST_F(FeedbackPageTest, WithASubjectTheBoxHoldsItTheKeyboardIsUpAndNoNewsBarRun
     EXPECT_FALSE(testsupport::findTag(*page->view(), 3003));
     EXPECT_FALSE(page->newsTimer());
 
-    // The rider types on at the caret; a tap on the page itself closes the keyboard.
+    // The rider types on at the caret; a tap on the page itself (above the
+    // keyboard) closes the keyboard.
     window().typeText("太挤");
     EXPECT_EQ(page->textBox->text(), "#对1路车的意见#:太挤");
-    const ui::Point blank = page->view()->convertPointToWindow({160, 300});
+    const ui::Point blank = page->view()->convertPointToWindow({160, 250});
     EXPECT_TRUE(window().tap(blank));
     EXPECT_FALSE(page->textBox->isFirstResponder());
 

@@ -97,15 +97,6 @@ TEST_F(PanelSearchTest, RepliesThatHoldNoItemFindNothingAndOnlyObjectsCount) {
         EXPECT_FALSE(overlayShown(*page));
         EXPECT_TRUE(listButtonShown(*page));
     }
-    // A server that turns the query down with a text answer finds nothing too.
-    clearToasts();
-    harness.server().reply(kStationsPath, 400, "bad Longitude");
-    openPanelAt(*page, kCentre);
-    tapPanel("公交站点");
-    env.advance(0.1);
-    slide();
-    EXPECT_EQ(toasts(), std::vector<std::string>{"未查询到符合条件的结果"});
-
     // Elements that are not objects are skipped; a position that cannot be
     // read stands at (0, 0).
     harness.server().reply(kStationsPath, 200,
@@ -125,20 +116,31 @@ TEST_F(PanelSearchTest, RepliesThatHoldNoItemFindNothingAndOnlyObjectsCount) {
     EXPECT_EQ(page->resultMarker()->title(), "甲");
 }
 
+// No answer in time, or a server that turns the query down with an error
+// status (its text answer is no list): both are a failed request.
 TEST_F(PanelSearchTest, AFailedRequestToastsAndKeepsThePanel) {
-    auto page = open();
-    harness.server().hold(kBikesPath);
-    openPanelAt(*page, kCentre);
-    tapPanel("自行车租赁");
-    env.advance(NearByBuildingPage::kRequestTimeout + 0.1);
-    env.settle();
-    EXPECT_EQ(toasts(), std::vector<std::string>{"网络连接不畅"});
-    EXPECT_FALSE(overlayShown(*page));
-    EXPECT_TRUE(panelOpen(*page));
-    EXPECT_FALSE(listButtonShown(*page));
-    EXPECT_EQ(harness.top().get(), page.get());
-    EXPECT_TRUE(page->infoArray().empty());
-    harness.server().release(kBikesPath);
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "refused");
+        auto page = open();
+        if (held) {
+            harness.server().hold(kBikesPath);
+        } else {
+            harness.server().reply(kBikesPath, 400, "bad Longitude");
+        }
+        openPanelAt(*page, kCentre);
+        tapPanel("自行车租赁");
+        env.advance(held ? NearByBuildingPage::kRequestTimeout + 0.1 : 0.1);
+        env.settle();
+        EXPECT_EQ(toasts(), std::vector<std::string>{"网络连接不畅"});
+        EXPECT_FALSE(overlayShown(*page));
+        EXPECT_TRUE(panelOpen(*page));
+        EXPECT_FALSE(listButtonShown(*page));
+        EXPECT_EQ(harness.top().get(), page.get());
+        EXPECT_TRUE(page->infoArray().empty());
+        if (held) harness.server().release(kBikesPath);
+        clearToasts();
+        back();
+    }
 }
 
 TEST_F(PanelSearchTest, KitCategoriesAndTheKeywordSearchAroundThePoint) {

@@ -16,6 +16,7 @@
 #include "mapkit/MBPoiQuery.h"
 #include "services/SharingMenu.h"
 #include "support/app/AppHarness.h"
+#include "support/app/ShareSheet.h"
 #include "support/app/Toasts.h"
 #include "trip/NearbyListCell.h"
 #include "trip/OtherNearByListPage.h"
@@ -134,6 +135,12 @@ protected:
         EXPECT_EQ(alerts[0]->buttonTitles(), (std::vector<std::string>{"取消", "文字分享", "截图分享"}));
         ASSERT_TRUE(harness.tapTitle(answer));
         env.settle();
+        // A share ends in the share sheet; no platform can be reached.
+        if (answer != "取消") {
+            EXPECT_TRUE(testsupport::answerShareSheet(harness.window(), env, "微信"));
+            EXPECT_TRUE(env.logged("分享失败,错误码:-2,错误描述:无法连接到微信"));
+            EXPECT_FALSE(env.logged("分享成功"));
+        }
     }
     // Through the menu, a screenshot shares one picture; a cancelled share
     // then shares nothing.

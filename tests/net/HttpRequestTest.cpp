@@ -21,7 +21,7 @@ namespace {
 
 // What a page would see of one request.
 struct Seen {
-    std::vector<std::string> events;  // "finish 200 <body>" or "failure <kind>"
+    std::vector<std::string> events;  // "finish 200 <body>" or "failure <kind>[ <status> <body>]"
     bool onMain = true;
     std::string username;
     std::string path;
@@ -40,8 +40,11 @@ struct Seen {
                                : e->kind == HttpError::Kind::Timeout    ? "timeout"
                                : e->kind == HttpError::Kind::InvalidURL ? "invalid-url"
                                : e->kind == HttpError::Kind::Connection ? "connection"
+                               : e->kind == HttpError::Kind::Status     ? "status"
                                                                         : "cancelled";
-            events.push_back(std::string("failure ") + kind);
+            std::string event = std::string("failure ") + kind;
+            if (req.failedWithStatus()) event += " " + std::to_string(req.statusCode()) + " '" + req.responseString() + "'";
+            events.push_back(event);
         });
     }
 };
@@ -73,9 +76,9 @@ TEST_F(HttpRequestTest, AsynchronousRepliesArriveOnTheMainRunLoop) {
     EXPECT_EQ(ok.events, std::vector<std::string>{R"(finish 200 {"IsEnd":"0"})"});
     EXPECT_EQ(ok.username, "section 4");
     EXPECT_EQ(ok.path, "/BusService/Query_ByRouteID/");
-    // Every HTTP response is a finish; the page reads the status and the body.
-    EXPECT_EQ(error.events, std::vector<std::string>{"finish 500 oops"});
-    EXPECT_EQ(missing.events, std::vector<std::string>{"finish 404 not found"});
+    // A reply whose status is not 2xx is a failure, and its body is no reply.
+    EXPECT_EQ(error.events, std::vector<std::string>{"failure status 500 ''"});
+    EXPECT_EQ(missing.events, std::vector<std::string>{"failure status 404 ''"});
     EXPECT_TRUE(ok.onMain && error.onMain && missing.onMain);
 
     const auto requests = server.requests();
@@ -89,6 +92,60 @@ TEST_F(HttpRequestTest, AsynchronousRepliesArriveOnTheMainRunLoop) {
         EXPECT_EQ(r.headers.count("cookie"), 0u);
     }
     EXPECT_NE(sent.target.find("RouteID=12&Segmentid=3"), std::string::npos);
+}
+
+// One rule for every request: only a 2xx reply is a reply. Asynchronous or
+// synchronous, an error status fails with its status, and its body is never
+// handed out; a viewer that shows any page takes every status.
+TEST_F(HttpRequestTest, OnlyA2xxStatusIsAReply) {
+    struct Case {
+        testsupport::Reply reply;
+        bool anyStatus;
+        const char* seen;
+    };
+    auto reply = [](int status, std::string body, std::string type) {
+        testsupport::Reply r;
+        r.status = status;
+        r.body = std::move(body);
+        r.contentType = std::move(type);
+        return r;
+    };
+    const std::string json = "application/json; charset=utf-8";
+    const std::string html = "text/html; charset=utf-8";
+    const Case cases[] = {
+        {reply(200, R"({"RouteList":[]})", json), false, R"(finish 200 {"RouteList":[]})"},
+        {reply(201, "made", "text/plain"), false, "finish 201 made"},
+        {reply(204, "", "text/plain"), false, "finish 204 "},
+        {reply(500, R"({"Message":"An error has occurred."})", json), false, "failure status 500 ''"},
+        {reply(404, "<html><body>Not Found</body></html>", html), false, "failure status 404 ''"},
+        {reply(503, "", "text/plain"), false, "failure status 503 ''"},
+        {reply(304, "", "text/plain"), false, "failure status 304 ''"},
+        {reply(404, "<html>gone</html>", html), true, "finish 404 <html>gone</html>"},
+        {reply(500, "oops", "text/plain"), true, "finish 500 oops"},
+    };
+    for (const bool synchronous : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(synchronous ? "synchronous " : "asynchronous ") + c.seen);
+            server.reply("/status", c.reply);
+            Seen seen;
+            auto r = HttpRequest::make(server.base() + "status");
+            r->setTakesAnyStatus(c.anyStatus);
+            seen.attach(*r);
+            if (synchronous) {
+                r->startSynchronous();
+            } else {
+                r->startAsynchronous();
+                env.settle();
+            }
+            EXPECT_EQ(seen.events, std::vector<std::string>{c.seen});
+            EXPECT_EQ(r->statusCode(), c.reply.status);
+            EXPECT_EQ(r->failedWithStatus(), std::string(c.seen).rfind("failure", 0) == 0);
+            if (r->failedWithStatus()) {
+                EXPECT_EQ(r->responseData(), "");
+                EXPECT_EQ(r->responseContentType(), "");
+            }
+        }
+    }
 }
 
 TEST_F(HttpRequestTest, FailuresConnectionInvalidUrlAndTimeOut) {

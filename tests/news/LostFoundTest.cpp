@@ -9,6 +9,7 @@
 #include "info/TravellingRouteTableView.h"
 #include "shell/PublicMethodHelpers.h"
 #include "shell/PublicMethodStore.h"
+#include "support/app/ShareSheet.h"
 #include "ui/AlertView.h"
 #include "ui/ProgressOverlay.h"
 
@@ -176,6 +177,7 @@ TEST_F(LostFoundTest, TheShareSendsEightLinesAndFeedbackNamesLostAndFound) {
               PublicMethod::shareText(std::string("失物招领信息：钱包\r\n拾取线路：5路\r\n物品描述：棕色\r\n"
                                                   "拾取日期：2025-06-01 18:40\r\n拾取人：李师傅\r\n"
                                                   "联系方式：0000-6601005\r\n联系地址：调度室\r\n是否领取：未领取\r\n")));
+    EXPECT_TRUE(testsupport::answerShareSheet(window(), env, "取消"));
     choose(*page, 0);
     ASSERT_TRUE(harness.tapTitle("取消"));
     env.settle();

@@ -9,6 +9,7 @@
 #include "info/ZiXunCell.h"
 #include "shell/PublicMethodHelpers.h"
 #include "shell/PublicMethodStore.h"
+#include "support/app/ShareSheet.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/TextMetrics.h"
@@ -184,12 +185,16 @@ TEST_F(NewsPagerTest, ShareSendsTheContentOrAScreenshotAndFeedbackNamesTheTitle)
     ASSERT_EQ(shared().size(), before + 1);
     EXPECT_EQ(shared().back().content, PublicMethod::shareText(std::string("  要分享的正文\n")));
     EXPECT_EQ(shared().back().mediaType, services::ShareMediaType::Text);
+    EXPECT_TRUE(testsupport::answerShareSheet(window(), env, "QQ"));
+    EXPECT_TRUE(env.logged("分享失败,错误码:-2,错误描述:无法连接到QQ"));
 
     choose(*pager, 0);
     ASSERT_TRUE(harness.tapTitle("截图分享"));
     env.settle();
     ASSERT_EQ(shared().size(), before + 2);
     EXPECT_EQ(shared().back().mediaType, services::ShareMediaType::Image);
+    EXPECT_TRUE(testsupport::answerShareSheet(window(), env, "取消"));
+    EXPECT_FALSE(env.logged("分享成功"));
 
     choose(*pager, 1);
     env.advance(kSlide);
@@ -318,6 +323,14 @@ TEST_F(NewsPagerTest, ATappedTelephoneNumberOrAddressIsOpened) {
     ASSERT_TRUE(opened) << upTo;
     ASSERT_EQ(ui::Application::shared().openedURLs().size(), before + 1);
     EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://000096000");
+    // Nothing can dial here: an alert in place of the call screen shows the number.
+    auto callScreen = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(callScreen.size(), 1u);
+    EXPECT_EQ(callScreen[0]->title(), "000096000");
+    EXPECT_EQ(callScreen[0]->message(), ui::Application::kNoCallsMessage);
+    ASSERT_TRUE(harness.tapTitle("确定"));
+    env.settle();
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
     // A tap on plain text opens nothing.
     ASSERT_TRUE(window().tap(text[0]->convertPointToWindow({area.x() + 3, area.y() + 5})));
     EXPECT_EQ(ui::Application::shared().openedURLs().size(), before + 1);

@@ -8,6 +8,7 @@
 #include "info/TravellingRouteTableView.h"
 #include "services/SharingMenu.h"
 #include "support/app/RequestQuery.h"
+#include "support/app/ShareSheet.h"
 #include "trip/TripPoint.h"
 
 namespace pickertest {
@@ -166,6 +167,7 @@ TEST_F(SearchContainerTest, SharesTheTabOnShowAndOpensFeedback) {
     env.settle();
     ASSERT_EQ(sharing.publications().size(), before + 1);
     EXPECT_NE(sharing.publications().back().content.value_or("").find(search->shareText()), std::string::npos);
+    EXPECT_TRUE(testsupport::answerShareSheet(harness.window(), env, "微信"));
     search->menuDidSelectItem(*search->menu(), 0);
     ui::AlertView::visibleAlerts().at(0)->dismiss(0);
     env.settle();

@@ -6,6 +6,7 @@
 #include "lines/EveryBusInZhanDianPage.h"
 #include "services/SharingMenu.h"
 #include "shell/PublicMethodStore.h"
+#include "support/app/ShareSheet.h"
 #include "trip/lineMap.h"
 #include "ui/AlertView.h"
 
@@ -204,6 +205,7 @@ TEST_F(PlanDetailTest, MapShareAndFeedback) {
     env.settle();
     ASSERT_EQ(sharing.publications().size(), shared + 1);
     EXPECT_NE(sharing.publications().back().content.value_or("").find(page->shareText()), std::string::npos);
+    EXPECT_TRUE(testsupport::answerShareSheet(harness.window(), env, "取消"));
 
     page->menuDidSelectItem(*page->menu(), 3);
     env.advance(1);

@@ -6,6 +6,7 @@
 #include "shell/AppConfig.h"
 #include "services/SharingMenu.h"
 #include "shell/URLEncoding.h"
+#include "support/app/ShareSheet.h"
 #include "ui/AlertView.h"
 #include "ui/ProgressOverlay.h"
 
@@ -172,6 +173,49 @@ TEST_F(PlanListTest, RowsShowLegsStationsWalkingAndLength) {
     EXPECT_EQ(rows(*page)[0][1], "方案1");
 }
 
+// Walks of absurd lengths from a hostile service: the sum is held at the end
+// of the range (never wrapped round into a short or negative walk), in the
+// row and in the shared text alike.
+TEST_F(PlanListTest, AbsurdWalkingDistancesAreHeldAtTheEndOfTheRange) {
+    auto& sharing = services::SharingMenu::shared();
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* metres;
+    };
+    const Case cases[] = {
+        {"9223372036854775807", "9223372036854775807", "9223372036854775807米"},
+        {"9223372036854775807", "1", "9223372036854775807米"},
+        {"-9223372036854775808", "-1", "-9223372036854775808米"},
+        {"99999999999999999999", "5", "9223372036854775807米"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::string body = reply({PlanXml{}});
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"distance=\"120\"", c.first},
+                                      {"distance=\"80\"", c.second}}) {
+            body.replace(body.find(from), from.size(), "distance=\"" + to + "\"");
+        }
+        serve(body);
+        auto page = openList();
+        ASSERT_EQ(rows(*page).size(), 1u);
+        EXPECT_EQ(rows(*page)[0][3], c.metres);
+        // The rider shares the plans as text.
+        ASSERT_TRUE(testsupport::tap(page->menu()->startButton()));
+        env.advance(0.5);
+        ASSERT_TRUE(testsupport::tap(page->menu()->item(0)));
+        env.advance(0.5);
+        const auto shared = sharing.publications().size();
+        ASSERT_TRUE(harness.tapTitle("文字分享"));
+        env.settle();
+        ASSERT_EQ(sharing.publications().size(), shared + 1);
+        EXPECT_NE(sharing.publications().back().content.value_or("").find(std::string("步行") + c.metres + "，"),
+                  std::string::npos);
+        EXPECT_TRUE(testsupport::answerShareSheet(harness.window(), env, "取消"));
+        pop();
+    }
+}
+
 TEST_F(PlanListTest, SharesAndFeedback) {
     auto& sharing = services::SharingMenu::shared();
     auto page = openList();
@@ -198,6 +242,8 @@ TEST_F(PlanListTest, SharesAndFeedback) {
     env.settle();
     ASSERT_EQ(sharing.publications().size(), shared + 2);
     EXPECT_EQ(sharing.publications().back().mediaType, services::ShareMediaType::Image);
+    // The share sheet covers the page until the rider answers it.
+    EXPECT_TRUE(testsupport::answerShareSheet(harness.window(), env, "易信"));
 
     // With no plans, only the lead-in.
     serve("<root><bus/></root>");

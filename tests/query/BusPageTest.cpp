@@ -6,6 +6,7 @@
 #include "lines/EachBusListPage.h"
 #include "lines/EveryBusInZhanDianPage.h"
 #include "shell/URLEncoding.h"
+#include "ui/Keyboard.h"
 
 using namespace querytest;
 using foundation::Value;
@@ -85,6 +86,45 @@ TEST_F(BusPageTest, LineModeFiltersStoredRoutesAsTheRiderTypes) {
     page->searchField()->deleteBackward();
     env.settle();
     EXPECT_FALSE(page->autoList());
+}
+
+TEST_F(BusPageTest, TheDrawnKeysTypeALineNameDeleteItAndCloseWithDone) {
+    PublicMethod::setObject(Value(R"({"RouteList":[{"RouteID":"K2","RouteName":"K2路"},)"
+                                  R"({"RouteID":"2","RouteName":"2路"},{"RouteID":"K10","RouteName":"K10路"}]})"),
+                            "allBusInfo");
+    auto page = open(0);
+    ui::Window& window = harness.window();
+    ASSERT_TRUE(testsupport::tap(page->searchField()));
+    // Line names hold letters: the field's keyboard starts on digits and
+    // punctuation and reaches the letters; its return key is 完成.
+    EXPECT_EQ(page->searchField()->keyboardType(), ui::KeyboardType::NumbersAndPunctuation);
+    EXPECT_EQ(ui::Keyboard::layout(window), ui::Keyboard::Layout::Digits);
+    auto press = [&](const std::string& label) {
+        for (const auto& k : ui::Keyboard::keys(window)) {
+            if (k.label == label) {
+                EXPECT_TRUE(window.tap(k.frame.center())) << label;
+                env.settle();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no key " << label;
+    };
+    for (const char* key : {"ABC", "⇧", "K", "123", "2"}) press(key);
+    EXPECT_EQ(page->searchField()->text(), "K2");
+    EXPECT_EQ(suggestions(*page), std::vector<std::string>{"K2路"});
+    press("删除");
+    EXPECT_EQ(suggestions(*page), (std::vector<std::string>{"K2路", "K10路"}));
+    press("删除");
+    EXPECT_EQ(page->searchField()->text(), "");
+    EXPECT_FALSE(page->autoList());  // an emptied field shows no suggestions
+
+    press("2");
+    ASSERT_TRUE(page->autoList());
+    press("完成");
+    EXPECT_FALSE(page->autoList());
+    EXPECT_FALSE(page->searchField()->isFirstResponder());
+    EXPECT_TRUE(ui::Keyboard::keys(window).empty());
+    EXPECT_EQ(harness.top(), page);  // the return key searches nothing
 }
 
 TEST_F(BusPageTest, LineModeShowsNothingWithoutStoredRoutes) {

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "services/SharingMenu.h"
 #include "support/AppEnvironment.h"
+#include "ui/AlertView.h"
+#include "ui/Screen.h"
+#include "ui/ViewSearch.h"
+#include "ui/Window.h"
 
 using namespace services;
 using foundation::Value;
@@ -61,17 +66,22 @@ TEST_F(SharingMenuTest, RegistrationKeepsTheKeyOutOfTheLog) {
     // The key never reaches the log: see TearDown, which checks every test.
 }
 
-TEST_F(SharingMenuTest, PublicationsAreKeptExactlyAndTheOutcomeArrivesOnTheMainRunLoop) {
-    const std::vector<ShareOutcome> outcomes = {
-        {},  // success by default
-        {ShareState::Fail, 20012, "网络不可用"},
-        {ShareState::Cancel, 0, ""},
-    };
+TEST_F(SharingMenuTest, TheSheetShowsThePlatformsAndNoChoiceReportsSuccess) {
+    auto window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    window->makeKeyAndVisible();
     ASSERT_TRUE(menu.registerApp(kKey, kAll));
+    struct Case {
+        std::string choice;
+        ShareOutcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"微信", {ShareState::Fail, SharingMenu::kPlatformUnreachableError, "无法连接到微信"}},
+        {"QQ", {ShareState::Fail, SharingMenu::kPlatformUnreachableError, "无法连接到QQ"}},
+        {"取消", {ShareState::Cancel, 0, ""}},
+    };
     std::vector<Publication> shared;
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        SCOPED_TRACE(i);
-        if (i > 0) menu.setOutcome(outcomes[i]);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].choice);
         const auto publication = i % 2 ? imagePublication() : textPublication();
         std::vector<ShareOutcome> reported;
         bool onMain = false;
@@ -80,15 +90,73 @@ TEST_F(SharingMenuTest, PublicationsAreKeptExactlyAndTheOutcomeArrivesOnTheMainR
             onMain = foundation::RunLoop::isMainThread();
         });
         shared.push_back(publication);
-        EXPECT_TRUE(reported.empty());  // not before the main run loop runs
+        env.settle();
+        EXPECT_TRUE(reported.empty());  // the sheet waits for the rider
+        auto sheet = menu.sheet();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->title(), SharingMenu::kSheetTitle);
+        EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string>{"QQ", "人人网", "微信", "易信", "取消"}));
+        EXPECT_EQ(ui::ActionSheet::visibleSheets().size(), 1u);
+
+        auto button = ui::findShownButton(*window, cases[i].choice);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(window->tapView(*button));
         env.settle();
         ASSERT_EQ(reported.size(), 1u);
-        EXPECT_EQ(reported[0], outcomes[i]);
+        EXPECT_EQ(reported[0], cases[i].outcome);
         EXPECT_TRUE(onMain);
+        EXPECT_FALSE(menu.sheet());
+        EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
     }
     EXPECT_EQ(menu.publications(), shared);
-    menu.share(textPublication(), nullptr);  // no one to tell: still kept
-    EXPECT_EQ(menu.publications().size(), shared.size() + 1);
+
+    // A second share while a sheet shows cancels the first; one sheet stays.
+    std::vector<ShareOutcome> first, second;
+    menu.share(textPublication(), [&](const ShareOutcome& o) { first.push_back(o); });
+    menu.share(textPublication(), [&](const ShareOutcome& o) { second.push_back(o); });
+    env.settle();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].state, ShareState::Cancel);
+    EXPECT_TRUE(second.empty());
+    EXPECT_EQ(ui::ActionSheet::visibleSheets().size(), 1u);
+    ASSERT_TRUE(window->tapView(*ui::findShownButton(*window, "易信")));
+    env.settle();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].errorDescription, "无法连接到易信");
+    menu.share(textPublication(), nullptr);  // no one to tell: still kept, the sheet still shows
+    EXPECT_EQ(menu.publications().size(), shared.size() + 3);
+    EXPECT_TRUE(menu.sheet());
+    ASSERT_TRUE(window->tapView(*ui::findShownButton(*window, "人人网")));
+    env.settle();
+    EXPECT_FALSE(menu.sheet());
+}
+
+TEST_F(SharingMenuTest, AShareFromAnotherThreadShowsItsSheetOnTheMainThread) {
+    auto window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(menu.registerApp(kKey, {SharePlatform::WeChat}));
+    std::vector<ShareOutcome> reported;
+    std::thread other([&] { menu.share(textPublication(), [&](const ShareOutcome& o) { reported.push_back(o); }); });
+    other.join();
+    env.settle();
+    auto sheet = menu.sheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string>{"微信", "取消"}));
+    ASSERT_TRUE(window->tapView(*ui::findShownButton(*window, "取消")));
+    env.settle();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].state, ShareState::Cancel);
+}
+
+TEST_F(SharingMenuTest, WithoutAWindowTheShareFails) {
+    ASSERT_TRUE(menu.registerApp(kKey, kAll));
+    std::vector<ShareOutcome> reported;
+    menu.share(textPublication(), [&](const ShareOutcome& o) { reported.push_back(o); });
+    env.settle();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].state, ShareState::Fail);
+    EXPECT_EQ(reported[0].errorCode, SharingMenu::kNoWindowError);
+    EXPECT_EQ(menu.publications().size(), 1u);
 }
 
 TEST_F(SharingMenuTest, ASharePublishedBeforeRegistrationFails) {
@@ -185,17 +253,19 @@ TEST_F(SharingMenuTest, EveryPlatformHasItsSheetName) {
 
 TEST_F(SharingMenuTest, TheSharedMenuResetsToUnregistered) {
     auto& shared = SharingMenu::shared();
+    auto window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    window->makeKeyAndVisible();
     ASSERT_TRUE(shared.registerApp(kKey, kAll));
-    shared.setOutcome({ShareState::Fail, 1, "x"});
-    shared.share(textPublication(), nullptr);
+    int reports = 0;
+    shared.share(textPublication(), [&](const ShareOutcome&) { ++reports; });
+    ASSERT_TRUE(shared.sheet());
     shared.reset();
+    env.settle();
     EXPECT_FALSE(shared.isRegistered());
     EXPECT_TRUE(shared.publications().empty());
     EXPECT_FALSE(shared.handleOpenURL("wx" + kKey + "://oauth"));
-    ASSERT_TRUE(shared.registerApp(kKey, kAll));
-    ShareOutcome reported{ShareState::Cancel, 0, ""};
-    shared.share(textPublication(), [&](const ShareOutcome& o) { reported = o; });
-    env.settle();
-    EXPECT_EQ(reported, ShareOutcome{});
-    shared.reset();
+    // The sheet went away without a report.
+    EXPECT_FALSE(shared.sheet());
+    EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
+    EXPECT_EQ(reports, 0);
 }

@@ -55,7 +55,7 @@ TEST_F(ShareTest, TextAndScreenshotPublications) {
                   web);
 
     PublicMethod::share("1路", true);
-    PublicMethod::share("ignored", false);
+    PublicMethod::share("ignored", false);  // its sheet takes the place of the first, which is cancelled
     env.settle();
     const auto shared = services::SharingMenu::shared().publications();
     ASSERT_EQ(shared.size(), 2u);
@@ -68,12 +68,12 @@ TEST_F(ShareTest, TextAndScreenshotPublications) {
     EXPECT_FALSE(shared[1].content);
     EXPECT_TRUE(shared[1].image);
     EXPECT_EQ(shared[1].mediaType, services::ShareMediaType::Image);
-    EXPECT_TRUE(env.logged("分享成功"));
-
-    services::SharingMenu::shared().setOutcome({services::ShareState::Fail, 22, "网络错误"});
-    PublicMethod::share(std::nullopt, true);
+    // A cancel is not logged; no platform can be reached, so a choice fails.
+    EXPECT_FALSE(env.logged("分享失败"));
+    ASSERT_TRUE(harness.tapTitle("微信"));
     env.settle();
-    EXPECT_TRUE(env.logged("分享失败,错误码:22,错误描述:网络错误"));
+    EXPECT_TRUE(env.logged("分享失败,错误码:-2,错误描述:无法连接到微信"));
+    EXPECT_FALSE(env.logged("分享成功"));
 }
 
 namespace {

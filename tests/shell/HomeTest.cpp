@@ -151,6 +151,43 @@ TEST_F(HomeTest, TheDropDownPushesTheChosenPageOnTheStackWhereItWasOpened) {
     EXPECT_TRUE(harness.topAs<AbuoutUs>());
 }
 
+// Opened by the edge pan on the start page, the drop-down goes with the
+// start page at the hand-over: afterwards one tap on a page's menu button
+// opens it, and one more closes it.
+class StartPageMenuTest : public testsupport::AppTest {
+protected:
+    testsupport::AppHarness harness{env};
+    ui::DropDownMenu& menu() {
+        auto right = std::dynamic_pointer_cast<RightMenuViewController>(harness.app()->sideMenu->rightMenuViewController());
+        return right->menu();
+    }
+};
+
+TEST_F(StartPageMenuTest, TheHandOverClosesTheDropDownSoOneTapOpensItAgain) {
+    harness.launch();
+    harness.window().drag({316, 300}, {200, 300});
+    env.advance(0.3);
+    ASSERT_TRUE(menu().isOpen());
+    // The start page hands over to the home page.
+    env.advance(2.0 + ui::ViewController::kTransitionSeconds);
+    ASSERT_TRUE(harness.topAs<FirstPageViewController>());
+    EXPECT_FALSE(menu().isOpen());
+    EXPECT_FALSE(testsupport::findButton(harness.window(), "设置"));
+    EXPECT_EQ(harness.stack()->viewControllers().size(), 1u);
+
+    ASSERT_TRUE(harness.tapTag(105));
+    env.advance(ui::ViewController::kTransitionSeconds);
+    ASSERT_TRUE(testsupport::tap(harness.stack()->navigationBar()->rightView()));
+    env.advance(0.3);
+    EXPECT_TRUE(menu().isOpen());
+    EXPECT_TRUE(testsupport::findButton(harness.window(), "设置"));
+    ASSERT_TRUE(testsupport::tap(harness.stack()->navigationBar()->rightView()));
+    env.advance(0.3 + ui::ViewController::kTransitionSeconds);
+    EXPECT_FALSE(menu().isOpen());
+    EXPECT_FALSE(testsupport::findButton(harness.window(), "设置"));
+    EXPECT_EQ(harness.stack()->viewControllers().size(), 2u);
+}
+
 TEST_F(HomeTest, ClosingTheDropDownWithoutAChoicePushesNothing) {
     edgePan();
     EXPECT_TRUE(menu().isOpen());

@@ -379,3 +379,38 @@ TEST_F(OfflineMapTest, ADeletionThatFailsSaysSoAndShowsWhatIsLeft) {
     EXPECT_TRUE(fs::exists(jiangsu / "part"));
     EXPECT_EQ(shownButton(), 325);
 }
+
+// A download runs only while the settings page shows: a page pushed over it
+// (here 关于 from the drop-down) stops the transfer, and on the way back the
+// row shows what is true, a paused download, which the resume button continues.
+TEST_F(OfflineMapTest, APagePushedOverTheDownloadLeavesItPausedAndSaysSo) {
+    const std::string baseBytes = bytes(3 * kMiB, 1), jiangsuBytes = bytes(1 * kMiB, 2);
+    harness.server().serveFile("/mapdata/base.pvf", baseBytes);
+    harness.server().serveFile("/mapdata/jiangsu.pvf", jiangsuBytes);
+    harness.server().hold("/mapdata/base.pvf");
+    open();
+    tapRow(322);
+    ASSERT_EQ(shownButton(), 323);
+    ASSERT_TRUE(page->sharedDownload && page->sharedDownload->isExecuting());
+
+    // The edge pan, 关于, and back.
+    harness.window().drag({316, 300}, {200, 300});
+    env.advance(0.3);
+    ASSERT_TRUE(harness.tapTitle("关于"));
+    env.advance(0.3 + ui::ViewController::kTransitionSeconds);
+    ASSERT_NE(harness.top(), page);
+    EXPECT_FALSE(page->sharedDownload->isExecuting());
+    ASSERT_TRUE(testsupport::tap(harness.stack()->navigationBar()->leftView()));
+    env.advance(ui::ViewController::kTransitionSeconds);
+    ASSERT_EQ(harness.top(), page);
+    EXPECT_EQ(shownButton(), 324);
+
+    // Resumed, the transfer runs again and the files complete.
+    harness.server().release("/mapdata/base.pvf");
+    tapRow(324);
+    env.settle();
+    EXPECT_EQ(shownButton(), 325);
+    EXPECT_EQ(readFile(base), baseBytes);
+    EXPECT_EQ(readFile(jiangsu), jiangsuBytes);
+}
+

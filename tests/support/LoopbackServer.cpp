@@ -69,6 +69,11 @@ LoopbackServer::~LoopbackServer() {
 
 std::string LoopbackServer::base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
+void LoopbackServer::handleOthers(std::function<Reply(const ReceivedRequest&)> handler) {
+    std::lock_guard lock(mutex_);
+    others_ = std::move(handler);
+}
+
 void LoopbackServer::reply(const std::string& path, Reply r) {
     handle(path, [r](const ReceivedRequest&) { return r; });
 }
@@ -223,7 +228,7 @@ void LoopbackServer::dispatch(const httplib::Request& req, httplib::Response& re
             res.set_content(file->second, "application/octet-stream");
         } else {
             auto it = handlers_.find(req.path);
-            if (it != handlers_.end()) handler = it->second;
+            handler = it != handlers_.end() ? it->second : others_;
         }
     }
     foundation::activity::changed();

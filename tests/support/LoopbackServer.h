@@ -57,6 +57,9 @@ public:
     void reply(const std::string& path, int status, std::string body);
     // A handler of the test's own.
     void handle(const std::string& path, std::function<Reply(const ReceivedRequest&)> handler);
+    // The handler of every path that has no reply, handler or file of its own
+    // (without one such a path is answered 404).
+    void handleOthers(std::function<Reply(const ReceivedRequest&)> handler);
     // Serves bytes as a file, answering Range requests with 206 as a file host does.
     void serveFile(const std::string& path, std::string bytes);
 
@@ -95,6 +98,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable heldCv_;
     std::map<std::string, std::function<Reply(const ReceivedRequest&)>> handlers_;
+    std::function<Reply(const ReceivedRequest&)> others_;
     std::map<std::string, std::string> files_;
     std::set<std::string> heldPaths_;
     struct Held {

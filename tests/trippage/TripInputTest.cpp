@@ -170,14 +170,20 @@ TEST_F(TripQrTest, RepliesWithoutAStationShowNoInformation) {
     auto page = open();
     page->setPoiToField(station("20701", "柯岚博物馆", Value(), "120.6", "31.31"), 2);
     const Value before = page->stopPointDict();
-    for (const Case& c : std::vector<Case>{{200, "{}"}, {200, "[]"}, {200, "[{\"StationID\":\"1\"}]"},
-                                           {200, "\"20501\""}, {200, "garbage"}, {404, "<html>Not Found</html>"}}) {
+    for (const Case& c : std::vector<Case>{{200, "{}"},
+                                           {200, "[]"},
+                                           {200, "[{\"StationID\":\"1\"}]"},
+                                           {200, "\"20501\""},
+                                           {200, "garbage"},
+                                           // An error status is a failed request.
+                                           {404, "<html>Not Found</html>"},
+                                           {500, "{\"StationID\":\"20501\"}"}}) {
         harness.server().reply(kCodePath, c.status, c.body);
         auto scanner = openScanner(*page, false);
         ASSERT_TRUE(scanner);
         page->qrScannerDidRead(*scanner, "20501");
         env.settle();
-        EXPECT_EQ(toasts(), std::vector<std::string>{"暂无信息"}) << c.body;
+        EXPECT_EQ(toasts(), std::vector<std::string>{c.status == 200 ? "暂无信息" : "网络连接不畅"}) << c.body;
         EXPECT_EQ(page->stopPointDict(), before) << c.body;
         clearToasts();
     }

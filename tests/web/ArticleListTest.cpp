@@ -118,6 +118,10 @@ TEST_F(ArticleListTest, PageCountThatIsNoNumberReadsZero) {
         {"integer", "2", true},   {"digits as text", "\"2\"", true}, {"one page", "1", false},
         {"words", "\"两页\"", false}, {"text with digits first", "\"2页\"", false}, {"real", "2.5", false},
         {"null", "null", false},  {"object", "{}", false},           {"missing", "", false},
+        // Counts at the ends of the range are no reason to overflow.
+        {"least integer", "-9223372036854775808", false},
+        {"greatest integer", "9223372036854775807", true},
+        {"least as text", "\"-999999999999999999\"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 
 #include "Canvas.h"
 #include "Glyphs.h"
+#include "Scenes.h"
 
 namespace art {
 
@@ -146,46 +147,26 @@ void bus(cairo_t* cr, double x, double y, double w, double h, Color body, Color 
     }
 }
 
-// A row of buildings standing on the baseline; the heights repeat every few houses.
-void skyline(cairo_t* cr, double x0, double baseline, double width, double scale, int variant, Color c) {
-    static const double widths[] = {18, 26, 14, 30, 20, 16, 28, 22, 12, 24};
-    static const double heights[] = {40, 62, 30, 76, 48, 56, 36, 70, 26, 50};
-    setColor(cr, c);
-    double x = x0;
-    int i = variant;
-    while (x < x0 + width) {
-        const double w = widths[i % 10] * scale, h = heights[(i * 7 + 3) % 10] * scale;
-        cairo_rectangle(cr, x, baseline - h, w + 0.5, h);
-        if (i % 4 == 1) {  // a spire now and then
-            cairo_rectangle(cr, x + w / 2 - 1 * scale, baseline - h - 10 * scale, 2 * scale, 10 * scale);
-        }
-        x += w;
-        ++i;
-    }
-    cairo_fill(cr);
-}
-
-void cloud(cairo_t* cr, double x, double y, double s, Color c) {
-    fillCircle(cr, x, y, 7 * s, c);
-    fillCircle(cr, x + 8 * s, y - 4 * s, 9 * s, c);
-    fillCircle(cr, x + 18 * s, y, 7 * s, c);
-    fillRoundedRect(cr, x, y - 2 * s, 18 * s, 9 * s, 4 * s, c);
-}
-
 // The caption in the upper left of a home banner, on a soft white plate.
 void bannerCaption(cairo_t* cr, const std::string& s) {
     fillRoundedRect(cr, 12, 10, 150, 26, 13, Color::white(1, 0.88));
     text(cr, s, Font::boldSystem(14), 12, 10, 150, 26, TextAlignment::Center, p::blueDark);
 }
 
-// A 320 x 35 section header's disclosure: a numbered badge on the left and an
-// arrow on the right that points down when the section is open.
+// A 320 x 35 section header of the line detail: the line runs down the left
+// through each station, whose number sits in a round badge on it (open: a
+// larger ring in the highlight colour), with an arrow on the right that
+// points down when the section is open. The badge keeps clear of the
+// station's name, which starts 35 points in.
 Picture headerDisclosure(std::string name, Color badge, bool open) {
     return {std::move(name), 320, 35, [=](cairo_t* cr) {
-                fillRoundedRect(cr, 6, 6, 30, 22, 5, badge);
+                fillRect(cr, 20.5, 0, 5, 35, p::blueLight);
+                if (open) fillCircle(cr, 23, 16.5, 11.5, p::white);
+                fillCircle(cr, 23, 16.5, open ? 10.5 : 10, badge);
+                if (!open) strokeCircle(cr, 23, 16.5, 10.75, 1.5, p::white);
                 drawGlyph(cr, open ? Glyph::ChevronDown : Glyph::ChevronRight, 300, 11, 13,
                           open ? badge : p::grey, kClear);
-                fillRect(cr, 0, 34, 320, 1, p::line);
+                fillRect(cr, 40, 34, 280, 1, p::line);
             }};
 }
 
@@ -256,6 +237,50 @@ Picture panelBackground(std::string name, Color fill) {
             }};
 }
 
+// The route panel that opens under a station board's row: across the whole
+// width (its separators start at its left edge), with a pointer up to the
+// row's line name in the 6 points above it, a hairline at its top and
+// bottom, and a little shade under the row. Drawn at 320 x 140 and placed
+// 146 or 226 high, so that nothing in it minds being stretched downwards.
+void paintRoutePanel(cairo_t* cr) {
+    const Color edge = Color::rgb255(206, 216, 228);
+    fillRect(cr, 0, 6, 320, 134, Color::rgb255(250, 252, 254));
+    verticalGradient(cr, 0, 6.5, 320, 8, Color::rgb255(30, 60, 100, 0.07), Color::rgb255(30, 60, 100, 0));
+    // The top edge with the pointer in it: filled below, then drawn.
+    auto topEdge = [cr] {
+        cairo_move_to(cr, 0, 6.5);
+        cairo_line_to(cr, 26, 6.5);
+        cairo_line_to(cr, 34, 0.8);
+        cairo_line_to(cr, 42, 6.5);
+        cairo_line_to(cr, 320, 6.5);
+    };
+    topEdge();
+    cairo_line_to(cr, 320, 8);
+    cairo_line_to(cr, 0, 8);
+    cairo_close_path(cr);
+    setColor(cr, Color::rgb255(250, 252, 254));
+    cairo_fill(cr);
+    topEdge();
+    setColor(cr, edge);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    fillRect(cr, 0, 139, 320, 1, edge);
+}
+
+// A divider inside that panel: it starts where the panel's text does and
+// fades out towards its right end, so that it reads as a divider whatever
+// the panel holds to its right.
+void paintPanelDivider(cairo_t* cr) {
+    cairo_pattern_t* fade = cairo_pattern_create_linear(15, 0, 250, 0);
+    cairo_pattern_add_color_stop_rgba(fade, 0, 0.80, 0.84, 0.89, 1);
+    cairo_pattern_add_color_stop_rgba(fade, 0.7, 0.80, 0.84, 0.89, 1);
+    cairo_pattern_add_color_stop_rgba(fade, 1, 0.80, 0.84, 0.89, 0);
+    cairo_rectangle(cr, 15, 0.5, 235, 1);
+    cairo_set_source(cr, fade);
+    cairo_fill(cr);
+    cairo_pattern_destroy(fade);
+}
+
 // ---------------------------------------------------------------- large pictures
 
 void paintBannerSkyline(cairo_t* cr) {
@@ -267,7 +292,7 @@ void paintBannerSkyline(cairo_t* cr) {
     skyline(cr, -8, 96, 330, 0.6, 5, Color::rgb255(134, 180, 228));
     fillRect(cr, 0, 96, 320, 29, Color::rgb255(104, 114, 126));
     for (double x = 6; x < 320; x += 28) fillRect(cr, x, 109, 14, 2, Color::white(1, 0.85));
-    bus(cr, 150, 62, 118, 40, p::blue, Color::rgb255(214, 234, 252), p::ink);
+    vehicleSide(cr, Vehicle::CityBus, 150, 56, 124, 46, "1路");
     bannerCaption(cr, "柯岚公交 · 实时公交");
 }
 
@@ -288,7 +313,7 @@ void paintBannerStation(cairo_t* cr) {
     fillRect(cr, 196, 40, 3, 60, p::greyDark);
     fillRoundedRect(cr, 182, 22, 31, 26, 5, p::blue);
     text(cr, "站", Font::boldSystem(16), 182, 22, 31, 26, TextAlignment::Center, p::white);
-    bus(cr, 232, 60, 96, 38, p::green, Color::rgb255(222, 244, 228), p::ink);
+    vehicleSide(cr, Vehicle::CityBus, 228, 56, 110, 42, "5路");
     bannerCaption(cr, "站点查询 · 到站提醒");
 }
 
@@ -336,16 +361,17 @@ void paintBannerTimetable(cairo_t* cr) {
     text(cr, "时刻表 · 线路公告", Font::boldSystem(14), 14, 12, 206, 26, TextAlignment::Center, p::blueDark);
     struct Row {
         const char* line;
-        const char* hours;
+        const char* stations;
         Color colour;
     };
-    const Row rows[] = {{"1", "06:00 — 22:30", p::blue}, {"5", "06:20 — 21:50", p::green},
-                        {"12", "05:40 — 23:00", p::orange}};
+    // Lines of the city with the stations they run between.
+    const Row rows[] = {{"1路", "柯岚火车站—渔港新村", p::blue}, {"5路", "南郊工业园—观澜苑", p::green},
+                        {"游1路", "柯岚火车站—柯岚博物馆", p::orange}};
     for (int i = 0; i < 3; ++i) {
         const double y = 44 + i * 22;
-        fillRoundedRect(cr, 24, y + 2, 30, 16, 4, rows[i].colour);
-        text(cr, rows[i].line, Font::boldSystem(11), 24, y + 2, 30, 16, TextAlignment::Center, p::white);
-        text(cr, rows[i].hours, Font::system(13), 64, y, 146, 20, TextAlignment::Left, p::ink);
+        fillRoundedRect(cr, 22, y + 2, 38, 16, 4, rows[i].colour);
+        text(cr, rows[i].line, Font::boldSystem(11), 22, y + 2, 38, 16, TextAlignment::Center, p::white);
+        text(cr, rows[i].stations, Font::system(12), 66, y, 150, 20, TextAlignment::Left, p::ink);
     }
     // The clock.
     fillCircle(cr, 268, 62, 36, p::white);
@@ -465,6 +491,13 @@ void addChrome(std::vector<Picture>& out) {
                        fillCircle(cr, 12, 7.5, 1.5, p::white);
                        fillRoundedRect(cr, 10.9, 10.3, 2.2, 8, 1, p::white);
                    }});
+    // The left-hand menu's rows: white signs on the menu's blue, one per page it opens.
+    const std::pair<const char*, Glyph> leftMenu[] = {
+        {"iconxianlu", Glyph::BusSide},  {"iconzhandian", Glyph::StationSign},      {"icondaocheng", Glyph::Route},
+        {"iconzhoubian", Glyph::Pin},    {"iconzixun", Glyph::Newspaper},           {"iconshoucang", Glyph::Star},
+        {"iconshiwuzhaoling", Glyph::LostBox}, {"iconyijianfankui", Glyph::Bubble},
+    };
+    for (const auto& [name, g] : leftMenu) out.push_back(glyphIcon(name, 24, 24, g, 22, p::white));
     for (auto [name, veil] : {std::pair{"back.png", 0.2}, {"back_h.png", 0.42}}) {
         out.push_back({name, 44, 44, [veil](cairo_t* cr) {
                            fillCircle(cr, 22, 22, 16, Color::white(1, veil));
@@ -528,10 +561,7 @@ void addHome(std::vector<Picture>& out) {
 void addLists(std::vector<Picture>& out) {
     out.push_back(separator("list_line.png", 320, Color::rgb255(221, 225, 230)));
     out.push_back(separator("list_line1.png", 320, Color::rgb255(230, 233, 237)));
-    out.push_back({"detail_line.png", 250, 2, [](cairo_t* cr) {
-                       fillRect(cr, 0, 0, 250, 1, Color::rgb255(221, 225, 230));
-                       fillRect(cr, 0, 1, 250, 1, p::white);
-                   }});
+    out.push_back({"detail_line.png", 250, 2, paintPanelDivider});
     out.push_back({"arrow.png", 10, 14, [](cairo_t* cr) {
                        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
                        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -555,9 +585,9 @@ void addLists(std::vector<Picture>& out) {
     out.push_back(tag("lingqu.png", "已领", p::green));
     out.push_back(tag("weiqu.png", "未领", p::grey));
     out.push_back(solid("xianlu_bg.png", 62, 30, 5, p::blue));
-    out.push_back(headerDisclosure("org_shouqi.png", p::orange, false));
-    out.push_back(headerDisclosure("lv_zhankai.png", p::green, true));
-    out.push_back(headerDisclosure("lv_zhankai2.png", p::green, true));
+    out.push_back(headerDisclosure("org_shouqi.png", p::blue, false));
+    out.push_back(headerDisclosure("lv_zhankai.png", p::orange, true));
+    out.push_back(headerDisclosure("lv_zhankai2.png", p::orange, true));
     out.push_back({"guanbi.png", 320, 35, [](cairo_t* cr) {
                        fillRect(cr, 76, 8, 1, 19, Color::rgb255(180, 192, 206));
                        drawGlyph(cr, Glyph::ChevronRight, 300, 11, 13, p::grey, kClear);
@@ -579,7 +609,7 @@ void addLists(std::vector<Picture>& out) {
 }
 
 void addStationPanels(std::vector<Picture>& out) {
-    out.push_back(panelBackground("daliebiao_bg.png", Color::rgb255(247, 250, 253)));
+    out.push_back({"daliebiao_bg.png", 320, 140, paintRoutePanel});
     out.push_back(panelBackground("xinxibeijing.png", p::white));
     out.push_back(face("beijing1.png", 90, 30, 5, Color::rgb255(247, 249, 251), Color::rgb255(208, 215, 222)));
     for (auto [name, g] : {std::pair{"naozhong1.png", Glyph::AlarmClock}, {"ditu1.png", Glyph::Map},

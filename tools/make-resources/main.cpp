@@ -4,8 +4,10 @@
 // libjpeg-turbo and the pinned font, so a run gives the same bytes
 // every time: regenerated images show up in a diff only when a drawing changed.
 //
-//   make-resources FOLDER      draw them all
-//   make-resources --list      print each name with its size in points
+//   make-resources FOLDER                 draw them all
+//   make-resources --list                 print each name with its size in points
+//   make-resources --photographs FOLDER   the demo server's photographs instead,
+//                                         each under its own name ("ad-701.jpg")
 
 #include <cairo.h>
 #include <turbojpeg.h>
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "Chimes.h"
+#include "Photographs.h"
 #include "Pictures.h"
 #include "ui/TextMetrics.h"
 
@@ -48,7 +51,8 @@ cairo_status_t writeJpeg(cairo_surface_t* surface, const std::string& path) {
     return status;
 }
 
-bool draw(const art::Picture& picture, const std::filesystem::path& folder) {
+// asFile: the file name of the picture at kScale.
+bool draw(const art::Picture& picture, const std::filesystem::path& folder, const std::string& asFile) {
     const int w = int(std::lround(picture.width * kScale));
     const int h = int(std::lround(picture.height * kScale));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -58,7 +62,7 @@ bool draw(const art::Picture& picture, const std::filesystem::path& folder) {
     const cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    const std::string path = (folder / art::fileName(picture.name, kScale)).string();
+    const std::string path = (folder / asFile).string();
     cairo_status_t written = drawn;
     if (drawn == CAIRO_STATUS_SUCCESS) {
         written = art::isJpeg(picture.name) ? writeJpeg(surface, path) : cairo_surface_write_to_png(surface, path.c_str());
@@ -73,11 +77,35 @@ bool draw(const art::Picture& picture, const std::filesystem::path& folder) {
 
 }  // namespace
 
+bool makeFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) std::fprintf(stderr, "make-resources: %s: %s\n", folder.c_str(), ec.message().c_str());
+    return !ec;
+}
+
+// The demo server's photographs, each under its own name.
+int drawPhotographs(const std::filesystem::path& folder) {
+    if (!makeFolder(folder)) return 1;
+    const auto pictures = art::photographs();
+    bool ok = true;
+    for (const auto& picture : pictures) ok = draw(picture, folder, picture.name) && ok;
+    if (ok) std::printf("%zu photographs in %s\n", pictures.size(), folder.c_str());
+    return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-resources FOLDER | --list\n");
+    const bool photographs = argc == 3 && std::string(argv[1]) == "--photographs";
+    if (argc != 2 && !photographs) {
+        std::fprintf(stderr, "usage: make-resources FOLDER | --list | --photographs FOLDER\n");
         return 2;
     }
+    // Another font would draw other bytes on every machine that lacks it.
+    if (std::string(argv[1]) != "--list" && ui::TextMetrics::fontFile().empty()) {
+        std::fprintf(stderr, "make-resources: the pinned font is missing (see scripts/install-deps)\n");
+        return 1;
+    }
+    if (photographs) return drawPhotographs(argv[2]);
     const auto pictures = art::catalogue();
     std::set<std::string> files;
     for (const auto& picture : pictures) {
@@ -90,20 +118,10 @@ int main(int argc, char** argv) {
         for (const auto& picture : pictures) std::printf("%s %g x %g\n", picture.name.c_str(), picture.width, picture.height);
         return 0;
     }
-    // Another font would draw other bytes on every machine that lacks it.
-    if (ui::TextMetrics::fontFile().empty()) {
-        std::fprintf(stderr, "make-resources: the pinned font is missing (see scripts/install-deps)\n");
-        return 1;
-    }
     const std::filesystem::path folder(argv[1]);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        std::fprintf(stderr, "make-resources: %s: %s\n", folder.c_str(), ec.message().c_str());
-        return 1;
-    }
+    if (!makeFolder(folder)) return 1;
     bool ok = true;
-    for (const auto& picture : pictures) ok = draw(picture, folder) && ok;
+    for (const auto& picture : pictures) ok = draw(picture, folder, art::fileName(picture.name, kScale)) && ok;
     // The sounds beside the images: the reminder's chimes.
     const auto sounds = art::chimes();
     for (const auto& chime : sounds) {

@@ -3,18 +3,22 @@
 #include <filesystem>
 #include <string>
 
+#include "DemoCityRun.h"
+#include "PageCatalog.h"
 #include "info/AbuoutUs.h"
 #include "shell/AppSideMenu.h"
 #include "shell/FirstPageViewController.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/settings.h"
 #include "support/app/AppHarness.h"
+#include "support/app/Shots.h"
 #include "ui/Image.h"
 #include "ui/NavigationController.h"
 
 // A picture the resources lack shows as nothing at all, so a page can lose
 // one without any other test noticing: these walk the pages a rider can open
-// and let the image loader tell which names it could not find.
+// (and every page of the program's catalogue) and let the image loader tell
+// which names it could not find.
 class ResourcesTest : public testsupport::AppTest {
 protected:
     testsupport::AppHarness harness{env};
@@ -102,4 +106,20 @@ TEST_F(ResourcesTest, EveryPictureIsDrawnAtDoubleResolution) {
         EXPECT_EQ(image->scale(), 2);
     }
     EXPECT_GT(pictures, 0);
+}
+
+class CataloguePages : public DemoCityRun {};
+
+TEST_F(CataloguePages, EveryPageFindsEveryPictureItNames) {
+    // Each page opened by the script's open step on the demo city, left to
+    // load and pictured (the pictures stay in the shots folder for a look).
+    const testsupport::Shots shots(env.root());
+    std::string script = "wait:3";
+    const auto names = PageCatalog::names();
+    for (const auto& name : names) script += ";open:" + name + ";wait:2;shot:" + shots.folder() + "/page-" + name + ".png";
+    EXPECT_EQ(run(script, 3 + 2.6 * double(names.size()) + 5), 0);
+
+    std::string missing;
+    for (const auto& name : ui::Image::missingNames()) missing += " \"" + name + "\"";
+    EXPECT_TRUE(missing.empty()) << "not in " << ui::Resources::folder() << ":" << missing;
 }
