@@ -61,9 +61,9 @@ public:
     const std::string& selectTitle() const { return selectTitle_; }
 
     // ---- State
-    const foundation::Value::Array& infoArray() const { return infoArray_; }
+    const foundation::Value::Array& infoArray() const { return *infoArray_; }
     const foundation::Value::Array& Brokenline_array() const { return brokenlineArray_; }
-    const foundation::Value& updownBrokenline_dict() const { return updownBrokenlineDict_; }
+    const foundation::Value& updownBrokenline_dict() const;
     const std::string& Segmentid() const { return segmentid_; }
     const foundation::Value::Array& realTimeArray() const { return realTimeArray_; }
     std::shared_ptr<net::HttpRequest> formRequest() const { return formRequest_; }
@@ -120,9 +120,11 @@ private:
         std::make_shared<const foundation::Value>(foundation::Value::dictionary());
     std::string routeID_, downUp_, selectTitle_;
 
-    foundation::Value::Array infoArray_;
+    // The stations of the direction drawn, shared with it; the geometry
+    // reply's entries, moved in; which of them the drawing follows.
+    std::shared_ptr<const foundation::Value::Array> infoArray_ = std::make_shared<const foundation::Value::Array>();
     foundation::Value::Array brokenlineArray_;
-    foundation::Value updownBrokenlineDict_ = foundation::Value::dictionary();
+    std::optional<std::size_t> drawnBrokenline_;
     std::string segmentid_;
     foundation::Value::Array realTimeArray_;
     std::shared_ptr<net::HttpRequest> geometryRequest_;
