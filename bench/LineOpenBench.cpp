@@ -2,7 +2,9 @@
 // line detail takes the reply of a line of two directions of N stations each
 // (parsed, kept in the store, its directions and one section per station of
 // the shown one, the table drawn up, the immediate live-count request to the
-// loopback server), as the page does when its line request answers. Read the
+// loopback server), as the page does when its line request answers: the
+// same reply as the one kept (BM_LineOpen: the store has nothing to write)
+// or another (BM_LineOpenNewReply: the store writes and syncs it). Read the
 // CPU times: the page's waits (the store's sync to disk, the request's
 // round trip) are not work of its own.
 
@@ -85,6 +87,30 @@ void BM_LineOpen(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(body.size()));
 }
 BENCHMARK(BM_LineOpen)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+// The same when the reply differs from the one kept since the last opening
+// (the line changed, or it was never opened): the store writes it anew.
+void BM_LineOpenNewReply(benchmark::State& state) {
+    const int stations = int(state.range(0));
+    LineOpening app;
+    // Two texts of the same line, told apart by a blank: every opening finds the other kept.
+    const std::string bodies[] = {reply(stations), reply(stations) + " "};
+    std::size_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto page = app.push();
+        const std::string& body = bodies[n++ % 2];
+        state.ResumeTiming();
+        page->takeLineReply(body);
+        state.PauseTiming();
+        check(*page, stations);
+        app.pop();
+        page.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bodies[0].size()));
+}
+BENCHMARK(BM_LineOpenNewReply)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 void BM_LineOpenBareNlohmannParse(benchmark::State& state) {
     const std::string& body = reply(int(state.range(0)));

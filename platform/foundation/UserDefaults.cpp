@@ -552,6 +552,10 @@ void UserDefaults::setObject(Value value, std::string_view key) {
         return;
     }
     std::lock_guard saveLock(saveMutex_);
+    // The value it holds, saved: there is nothing to write (a line opened
+    // again with the reply kept from last time, a setting chosen again).
+    // Only this thread changes values_, so reading it needs no lock here.
+    if (saved_ && values_[key] == value) return;
     const std::string name(key);
     unwritten_.erase(name);
     if (value.isNil()) {
@@ -566,14 +570,15 @@ void UserDefaults::setObject(Value value, std::string_view key) {
         std::unique_lock lock(mutex_);
         values_.set(key, std::move(value));
     }
-    saveLocked();
+    saved_ = saveLocked();
 }
 
 void UserDefaults::removeObject(std::string_view key) { setObject(Value(), key); }
 
 bool UserDefaults::synchronize() {
     std::lock_guard saveLock(saveMutex_);
-    return saveLocked();
+    saved_ = saveLocked();
+    return saved_;
 }
 
 bool UserDefaults::writeValueFilesLocked() {

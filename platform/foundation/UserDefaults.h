@@ -45,8 +45,9 @@ public:
 
     // The stored value, or nil.
     Value objectForKey(std::string_view key) const;
-    // Stores value (nil removes the key) and saves at once. A value nested
-    // deeper than Value::kMaxNesting is refused and logged; nothing changes.
+    // Stores value (nil removes the key) and saves at once; a value equal to
+    // the one held, once saved, writes nothing. A value nested deeper than
+    // Value::kMaxNesting is refused and logged; nothing changes.
     void setObject(Value value, std::string_view key);
     // Removes the key and saves at once.
     void removeObject(std::string_view key);
@@ -95,6 +96,8 @@ private:
     std::map<std::string, std::string, std::less<>> unwritten_;
     // Value files on disk that this store made or read.
     std::set<std::string> files_;
+    // Whether the last save wrote everything (a failed one is tried again at the next change).
+    bool saved_ = true;
 };
 
 }  // namespace foundation

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -267,6 +268,35 @@ TEST_F(StoreFilesTest, ValueFilesNoStoreFileNamesAreRemovedWhenTheStoreOpens) {
     EXPECT_TRUE(fs::exists(folder / "notes.txt"));
 }
 
+// A value set again as it is held writes nothing; after a save that failed
+// it is written again, so the disk catches up.
+TEST_F(StoreFilesTest, AValueSetAgainAsItIsWritesNothingUnlessTheLastSaveFailed) {
+    auto store = UserDefaults::standard();
+    store->setObject(Value(bigText(20)), "eachList_7");
+    store->setObject(Value(30), "RefreshInterval");
+    struct stat before {};
+    ASSERT_EQ(::stat(path().c_str(), &before), 0);
+    const auto files = valueFiles(path());
+    store->setObject(Value(bigText(20)), "eachList_7");
+    store->setObject(Value(30), "RefreshInterval");
+    store->setObject(Value(), "neverSet");
+    struct stat after {};
+    ASSERT_EQ(::stat(path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the store file was written again";
+    EXPECT_EQ(valueFiles(path()), files);
+
+    // A save that cannot be written (its temporary file's name is taken by a
+    // folder): the value is held but not on disk, and setting it again writes it.
+    const std::string blocker = path() + ".tmp";
+    fs::create_directory(blocker);
+    store->setObject(Value(15), "RefreshInterval");
+    EXPECT_EQ(UserDefaults::read(path())["RefreshInterval"].intValue(), 30);
+    fs::remove(blocker);
+    store->setObject(Value(15), "RefreshInterval");
+    EXPECT_EQ(UserDefaults::read(path())["RefreshInterval"].intValue(), 15);
+    EXPECT_EQ(UserDefaults::read(path())["eachList_7"].stringValue(), bigText(20));
+}
+
 // ---- Kills
 
 namespace {
@@ -396,8 +426,8 @@ TEST(StoreKillTest, AKillAtAnyMomentLosesNoCompletedChange) {
         ASSERT_TRUE(writeInt(hostEnd.command, completed));
         int writer = 0;
         ASSERT_TRUE(readInt(hostEnd.answer, writer)) << "the host is gone";
-        // Let a change or none complete, then kill at a random moment of the next one.
-        const int wait = int(random() % 2);
+        // Let up to two changes complete, then kill at a random moment of the next one.
+        const int wait = int(random() % 3);
         int reported = 0, last = completed;
         const auto roundStart = std::chrono::steady_clock::now();
         auto from = roundStart;
