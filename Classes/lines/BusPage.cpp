@@ -214,9 +214,9 @@ void BusPage::shaiXuanZhanDian(const std::string& text) {
 }
 
 void BusPage::zhaiDianRequestFinished(net::HttpRequest& request) {
-    const auto reply = net::parseJson(request.responseString());
+    auto reply = net::parseJson(request.responseString());
     if (!reply) return;
-    Value::Array stations = net::records(*reply);
+    Value::Array stations = net::records(std::move(*reply));
     if (stations.empty()) return;
     initAutoList(lines::SuggestionRecords(std::move(stations)), "Station", "StationName");
 }

@@ -123,7 +123,7 @@ TEST_F(LineDetailTest, AnUnknownLine) {
 TEST_F(LineDetailTest, OpeningALineAgainWithTheReplyKeptWritesNothing) {
     auto lineOf = [](const std::string& name) {
         std::string stations;
-        for (int i = 1; i <= 60; ++i) {
+        for (int i = 1; i <= 120; ++i) {
             stations += foundation::format(R"(%@{"StationID":"%d","StationName":"%@%d"})", i > 1 ? "," : "", 500 + i,
                                            name, i);
         }
@@ -145,21 +145,21 @@ TEST_F(LineDetailTest, OpeningALineAgainWithTheReplyKeptWritesNothing) {
     };
     harness.server().reply(kLine, 200, first);
     auto page = open("60");
-    ASSERT_EQ(page->infoArray().size(), 60u);
+    ASSERT_EQ(page->infoArray().size(), 120u);
     harness.stack()->popViewController(false);
     env.advance(3);
     const auto kept = storeFiles();
 
     page = open("60");
-    ASSERT_EQ(page->infoArray().size(), 60u);
-    EXPECT_EQ(page->infoArray()[59]->m_strName(), "东站60");
+    ASSERT_EQ(page->infoArray().size(), 120u);
+    EXPECT_EQ(page->infoArray()[119]->m_strName(), "东站120");
     EXPECT_EQ(storeFiles(), kept) << "the store was written again";
     harness.stack()->popViewController(false);
     env.advance(3);
 
     harness.server().reply(kLine, 200, second);
     page = open("60");
-    EXPECT_EQ(page->infoArray()[59]->m_strName(), "西站60");
+    EXPECT_EQ(page->infoArray()[119]->m_strName(), "西站120");
     EXPECT_NE(storeFiles(), kept);
     EXPECT_EQ(foundation::UserDefaults::read(storePath)["eachList_60"].stringValue(), second);
 }
