@@ -74,17 +74,14 @@ int Program::printStore(const std::string& root, std::ostream& out, std::ostream
         out << "{}" << std::endl;
         return 0;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();  // an empty file reads as no bytes (and is damaged below)
-    if (!in || in.bad()) {
+    if (!std::ifstream(path, std::ios::binary)) {
         err << "kelanbus: cannot read the settings store " << path << std::endl;
         return 1;
     }
-    const std::string data = bytes.str();
-    const foundation::Value store = foundation::UserDefaults::decode(data);
+    std::vector<std::string> unreadable;
+    const foundation::Value store = foundation::UserDefaults::read(path, &unreadable);
     if (!store.isDictionary()) {
-        err << "kelanbus: the settings store " << path << " is damaged (" << data.size()
+        err << "kelanbus: the settings store " << path << " is damaged (" << std::filesystem::file_size(path, ec)
             << " bytes that do not read back as a whole store); it was left as it is" << std::endl;
         return 1;
     }
@@ -95,5 +92,11 @@ int Program::printStore(const std::string& root, std::ostream& out, std::ostream
         first = false;
     }
     out << (first ? "}" : "\n}") << std::endl;
-    return 0;
+    if (unreadable.empty()) return 0;
+    for (const auto& key : unreadable) {
+        err << "kelanbus: the value of " << net::toJson(foundation::Value(key)) << " in the settings store " << path
+            << " is damaged (its file beside the store is missing or does not read back); it was left out and left as it is"
+            << std::endl;
+    }
+    return 1;
 }

@@ -1,54 +1,152 @@
-// One keystroke of the bus query page's line filter against the JSON
-// library's own parse of the same text: the stored all-routes text of 2,000
-// lines is parsed anew and every RouteName is tested for the typed text, as
-// the page does on each change of its field.
+// Typing in the bus query page against the JSON library's own parse of the
+// stored all-routes text, as the operator sends it.
+//
+// - BM_LineFilterKeystroke: the line filter of one keystroke with 2,000 lines
+//   stored: the text stored under "allBusInfo" now, its routes (parsed once
+//   for each text stored) and every RouteName tested for the typed text.
+// - BM_LineFilterStoredTextChanged: the same when the text stored changed
+//   since the last keystroke (a start-up reply arrived): the parse is paid once.
+// - BM_BusQueryKeystrokeWithFrame/N: one keystroke in the started app's bus
+//   query page with N lines stored ("1" after "11": 344 or 3,440 matches,
+//   one suggestion button each), then the window drawn once at the phone's
+//   scale, as the window does after a change.
+// Each beside the bare parse of the same text.
 
 #include <benchmark/benchmark.h>
 
+#include <cairo.h>
+
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <map>
 #include <string>
 
+#include "display/Renderer.h"
 #include "lines/BusPage.h"
+#include "lines/RouteSuggestions.h"
+#include "shell/PublicMethodStore.h"
+#include "support/app/AppHarness.h"
+#include "ui/NavigationController.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
 
 namespace {
 
-constexpr int kLines = 2000;
-
-// "Require_AllRouteData" as the operator sends it: RouteID a number.
-std::string allRoutes() {
+// "Require_AllRouteData" with `lines` lines named "N路", RouteID a number.
+std::string allRoutes(int lines) {
     nlohmann::json list = nlohmann::json::array();
-    for (int i = 1; i <= kLines; ++i) {
-        const std::string name = i % 10 == 0 ? "夜" + std::to_string(i / 10) + "路" : std::to_string(i) + "路";
-        list.push_back({{"RouteID", i}, {"RouteName", name}});
-    }
+    for (int i = 1; i <= lines; ++i) list.push_back({{"RouteID", i}, {"RouteName", std::to_string(i) + "路"}});
     return nlohmann::json{{"RouteList", list}}.dump();
 }
 
-const std::string& text() {
-    static const std::string t = allRoutes();
-    return t;
+const std::string& text(int lines) {
+    static std::map<int, std::string> texts;
+    auto it = texts.find(lines);
+    if (it == texts.end()) it = texts.emplace(lines, allRoutes(lines)).first;
+    return it->second;
 }
 
+constexpr int kFilterLines = 2000;
+
 void BM_LineFilterKeystroke(benchmark::State& state) {
+    testsupport::AppEnvironment env;
+    PublicMethod::setObject(foundation::Value(text(kFilterLines)), "allBusInfo");
     std::size_t matches = 0;
     for (auto _ : state) {
-        auto found = BusPage::filterRoutes(text(), "1");
+        auto found = lines::storedRoutesMatching("1");
         matches = found ? found->size() : 0;
         benchmark::DoNotOptimize(found);
     }
+    if (matches != 1271) std::abort();
     state.counters["matches"] = double(matches);
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text().size()));
 }
 BENCHMARK(BM_LineFilterKeystroke)->Unit(benchmark::kMicrosecond);
 
-void BM_BareJsonParse(benchmark::State& state) {
+void BM_LineFilterStoredTextChanged(benchmark::State& state) {
+    testsupport::AppEnvironment env;
+    // Two texts of the same lines, told apart by a blank: every keystroke finds the other stored.
+    const std::string texts[] = {text(kFilterLines), text(kFilterLines) + " "};
+    std::size_t n = 0;
     for (auto _ : state) {
-        auto parsed = nlohmann::json::parse(text());
+        state.PauseTiming();
+        PublicMethod::setObject(foundation::Value(texts[n++ % 2]), "allBusInfo");
+        state.ResumeTiming();
+        auto found = lines::storedRoutesMatching("1");
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_LineFilterStoredTextChanged)->Unit(benchmark::kMicrosecond);
+
+void BM_LineFilterBareJsonParse(benchmark::State& state) {
+    for (auto _ : state) {
+        auto parsed = nlohmann::json::parse(text(kFilterLines));
         benchmark::DoNotOptimize(parsed);
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text().size()));
 }
-BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineFilterBareJsonParse)->Unit(benchmark::kMicrosecond);
+
+// The started app with the line query page open and "1" typed.
+struct QueryPage {
+    testsupport::AppEnvironment env;
+    testsupport::AppHarness harness{env};
+    std::shared_ptr<BusPage> page;
+    cairo_surface_t* surface = nullptr;
+
+    explicit QueryPage(int lines) {
+        harness.server().reply("/BusService/Require_AllRouteData/", 200, text(lines));
+        harness.launchToHome();
+        page = std::make_shared<BusPage>();
+        page->setXianLuOrZhanDian(0);
+        harness.stack()->pushViewController(page, true);
+        env.advance(ui::ViewController::kTransitionSeconds);
+        page->searchField()->becomeFirstResponder();
+        harness.window().typeText("1");
+        env.settle();
+        const ui::Rect screen = harness.window().frame();
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(screen.width() * 2), int(screen.height() * 2));
+    }
+    ~QueryPage() { cairo_surface_destroy(surface); }
+
+    void frame() {
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        display::Renderer::render(cr, harness.window());
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+    }
+};
+
+void BM_BusQueryKeystrokeWithFrame(benchmark::State& state) {
+    const int lines = int(state.range(0));
+    QueryPage query(lines);
+    auto& window = query.harness.window();
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.typeText("1");  // "11"
+        query.env.settle();
+        query.frame();
+        state.ResumeTiming();
+        window.deleteBackward();  // "1": every line with a 1 in its name
+        query.env.settle();
+        query.frame();
+    }
+    // The page must stand as a rider sees it, or the figures mean nothing.
+    const std::size_t expected = lines == 10000 ? 3440 : 1271;
+    if (query.page->aryAutoList().size() != expected || query.page->autoList()->subviews().size() != expected) {
+        std::abort();
+    }
+    state.counters["buttons"] = double(expected);
+}
+BENCHMARK(BM_BusQueryKeystrokeWithFrame)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_BusQueryBareJsonParse(benchmark::State& state) {
+    const std::string& t = text(int(state.range(0)));
+    for (auto _ : state) {
+        auto parsed = nlohmann::json::parse(t);
+        benchmark::DoNotOptimize(parsed);
+    }
+}
+BENCHMARK(BM_BusQueryBareJsonParse)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

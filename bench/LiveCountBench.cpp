@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "LineReply.h"
 #include "lines/EachBusListPage.h"
 #include "support/app/AppHarness.h"
 #include "ui/NavigationController.h"
@@ -21,29 +22,6 @@ namespace {
 constexpr int kStations = 60;
 constexpr const char* kUp = "21";
 constexpr const char* kLivePath = "/BusService/Query_ByRouteID/";
-
-// A line of two directions of 60 stations each, as "Require_RouteStatData" sends it.
-std::string lineReply() {
-    auto direction = [](const char* id, const char* towards, bool reversed) {
-        nlohmann::json stations = nlohmann::json::array();
-        for (int i = 0; i < kStations; ++i) {
-            const int n = reversed ? kStations - i : i + 1;
-            stations.push_back({{"StationID", std::to_string(5000 + n)},
-                                {"StationName", "站点" + std::to_string(n)},
-                                {"StationPostion",
-                                 {{"Longitude", std::to_string(120.1 + n * 0.002)},
-                                  {"Latitude", std::to_string(30.2 + n * 0.001)}}}});
-        }
-        return nlohmann::json{{"SegmentID", id},
-                              {"SegmentName", towards},
-                              {"FirtLastShiftInfo", "早班：06:00 末班：22:00"},
-                              {"RoutePrice", "票价：2元"},
-                              {"StationList", stations}};
-    };
-    const nlohmann::json segments = nlohmann::json::array(
-        {direction(kUp, "站点60", false), direction("22", "站点1", true)});
-    return nlohmann::json::array({{{"RouteID", "60"}, {"RouteName", "60路"}, {"SegmentList", segments}}}).dump();
-}
 
 // The live counts of the up direction with 10 buses spread along it, as the
 // operator sends them: one entry per station with buses, the counts as
@@ -72,7 +50,7 @@ struct OpenLine {
     std::shared_ptr<EachBusListPage> page;
 
     OpenLine() {
-        harness.server().reply("/BusService/Require_RouteStatData/", 200, lineReply());
+        harness.server().reply("/BusService/Require_RouteStatData/", 200, benchlines::lineReply(kStations));
         harness.server().reply(kLivePath, 200, liveReply());
         harness.launchToHome();
         page = std::make_shared<EachBusListPage>();

@@ -287,6 +287,8 @@ void drawProgress(cairo_t* cr, const ui::ProgressView& progress, const ui::Rect&
                    progress.progressTintColor());
 }
 
+constexpr double kSpinnerSteps = 12;  // a second
+
 // Twelve spokes fading round; the brightest steps on twelve times a second
 // of the application clock while the wheel spins.
 void drawSpinner(cairo_t* cr, const ui::ActivityIndicatorView& spinner, const ui::Rect& bounds) {
@@ -297,7 +299,7 @@ void drawSpinner(cairo_t* cr, const ui::ActivityIndicatorView& spinner, const ui
     int phase = 0;
     if (spinner.isAnimating()) {
         const double t = foundation::toSeconds(foundation::AppClock::now().time_since_epoch());
-        phase = static_cast<int>(std::fmod(std::fabs(t) * 12, 12));
+        phase = static_cast<int>(std::fmod(std::fabs(t) * kSpinnerSteps, kSpinnerSteps));
     }
     cairo_save(cr);
     cairo_translate(cr, bounds.midX(), bounds.midY());
@@ -470,6 +472,36 @@ bool inClip(cairo_t* cr, const ui::Rect& r) {
     return x1 < x2 && y1 < y2 && r.x() < x2 && x1 < r.maxX() && r.y() < y2 && y1 < r.maxY();
 }
 
+// How far a view's drawing may reach beyond its frame without a shadow: a
+// line of text taller than its label, a bar's strip above it.
+constexpr double kSpill = 60;
+
+// Whether anything a subview draws can fall within area (a rect in its
+// superview's content coordinates): its frame grown by what may spill out of
+// it, or, for a view that does not clip, whatever its own subviews draw.
+bool mayShow(const ui::View& view, const ui::Rect& area, int depth) {
+    if (depth > kMaxDepth || view.isHidden() || !(view.presentationAlpha() > 0)) return false;
+    const ui::Rect raw = view.presentationFrame();
+    if (!draw::isFinite(raw)) return false;
+    if (!view.presentationTransform().isIdentity()) return true;  // turned or scaled: not worth working out
+    const ui::Rect frame = draw::sane(raw);
+    const ui::View::Layer& layer = view.layer();
+    double spill = kSpill;
+    if (layer.shadowOpacity > 0) {
+        spill += std::clamp(finiteOr(layer.shadowRadius, 0), 0.0, 50.0) +
+                 std::max(std::fabs(finiteOr(layer.shadowOffset.width, 0)), std::fabs(finiteOr(layer.shadowOffset.height, 0)));
+    }
+    if (draw::inset(frame, -spill, -spill).intersects(area)) return true;
+    if (clips(view)) return false;
+    const ui::Point origin = view.presentationBoundsOrigin();
+    const ui::Rect inner{area.x() - frame.x() + draw::clampCoordinate(origin.x),
+                         area.y() - frame.y() + draw::clampCoordinate(origin.y), area.width(), area.height()};
+    for (const auto& child : view.subviews()) {
+        if (child && mayShow(*child, inner, depth + 1)) return true;
+    }
+    return false;
+}
+
 void drawView(cairo_t* cr, const ui::View& view, int depth, bool isRoot) {
     if (depth > kMaxDepth || view.isHidden()) return;
     const double alpha = view.presentationAlpha();
@@ -525,6 +557,15 @@ void drawView(cairo_t* cr, const ui::View& view, int depth, bool isRoot) {
     cairo_save(cr);
     cairo_translate(cr, -origin.x, -origin.y);
     auto* table = dynamic_cast<const ui::TableView*>(&view);
+    auto* scroll = dynamic_cast<const ui::ScrollView*>(&view);
+    // What a scroll view shows of its content now: subviews wholly outside
+    // it are not drawn, so a list of thousands of rows costs the rows in sight.
+    ui::Rect visible;
+    if (scroll) {
+        double x1, y1, x2, y2;
+        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+        visible = {x1, y1, std::max(0.0, x2 - x1), std::max(0.0, y2 - y1)};
+    }
     // A copy: drawing reads presentation values only, but a view that changes
     // its subviews while being read must not pull the vector from under us.
     const auto subviews = view.subviews();
@@ -533,6 +574,7 @@ void drawView(cairo_t* cr, const ui::View& view, int depth, bool isRoot) {
     const auto keyboardLayer = isRoot ? ui::Keyboard::ownerLayer(view) : nullptr;
     for (const auto& child : subviews) {
         if (!child) continue;
+        if (scroll && !mayShow(*child, visible, depth + 1)) continue;
         drawView(cr, *child, depth + 1, false);
         if (child == keyboardLayer) drawKeyboardBand(cr, view);
         if (table && dynamic_cast<const ui::TableViewCell*>(child.get()) && !child->isHidden()) {
@@ -541,7 +583,7 @@ void drawView(cairo_t* cr, const ui::View& view, int depth, bool isRoot) {
         }
     }
     cairo_restore(cr);
-    if (auto* scroll = dynamic_cast<const ui::ScrollView*>(&view)) drawScrollIndicators(cr, *scroll, bounds, origin);
+    if (scroll) drawScrollIndicators(cr, *scroll, bounds, origin);
     cairo_restore(cr);
 
     const double border = finiteOr(layer.borderWidth, 0);
@@ -578,6 +620,25 @@ bool moving(const ui::View& view, int depth) {
         if (child && moving(*child, depth + 1)) return true;
     }
     return false;
+}
+
+// The earliest moment at or after now when something under view moves.
+foundation::TimePoint nextMotionOf(const ui::View& view, foundation::TimePoint now, int depth) {
+    if (depth > kMaxDepth || view.isHidden() || !(view.presentationAlpha() > 0)) return foundation::distantFuture();
+    if (view.isAnimating()) return now;
+    foundation::TimePoint next = foundation::distantFuture();
+    if (auto* spinner = dynamic_cast<const ui::ActivityIndicatorView*>(&view); spinner && spinner->isAnimating()) {
+        const double t = foundation::toSeconds(now.time_since_epoch());
+        const double step = (std::floor(t * kSpinnerSteps) + 1) / kSpinnerSteps;
+        next = foundation::TimePoint(foundation::seconds(step));
+    } else if (auto* marquee = dynamic_cast<const ui::MarqueeLabel*>(&view)) {
+        next = marquee->nextMove(now);
+    }
+    for (const auto& child : view.subviews()) {
+        if (next <= now) break;
+        if (child) next = std::min(next, nextMotionOf(*child, now, depth + 1));
+    }
+    return next;
 }
 
 }  // namespace
@@ -623,5 +684,9 @@ bool Renderer::writePNG(const ui::View& root, const std::string& path, double sc
 }
 
 bool Renderer::isMoving(const ui::View& root) { return moving(root, 0); }
+
+foundation::TimePoint Renderer::nextMotion(const ui::View& root, foundation::TimePoint now) {
+    return nextMotionOf(root, now, 0);
+}
 
 }  // namespace display

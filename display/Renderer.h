@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "foundation/Clock.h"
 #include "ui/View.h"
 
 namespace display {
@@ -33,6 +34,12 @@ public:
     // window keeps redrawing while it does. A decelerating scroll view steps
     // on a timer of its own, and each step is a change of the view.
     static bool isMoving(const ui::View& root);
+    // When the picture under root next changes by itself, seen at now: now
+    // while something moves all the time (a timed animation, a marquee on
+    // its way), the next step of a spinning wheel (twelve a second), the end
+    // of a marquee's pause; distantFuture() when nothing will. A window
+    // draws then and sleeps in between.
+    static foundation::TimePoint nextMotion(const ui::View& root, foundation::TimePoint now);
 };
 
 }  // namespace display

@@ -92,9 +92,12 @@ public:
         return renderer_ != nullptr;
     }
 
-    // Sleeps until an event, the main loop's next timer, or work handed to
-    // the main loop (the loop's wake hook pushes an event that ends the wait);
-    // frames follow one another only while something on screen moves.
+    // Sleeps until an event, the main loop's next timer, work handed to the
+    // main loop (the loop's wake hook pushes an event that ends the wait) or
+    // the next motion on screen; draws only when something on screen changed
+    // or moved: frames follow one another only while something moves all
+    // the time, a spinning wheel is drawn at its steps, a marquee not in its
+    // pauses, and a still screen is not drawn at all.
     void loop() {
         auto main = foundation::RunLoop::main();
         const Uint32 wakeType = SDL_RegisterEvents(1);
@@ -114,16 +117,20 @@ public:
         while (running) {
             main->runUntil(foundation::AppClock::now());
             syncTextInput();
-            const bool moving = Renderer::isMoving(*window_) || shakeOffset() != 0;
-            if (dirty_ || ui::View::changeCount() != drawn || moving) {
+            const auto now = foundation::AppClock::now();
+            const auto motion = Renderer::nextMotion(*window_, now);
+            const bool moving = motion <= now || shakeOffset() != 0;
+            // The step a wheel or a marquee was to take by now has come.
+            const bool stepped = nextMotion_ <= now;
+            if (dirty_ || ui::View::changeCount() != drawn || moving || stepped) {
                 drawn = ui::View::changeCount();
                 dirty_ = false;
                 draw();
             }
+            nextMotion_ = motion;
 
-            const auto now = foundation::AppClock::now();
             auto until = main->nextFireDate();
-            if (moving) until = std::min(until, now + foundation::seconds(kFrameSeconds));
+            until = std::min(until, moving ? now + foundation::seconds(kFrameSeconds) : motion);
             SDL_Event e;
             int got;
             if (until >= foundation::distantFuture()) {
@@ -283,6 +290,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     cairo_surface_t* surface_ = nullptr;
     bool dirty_ = true;
+    // When the picture was to move next, as seen at the last frame.
+    foundation::TimePoint nextMotion_ = foundation::distantFuture();
     std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);
 };
 

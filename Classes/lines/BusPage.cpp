@@ -65,20 +65,6 @@ std::shared_ptr<ui::ScrollView> BusPage::autoList() const {
     return nullptr;
 }
 
-std::optional<Value::Array> BusPage::filterRoutes(const std::string& allBusInfo, const std::string& typed) {
-    if (allBusInfo.empty()) return std::nullopt;
-    const auto reply = net::parseJson(allBusInfo);
-    if (!reply || !reply->isDictionary()) return std::nullopt;
-    const Value& list = (*reply)["RouteList"];
-    if (!list.isArray() || list.empty()) return std::nullopt;
-    Value::Array matches;
-    for (const auto& route : list.arrayItems()) {
-        if (!route.isDictionary()) continue;
-        if (idText(route["RouteName"]).find(typed) != std::string::npos) matches.push_back(route);
-    }
-    return matches;
-}
-
 // ---- Life cycle
 
 void BusPage::loadView() {
@@ -202,9 +188,9 @@ void BusPage::textFieldChange() {
 }
 
 void BusPage::shaiXuanBus(const std::string& text) {
-    const auto matches = filterRoutes(PublicMethod::getObjectForKey("allBusInfo").stringValue(), text);
+    auto matches = lines::storedRoutesMatching(text);
     if (!matches) return;
-    initAutoList(*matches, "Route", "RouteName");
+    initAutoList(std::move(*matches), "Route", "RouteName");
 }
 
 void BusPage::shaiXuanZhanDian(const std::string& text) {
@@ -228,17 +214,17 @@ void BusPage::shaiXuanZhanDian(const std::string& text) {
 }
 
 void BusPage::zhaiDianRequestFinished(net::HttpRequest& request) {
-    const auto reply = net::parseJson(request.responseString());
+    auto reply = net::parseJson(request.responseString());
     if (!reply) return;
-    const Value::Array stations = net::records(*reply);
+    Value::Array stations = net::records(std::move(*reply));
     if (stations.empty()) return;
-    initAutoList(stations, "Station", "StationName");
+    initAutoList(lines::SuggestionRecords(std::move(stations)), "Station", "StationName");
 }
 
 void BusPage::zhaiDianRequestFailed(net::HttpRequest&) {}
 
-void BusPage::initAutoList(const Value::Array& list, const std::string& tag, const std::string& titleKey) {
-    aryAutoList_ = list;
+void BusPage::initAutoList(lines::SuggestionRecords list, const std::string& tag, const std::string& titleKey) {
+    aryAutoList_ = std::move(list);
     auto scroll = autoList();
     if (!scroll) {
         scroll = std::make_shared<ui::ScrollView>(ui::Rect{10, 40, 300, 0});
@@ -250,11 +236,12 @@ void BusPage::initAutoList(const Value::Array& list, const std::string& tag, con
         view()->bringSubviewToFront(scroll);
     }
     scroll->removeAllSubviews();
-    Value::Array shown = list;
-    if (shown.empty()) shown.push_back(Value::dictionary({{"RouteID", kNoLine}, {"RouteName", kNoLine}}));
+    // No match shows one row that opens nothing (for display only).
+    const Value noMatch = Value::dictionary({{"RouteID", kNoLine}, {"RouteName", kNoLine}});
+    const std::size_t rowCount = aryAutoList_.empty() ? 1 : aryAutoList_.size();
     auto self = sharedAs<BusPage>();
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const Value& record = shown[i];
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        const Value& record = aryAutoList_.empty() ? noMatch : aryAutoList_[i];
         std::string title = idText(record[titleKey]);
         // A station without a memo has null there: nothing is appended.
         if (tag == "Station") {
@@ -272,7 +259,7 @@ void BusPage::initAutoList(const Value::Array& list, const std::string& tag, con
         b->addTarget(self, &BusPage::gongjiaobtn, ui::ControlEvent::TouchUpInside);
         scroll->addSubview(b);
     }
-    const double rows = double(shown.size());
+    const double rows = double(rowCount);
     scroll->setContentSize({300, kSuggestionRow * rows});
     scroll->setContentOffset({0, 0});
     const double bottom = fieldBackground_->frame().y() + fieldBackground_->frame().height();

@@ -13,12 +13,11 @@
 #include <memory>
 #include <string>
 
-#include <optional>
-
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "lines/ListTabs.h"
 #include "lines/MapLocationViewController.h"
+#include "lines/RouteSuggestions.h"
 #include "net/HttpRequest.h"
 #include "services/QRScannerViewController.h"
 #include "services/SpeechDialog.h"
@@ -52,7 +51,7 @@ public:
     int xianLuOrZhanDian() const { return xianLuOrZhanDian_; }
 
     // ---- State, for the tests and the program
-    const foundation::Value::Array& aryAutoList() const { return aryAutoList_; }
+    const lines::SuggestionRecords& aryAutoList() const { return aryAutoList_; }
     const foundation::Value::Array& aryFavourite() const { return aryFavourite_; }
     const foundation::Value::Array& aryHistory() const { return aryHistory_; }
     std::shared_ptr<ui::TextField> searchField() const { return field_; }
@@ -65,11 +64,6 @@ public:
     std::shared_ptr<services::QRScannerViewController> scanner() const { return scanner_; }
     // The suggestion list, while it exists.
     std::shared_ptr<ui::ScrollView> autoList() const;
-
-    // The routes of an all-routes reply text whose RouteName contains typed
-    // (a case-sensitive, literal substring test), in list order; nothing when
-    // the text is empty, does not parse or holds no routes.
-    static std::optional<foundation::Value::Array> filterRoutes(const std::string& allBusInfo, const std::string& typed);
 
     // ---- Life cycle
     void loadView() override;
@@ -85,7 +79,7 @@ public:
     void shaiXuanZhanDian(const std::string& text);
     void zhaiDianRequestFinished(net::HttpRequest& request);
     void zhaiDianRequestFailed(net::HttpRequest& request);
-    void initAutoList(const foundation::Value::Array& list, const std::string& tag, const std::string& titleKey);
+    void initAutoList(lines::SuggestionRecords list, const std::string& tag, const std::string& titleKey);
     void removeAutoList();
     void gongjiaobtn(ui::Button& sender);
     // A tap on an empty part of the page.
@@ -129,7 +123,8 @@ private:
     void releaseFormRequest();
 
     int xianLuOrZhanDian_ = 0;
-    foundation::Value::Array aryAutoList_, aryFavourite_, aryHistory_;
+    lines::SuggestionRecords aryAutoList_;
+    foundation::Value::Array aryFavourite_, aryHistory_;
     std::shared_ptr<MapLocationViewController> locator_;
     std::shared_ptr<ui::ImageView> fieldBackground_;
     std::shared_ptr<ui::TextField> field_;

@@ -32,6 +32,13 @@ constexpr const char* kForecastKey = "shebidanglangchenzi";
 
 std::string storeKey(const std::string& routeID) { return "eachList_" + routeID; }
 
+std::shared_ptr<const Value> emptyDirection() { return std::make_shared<const Value>(Value::dictionary()); }
+
+// The stations of a shared direction, shared with it.
+std::shared_ptr<const Value::Array> stationsOf(const std::shared_ptr<const Value>& direction) {
+    return {direction, &lines::stationList(*direction)};
+}
+
 }  // namespace
 
 EachBusListPage::~EachBusListPage() {
@@ -51,8 +58,8 @@ void EachBusListPage::viewDidLoad() {
     PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, "");
     buildScreen();
     infoArray_.clear();
-    upInfoDict_ = Value::dictionary();
-    dowmInfoDict_ = Value::dictionary();
+    upInfoDict_ = emptyDirection();
+    dowmInfoDict_ = emptyDirection();
     realTimeArray_.clear();
     countMarks_.clear();
     UP_down_.clear();
@@ -154,18 +161,21 @@ void EachBusListPage::removeOverlay() {
 
 // ---- The line
 
-void EachBusListPage::requestFinished(net::HttpRequest& request) {
+void EachBusListPage::requestFinished(net::HttpRequest& request) { takeLineReply(request.responseString()); }
+
+void EachBusListPage::takeLineReply(std::string body) {
     if (closed_) return;
-    const std::string body = request.responseString();
-    const Value line = lines::routeStationData(lines::parseReply(body));
+    // The parsed reply is the page's alone: its directions move into the page.
+    Value line = lines::routeStationData(lines::parseReply(body));
+    auto segments = lines::takeSegments(line);
     // A line without directions cannot be shown either: the server does not know it.
-    if (line.isNil() || lines::segments(line).empty()) {
+    if (segments.empty()) {
         PublicMethod::setAlertInfo("该公交路线不存在", *view());
         removeOverlay();
         return;
     }
-    PublicMethod::setObject(body, storeKey(routeID_));
-    takeLine(line);
+    PublicMethod::setObject(Value(std::move(body)), storeKey(routeID_));
+    takeLine(line, std::move(segments));
     setSelectedSegment();
     if (!refresh_) {
         std::weak_ptr<EachBusListPage> weak = sharedAs<EachBusListPage>();
@@ -184,34 +194,32 @@ void EachBusListPage::requestFinished(net::HttpRequest& request) {
     removeOverlay();
 }
 
-void EachBusListPage::takeLine(const Value& line) {
+void EachBusListPage::takeLine(const Value& line, std::vector<Value> segments) {
     routeName_ = idText(line["RouteName"]);
     if (routeName_.empty()) routeName_ = title();
-    const auto segs = lines::segments(line);
-    if (segs.size() == 1) {
+    if (segments.size() == 1) {
         huanxing_ = true;
-        upInfoDict_ = segs[0];
-        dowmInfoDict_ = Value::dictionary();
+        upInfoDict_ = std::make_shared<const Value>(std::move(segments[0]));
+        dowmInfoDict_ = emptyDirection();
         tab1_->setFrame({0, 0, 300, 30});
-        tab1_->setTitle(foundation::format("开往→%@", idText(segs[0]["SegmentName"])));
+        tab1_->setTitle(foundation::format("开往→%@", idText((*upInfoDict_)["SegmentName"])));
         indicator_->setFrame({0, 0, 300, 30});
         indicator_->setImageNamed("tab_bg1.png");
         tab2_->setHidden(true);
-    } else if (segs.size() == 2) {
-        upInfoDict_ = segs[0];
-        dowmInfoDict_ = segs[1];
-        tab1_->setTitle(foundation::format("开往→%@", idText(segs[0]["SegmentName"])));
-        tab2_->setTitle(foundation::format("开往→%@", idText(segs[1]["SegmentName"])));
+    } else if (segments.size() == 2) {
+        upInfoDict_ = std::make_shared<const Value>(std::move(segments[0]));
+        dowmInfoDict_ = std::make_shared<const Value>(std::move(segments[1]));
+        tab1_->setTitle(foundation::format("开往→%@", idText((*upInfoDict_)["SegmentName"])));
+        tab2_->setTitle(foundation::format("开往→%@", idText((*dowmInfoDict_)["SegmentName"])));
     }
 }
 
 void EachBusListPage::requestFailed(net::HttpRequest&) {
     if (closed_) return;
     PublicMethod::setAlertInfo("网络连接不畅", *view());
-    const Value stored = PublicMethod::getObjectForKey(storeKey(routeID_));
-    const Value line = lines::routeStationData(lines::parseReply(stored.stringValue()));
-    if (!line.isNil() && !lines::segments(line).empty()) {
-        takeLine(line);
+    Value line = lines::routeStationData(lines::parseReply(PublicMethod::getObjectForKey(storeKey(routeID_)).stringValue()));
+    if (auto segments = lines::takeSegments(line); !segments.empty()) {
+        takeLine(line, std::move(segments));
         setSelectedSegment();
     } else {
         PublicMethod::setAlertInfo("暂无缓存数据", *view());
@@ -220,22 +228,23 @@ void EachBusListPage::requestFailed(net::HttpRequest&) {
 }
 
 void EachBusListPage::setSelectedSegment() {
-    const std::string upID = idText(upInfoDict_["SegmentID"]);
+    const std::string upID = idText((*upInfoDict_)["SegmentID"]);
     const bool preferUp = segmentID_.empty() || segmentID_ == upID;
     std::optional<int> open;
     bool up = preferUp;
     if (!showid_.empty()) {
-        if (int i = lines::stationPosition(upInfoDict_, showid_); i >= 0) {
+        if (int i = lines::stationPosition(*upInfoDict_, showid_); i >= 0) {
             open = i;
             up = true;
-        } else if (int j = lines::stationPosition(dowmInfoDict_, showid_); j >= 0) {
+        } else if (int j = lines::stationPosition(*dowmInfoDict_, showid_); j >= 0) {
             open = j;
             up = false;
         }
     }
     if (huanxing_) up = true;
 
-    const Value& dir = up ? upInfoDict_ : dowmInfoDict_;
+    const std::shared_ptr<const Value>& shown = up ? upInfoDict_ : dowmInfoDict_;
+    const Value& dir = *shown;
     UP_down_ = up ? "上行" : "下行";
     segmentID_ = idText(dir["SegmentID"]);
     segmentName_ = idText(dir["SegmentName"]);
@@ -248,7 +257,7 @@ void EachBusListPage::setSelectedSegment() {
     shiftLabel_->setText(idText(dir["FirtLastShiftInfo"]));
     fareLabel_->setText(idText(dir["RoutePrice"]));
 
-    infoArray_ = QQList::build(lines::stationList(dir), "StationName", open);
+    infoArray_ = QQList::build(stationsOf(shown), "StationName", open);
     table_->reloadData();
     if (open) scrollToStation(*open);
 }
@@ -266,13 +275,13 @@ void EachBusListPage::tabBtnPressed(ui::Button& sender) {
     showid_.clear();
     std::string next;
     if (sender.tag() == 3) {
-        if (dowmInfoDict_.empty()) {
+        if (dowmInfoDict_->empty()) {
             PublicMethod::setAlertInfo("环行路线暂无下行", *view());
             return;
         }
-        next = idText(dowmInfoDict_["SegmentID"]);
+        next = idText((*dowmInfoDict_)["SegmentID"]);
     } else {
-        next = idText(upInfoDict_["SegmentID"]);
+        next = idText((*upInfoDict_)["SegmentID"]);
     }
     // The counts on screen belong to the direction they were asked for: a
     // real change of direction starts without them.
@@ -389,7 +398,7 @@ std::shared_ptr<ui::TableViewCell> EachBusListPage::cellForRow(ui::TableView& ta
     panel->subCates = station;
     panel->routeID = routeID_;
     panel->setTitle(title());
-    const Value& dir = UP_down_ == "上行" ? upInfoDict_ : dowmInfoDict_;
+    const Value& dir = UP_down_ == "上行" ? *upInfoDict_ : *dowmInfoDict_;
     panel->stopStation = idText(dir["SegmentName"]);
     panel->delegate = std::static_pointer_cast<lookImageDelegate>(sharedAs<EachBusListPage>());
     panel->sub_responseString = PublicMethod::getObjectForKey(kForecastKey).stringValue();
@@ -523,8 +532,8 @@ std::string EachBusListPage::shareText() const {
         }
         return joined;
     };
-    std::string text = routeName_ + " 经过站点：" + names(upInfoDict_);
-    if (dowmInfoDict_["StationList"].isArray()) text += "；" + names(dowmInfoDict_);
+    std::string text = routeName_ + " 经过站点：" + names(*upInfoDict_);
+    if ((*dowmInfoDict_)["StationList"].isArray()) text += "；" + names(*dowmInfoDict_);
     return text + "。";
 }
 

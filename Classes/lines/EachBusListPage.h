@@ -56,8 +56,8 @@ public:
 
     // ---- State
     const std::string& routeName() const { return routeName_; }
-    const foundation::Value& upInfoDict() const { return upInfoDict_; }
-    const foundation::Value& dowmInfoDict() const { return dowmInfoDict_; }
+    const foundation::Value& upInfoDict() const { return *upInfoDict_; }
+    const foundation::Value& dowmInfoDict() const { return *dowmInfoDict_; }
     bool huanxing() const { return huanxing_; }
     const std::string& UP_down() const { return UP_down_; }
     const std::vector<std::shared_ptr<QQList>>& infoArray() const { return infoArray_; }
@@ -80,6 +80,9 @@ public:
 
     // ---- Line and counts
     void requestFinished(net::HttpRequest& request);
+    // A line reply body: what the line request's reply does to the page (the
+    // handler above passes its body here).
+    void takeLineReply(std::string body);
     void requestFailed(net::HttpRequest& request);
     void setSelectedSegment();
     void tabBtnPressed(ui::Button& sender);
@@ -117,8 +120,9 @@ public:
 
 private:
     void buildScreen();
-    // Steps shared by the line reply and the fall-back: name and directions.
-    void takeLine(const foundation::Value& line);
+    // Steps shared by the line reply and the fall-back: name and directions
+    // (at least one, moved in from the parsed reply).
+    void takeLine(const foundation::Value& line, std::vector<foundation::Value> segments);
     // The one-line forecast request of a station, synchronous; its body is
     // stored under "shebidanglangchenzi" (removed when it failed).
     void fetchForecasts(const std::string& stationID);
@@ -129,8 +133,12 @@ private:
 
     std::string showTitle_, showid_, routeID_, segmentID_, segmentName_;
     std::string routeName_;
-    foundation::Value upInfoDict_ = foundation::Value::dictionary();
-    foundation::Value dowmInfoDict_ = foundation::Value::dictionary();
+    // The two directions, read-only from the reply on: the section models
+    // and the line map share their records instead of copying them.
+    std::shared_ptr<const foundation::Value> upInfoDict_ =
+        std::make_shared<const foundation::Value>(foundation::Value::dictionary());
+    std::shared_ptr<const foundation::Value> dowmInfoDict_ =
+        std::make_shared<const foundation::Value>(foundation::Value::dictionary());
     bool huanxing_ = false;
     std::string UP_down_;
     std::vector<std::shared_ptr<QQList>> infoArray_;

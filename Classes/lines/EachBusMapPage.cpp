@@ -1,6 +1,7 @@
 #include "lines/EachBusMapPage.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "foundation/Dispatch.h"
@@ -92,8 +93,8 @@ void EachBusMapPage::viewDidLoad() {
     realTimeArray_.clear();
     rememberedTitle_ = title();
     buildScreen();
-    infoArray_.clear();
-    updownBrokenlineDict_ = Value::dictionary();
+    infoArray_ = std::make_shared<const Value::Array>();
+    drawnBrokenline_.reset();
     brokenlineArray_.clear();
 
     std::weak_ptr<EachBusMapPage> weak = sharedAs<EachBusMapPage>();
@@ -183,10 +184,12 @@ void EachBusMapPage::getRequestAPI() {
 
 void EachBusMapPage::requestFinished(net::HttpRequest& request) {
     if (closed_) return;
-    const Value reply = lines::parseReply(request.responseString());
+    Value reply = lines::parseReply(request.responseString());
     // Anything but a list brings no shape: the stretches are drawn straight.
     if (reply.isArray()) {
-        for (const auto& entry : reply.arrayItems()) brokenlineArray_.push_back(entry);
+        auto& entries = reply.mutableArray();
+        brokenlineArray_.insert(brokenlineArray_.end(), std::make_move_iterator(entries.begin()),
+                                std::make_move_iterator(entries.end()));
     }
     Revise(0);
     removeOverlay();
@@ -205,16 +208,21 @@ std::shared_ptr<mapkit::MBAnnotation> EachBusMapPage::makeMarker(int zLevel, Map
     return m;
 }
 
+const Value& EachBusMapPage::updownBrokenline_dict() const {
+    static const Value none = Value::dictionary();
+    return drawnBrokenline_ ? entryAt(brokenlineArray_, *drawnBrokenline_) : none;
+}
+
 void EachBusMapPage::Revise(int) {
     if (closed_ || !mapView_) return;
     const bool down = downUp_ == "下行";
-    if (down && dowmInfoDict_.empty()) {
+    if (down && dowmInfoDict_->empty()) {
         PublicMethod::setAlertInfo("环行路线暂无下行", *view());
         return;
     }
-    const Value& dir = down ? dowmInfoDict_ : upInfoDict_;
-    infoArray_ = lines::stationList(dir);
-    updownBrokenlineDict_ = entryAt(brokenlineArray_, down ? 1 : 0);
+    const std::shared_ptr<const Value>& dir = down ? dowmInfoDict_ : upInfoDict_;
+    infoArray_ = std::shared_ptr<const Value::Array>(dir, &lines::stationList(*dir));
+    drawnBrokenline_ = down ? 1 : 0;
     setTitle(rememberedTitle_);
 
     for (const auto& a : mapView_->annotations()) mapView_->removeAnnotation(a);
@@ -222,26 +230,27 @@ void EachBusMapPage::Revise(int) {
     busMarkers_.clear();
     stationMarkers_.clear();
 
-    const std::size_t n = infoArray_.size();
+    const Value::Array& stations = *infoArray_;
+    const std::size_t n = stations.size();
     if (n > 0) {
-        auto start = makeMarker(1, stationPoint(infoArray_.front()), mapkit::MBIcon::kStart);
+        auto start = makeMarker(1, stationPoint(stations.front()), mapkit::MBIcon::kStart);
         start->setTitle("起点");
         start->setIconText("", 0xFF000000u, {0, 0});
         start->setIconTextSize(5);
         mapView_->addAnnotation(start);
-        auto end = makeMarker(2, stationPoint(infoArray_.back()), mapkit::MBIcon::kEnd);
+        auto end = makeMarker(2, stationPoint(stations.back()), mapkit::MBIcon::kEnd);
         end->setTitle("终点");
         end->setIconText("", 0xFF000000u, {0, 0});
         end->setIconTextSize(5);
         mapView_->addAnnotation(end);
     }
 
-    const Value& stretchValue = updownBrokenlineDict_["StaLl"];
+    const Value& stretchValue = updownBrokenline_dict()["StaLl"];
     const Value::Array empty;
     const Value::Array& stretches = stretchValue.isArray() ? stretchValue.arrayItems() : empty;
     std::size_t j = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Value& station = infoArray_[i];
+        const Value& station = stations[i];
         const std::string name = idText(station["StationName"]);
         const std::string id = idText(station["StationID"]);
         auto marker = makeMarker(2, stationPoint(station), mapkit::MBIcon::kStation);
@@ -272,7 +281,7 @@ void EachBusMapPage::Revise(int) {
                 shape = idText(stretches[j]["LineStr"]);
                 ++j;
             }
-            addStretch(station, infoArray_[i + 1], shape, id);
+            addStretch(station, stations[i + 1], shape, id);
         }
     }
 
@@ -324,11 +333,11 @@ void EachBusMapPage::sendLiveRequest(bool force) {
     if (closed_) return;
     if (!force && isFished_ == 1 && (!formRequest_ || !formRequest_->isFinished())) return;
     if (downUp_ == "下行") {
-        segmentid_ = idText(dowmInfoDict_["SegmentID"]);
+        segmentid_ = idText((*dowmInfoDict_)["SegmentID"]);
     } else {
         // Any direction but the down one is drawn as the up direction, and
         // its buses are asked for.
-        segmentid_ = idText(upInfoDict_["SegmentID"]);
+        segmentid_ = idText((*upInfoDict_)["SegmentID"]);
     }
     releaseLiveRequest();
     const std::string url = foundation::format("%@RouteID=%@&Segmentid=%@", PublicMethod::getLuMapRealTimequery(),
@@ -392,7 +401,7 @@ void EachBusMapPage::requestFailed1(net::HttpRequest&) {
 void EachBusMapPage::rightBtnPressed(ui::Button&) {
     if (downUp_ == "上行") {
         // A line with one direction keeps its drawing, its button and its buses.
-        if (dowmInfoDict_.empty()) {
+        if (dowmInfoDict_->empty()) {
             PublicMethod::setAlertInfo("环行路线暂无下行", *view());
             return;
         }

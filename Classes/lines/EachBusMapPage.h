@@ -46,21 +46,24 @@ public:
     ~EachBusMapPage() override;
 
     // ---- Inputs
-    void setUpInfoDict(const foundation::Value& v) { upInfoDict_ = v; }
-    void setDowmInfoDict(const foundation::Value& v) { dowmInfoDict_ = v; }
+    void setUpInfoDict(foundation::Value v) { upInfoDict_ = std::make_shared<const foundation::Value>(std::move(v)); }
+    void setDowmInfoDict(foundation::Value v) { dowmInfoDict_ = std::make_shared<const foundation::Value>(std::move(v)); }
+    // The opener's own directions, shared read-only rather than copied.
+    void setUpInfoDict(std::shared_ptr<const foundation::Value> v) { if (v) upInfoDict_ = std::move(v); }
+    void setDowmInfoDict(std::shared_ptr<const foundation::Value> v) { if (v) dowmInfoDict_ = std::move(v); }
     void setRouteID(const std::string& v) { routeID_ = v; }
     void setDownUp(const std::string& v) { downUp_ = v; }
     void setSelectTitle(const std::string& v) { selectTitle_ = v; }
-    const foundation::Value& upInfoDict() const { return upInfoDict_; }
-    const foundation::Value& dowmInfoDict() const { return dowmInfoDict_; }
+    const foundation::Value& upInfoDict() const { return *upInfoDict_; }
+    const foundation::Value& dowmInfoDict() const { return *dowmInfoDict_; }
     const std::string& routeID() const { return routeID_; }
     const std::string& downUp() const { return downUp_; }
     const std::string& selectTitle() const { return selectTitle_; }
 
     // ---- State
-    const foundation::Value::Array& infoArray() const { return infoArray_; }
+    const foundation::Value::Array& infoArray() const { return *infoArray_; }
     const foundation::Value::Array& Brokenline_array() const { return brokenlineArray_; }
-    const foundation::Value& updownBrokenline_dict() const { return updownBrokenlineDict_; }
+    const foundation::Value& updownBrokenline_dict() const;
     const std::string& Segmentid() const { return segmentid_; }
     const foundation::Value::Array& realTimeArray() const { return realTimeArray_; }
     std::shared_ptr<net::HttpRequest> formRequest() const { return formRequest_; }
@@ -111,13 +114,17 @@ private:
                     const std::string& stationID);
     std::shared_ptr<mapkit::MBAnnotation> makeMarker(int zLevel, mapkit::MapPoint pos, int icon) const;
 
-    foundation::Value upInfoDict_ = foundation::Value::dictionary();
-    foundation::Value dowmInfoDict_ = foundation::Value::dictionary();
+    std::shared_ptr<const foundation::Value> upInfoDict_ =
+        std::make_shared<const foundation::Value>(foundation::Value::dictionary());
+    std::shared_ptr<const foundation::Value> dowmInfoDict_ =
+        std::make_shared<const foundation::Value>(foundation::Value::dictionary());
     std::string routeID_, downUp_, selectTitle_;
 
-    foundation::Value::Array infoArray_;
+    // The stations of the direction drawn, shared with it; the geometry
+    // reply's entries, moved in; which of them the drawing follows.
+    std::shared_ptr<const foundation::Value::Array> infoArray_ = std::make_shared<const foundation::Value::Array>();
     foundation::Value::Array brokenlineArray_;
-    foundation::Value updownBrokenlineDict_ = foundation::Value::dictionary();
+    std::optional<std::size_t> drawnBrokenline_;
     std::string segmentid_;
     foundation::Value::Array realTimeArray_;
     std::shared_ptr<net::HttpRequest> geometryRequest_;

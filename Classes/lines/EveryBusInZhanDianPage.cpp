@@ -170,8 +170,8 @@ void EveryBusInZhanDianPage::requestFinished(net::HttpRequest& request) {
         }
         return;
     }
-    const Value reply = lines::parseReply(body);
-    const auto& list = items(reply);
+    // The reply is ours alone: its records move into the sections.
+    Value::Array list = net::records(lines::parseReply(body));
     if (list.empty()) {
         PublicMethod::setAlertInfo(kNoLines, *view());
     } else {
@@ -185,7 +185,7 @@ void EveryBusInZhanDianPage::requestFinished(net::HttpRequest& request) {
         foundation::logf("---%@", carried);
         std::optional<int> open;
         if (!carried.empty()) open = int(lines::intOf(Value(carried)));
-        infoArray_ = QQList::build(list, "EndStaInfo", open);
+        infoArray_ = QQList::build(std::make_shared<const Value::Array>(std::move(list)), "EndStaInfo", open);
         table_->reloadData();
     }
     removeOverlay();

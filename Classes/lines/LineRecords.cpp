@@ -22,16 +22,17 @@ std::string idText(const Value& v) {
 
 std::int64_t intOf(const Value& v) { return v.intValue(); }
 
-Value routeStationData(const Value& reply) {
+Value routeStationData(Value reply) {
     if (!reply.isArray() || reply.empty() || !reply[0].isDictionary()) return {};
-    return reply[0];
+    return std::move(reply.mutableArray()[0]);
 }
 
-std::vector<Value> segments(const Value& line) {
+std::vector<Value> takeSegments(Value& line) {
     std::vector<Value> result;
-    for (const auto& s : line["SegmentList"].arrayItems()) {
+    if (!line.isDictionary() || !line["SegmentList"].isArray()) return result;
+    for (auto& s : line.mutableDictionary()["SegmentList"].mutableArray()) {
         if (result.size() == 2) break;
-        result.push_back(s);
+        result.push_back(std::move(s));
     }
     return result;
 }

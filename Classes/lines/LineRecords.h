@@ -36,11 +36,12 @@ std::int64_t intOf(const Value& v);
 // ---- "Require_RouteStatData" (RouteStationData)
 
 // Element 0 of the reply when it is a non-empty array whose first element is
-// a record; nil otherwise (the server does not know the line).
-Value routeStationData(const Value& reply);
-// The line's directions: SegmentList entries 0 and 1 (a loop line has one);
-// further entries are ignored.
-std::vector<Value> segments(const Value& line);
+// a record; nil otherwise (the server does not know the line). The record is
+// moved out of the reply, not copied.
+Value routeStationData(Value reply);
+// The line's directions, moved out of its record: SegmentList entries 0 and
+// 1 (a loop line has one); further entries are ignored.
+std::vector<Value> takeSegments(Value& line);
 // The stations of a direction in travel order (empty when absent).
 const Value::Array& stationList(const Value& segment);
 // The position of the first station whose StationID equals stationID, or -1.

@@ -90,6 +90,16 @@ void FirstPageViewController::viewDidLoad() {
     }
 }
 
+void FirstPageViewController::viewWillAppear(bool animated) {
+    BasePage::viewWillAppear(animated);
+    if (pager_) pager_->startAnimation(true);
+}
+
+void FirstPageViewController::viewWillDisappear(bool animated) {
+    BasePage::viewWillDisappear(animated);
+    if (pager_) pager_->startAnimation(false);
+}
+
 void FirstPageViewController::viewDidClose() {
     if (pager_) pager_->startAnimation(false);
     if (request_) {

@@ -1,7 +1,9 @@
 #pragma once
 
 // The home page: the title bar, a pager of four pictures and eleven function
-// buttons (tags 100-110) that open the main pages of the app.
+// buttons (tags 100-110) that open the main pages of the app. The pager's
+// timer is paused while a page covers the home page: back on screen, it
+// shows the picture it showed and turns on every 2 seconds from then.
 
 #include <memory>
 
@@ -18,7 +20,13 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // The picture pager turns its pages only while the page is on screen.
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void viewDidClose() override;
+
+    // The picture pager, once the view has loaded.
+    std::shared_ptr<ADView> pager() const { return pager_; }
 
     void btnAction(ui::Button& sender);
 

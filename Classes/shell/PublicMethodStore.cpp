@@ -122,7 +122,9 @@ Value routeEntry(const std::string& name, const std::string& routeID, const std:
 
 // ---- Store wrapper
 
-void setObject(const Value& value, const std::string& key) { foundation::UserDefaults::standard()->setObject(value, key); }
+void setObject(Value value, const std::string& key) {
+    foundation::UserDefaults::standard()->setObject(std::move(value), key);
+}
 
 Value getObjectForKey(const std::string& key) { return foundation::UserDefaults::standard()->objectForKey(key); }
 

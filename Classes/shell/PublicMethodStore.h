@@ -21,7 +21,7 @@ namespace PublicMethod {
 // ---- Store wrapper
 
 // Writes value under key and saves; nil removes the key.
-void setObject(const foundation::Value& value, const std::string& key);
+void setObject(foundation::Value value, const std::string& key);
 // The stored value, or nil.
 foundation::Value getObjectForKey(const std::string& key);
 // Removes key (when present) and saves.

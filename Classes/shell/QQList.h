@@ -4,9 +4,10 @@
 // sections open one at a time (the line detail: one per station; the station
 // board: one per line at the station). The page owns the table logic; the
 // model holds the section's index and title, whether it is open (its row
-// count: 1 while open, 0 while closed), the index path of its one row, and a
-// copy of the record it shows. The person list of the family is left out:
-// nothing ever filled or read it.
+// count: 1 while open, 0 while closed), the index path of its one row, and
+// the record it shows, shared read-only with the list it came from (which no
+// one can change, whatever the page does with its reply later). The person
+// list of the family is left out: nothing ever filled or read it.
 
 #include <atomic>
 #include <cstdint>
@@ -38,17 +39,17 @@ public:
     void setOpened(bool on) { opened_.store(on); }
     const std::vector<ui::IndexPath>& indexPaths() const { return indexPaths_; }
     void setIndexPaths(std::vector<ui::IndexPath> paths) { indexPaths_ = std::move(paths); }
-    // The record the section shows (a copy, whatever the page does with its reply later).
-    const foundation::Value& busInfoArray() const { return record_; }
-    void setBusInfoArray(foundation::Value record) { record_ = std::move(record); }
+    // The record the section shows (an empty record until one is set).
+    const foundation::Value& busInfoArray() const;
+    void setBusInfoArray(std::shared_ptr<const foundation::Value> record) { record_ = std::move(record); }
 
     // The sections of a reply's records, in order: section i titled by the
-    // record's field titleKey, open only when i is openSection.
-    static std::vector<std::shared_ptr<QQList>> build(const foundation::Value::Array& records,
+    // record's field titleKey, showing records[i], open only when i is openSection.
+    static std::vector<std::shared_ptr<QQList>> build(const std::shared_ptr<const foundation::Value::Array>& records,
                                                       const std::string& titleKey, std::optional<int> openSection);
 
 private:
     std::atomic<bool> opened_{false};
     std::vector<ui::IndexPath> indexPaths_;
-    foundation::Value record_ = foundation::Value::dictionary();
+    std::shared_ptr<const foundation::Value> record_;
 };

@@ -1,10 +1,13 @@
 #include "UserDefaults.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <sstream>
 #include <unistd.h>
 
@@ -15,20 +18,70 @@ namespace foundation {
 
 namespace {
 
-// File layout: magic, then one encoded value (the top dictionary), then an
-// FNV-1a hash of the value's bytes so that a torn or damaged file is noticed.
-constexpr char kMagic[] = "KLBSTORE1\n";
-constexpr std::size_t kMagicSize = sizeof kMagic - 1;
+namespace fs = std::filesystem;
 
-enum Tag : unsigned char { Null = 1, False = 2, True = 3, Integer = 4, Real = 5, Text = 6, Array = 7, Dictionary = 8 };
+// The store file: a magic line, one encoded value (the top dictionary), then
+// a hash of the value's bytes, so that a torn or damaged file is noticed.
+// The first form holds every value in itself and hashes byte by byte
+// (FNV-1a); the present one may name, for a key, a value file beside it
+// instead of holding its value, and hashes eight bytes at a time (large
+// values are hashed on every change of them). A value file: its own magic
+// line, the encoded value and its hash.
+constexpr char kMagicOne[] = "KLBSTORE1\n";
+constexpr char kMagic[] = "KLBSTORE2\n";
+constexpr char kValueMagic[] = "KLBVALUE1\n";
+constexpr std::size_t kMagicSize = sizeof kMagic - 1;
+static_assert(sizeof kMagicOne == sizeof kMagic && sizeof kValueMagic == sizeof kMagic);
+
+// Value files are named after the store file, this word and 16 hex digits.
+constexpr char kValueWord[] = ".value-";
+constexpr std::size_t kValueIdDigits = 16;
+
+enum Tag : unsigned char {
+    Null = 1,
+    False = 2,
+    True = 3,
+    Integer = 4,
+    Real = 5,
+    Text = 6,
+    Array = 7,
+    Dictionary = 8,
+    // Under the top dictionary only: the value lies in a value file (name, its length, the hash of its value).
+    ValueFile = 9,
+};
+
+constexpr std::uint64_t kFnvBasis = 1469598103934665603ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 
 std::uint64_t fnv1a(std::string_view bytes) {
-    std::uint64_t h = 1469598103934665603ull;
+    std::uint64_t h = kFnvBasis;
     for (unsigned char c : bytes) {
         h ^= c;
-        h *= 1099511628211ull;
+        h *= kFnvPrime;
     }
     return h;
+}
+
+// FNV-1a over little-endian 64-bit words, then the last bytes one by one.
+std::uint64_t wordHash(std::string_view bytes) {
+    std::uint64_t h = kFnvBasis;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        for (int b = 7; b >= 0; --b) word = (word << 8) | static_cast<unsigned char>(bytes[i + std::size_t(b)]);
+        h ^= word;
+        h *= kFnvPrime;
+        h ^= h >> 32;
+    }
+    for (; i < bytes.size(); ++i) {
+        h ^= static_cast<unsigned char>(bytes[i]);
+        h *= kFnvPrime;
+    }
+    return h;
+}
+
+std::uint64_t hashFor(const char* magic, std::string_view bytes) {
+    return std::strcmp(magic, kMagicOne) == 0 ? fnv1a(bytes) : wordHash(bytes);
 }
 
 void putU32(std::string& out, std::uint32_t n) {
@@ -39,7 +92,7 @@ void putU64(std::string& out, std::uint64_t n) {
     for (int i = 0; i < 8; ++i) out += char((n >> (8 * i)) & 0xFF);
 }
 
-void putText(std::string& out, const std::string& s) {
+void putText(std::string& out, std::string_view s) {
     putU32(out, std::uint32_t(s.size()));
     out += s;
 }
@@ -79,6 +132,12 @@ void encodeValue(const Value& v, std::string& out) {
         }
         break;
     }
+}
+
+std::string encoded(const Value& v) {
+    std::string out;
+    encodeValue(v, out);
+    return out;
 }
 
 struct Reader {
@@ -165,30 +224,148 @@ struct Reader {
     }
 };
 
+// The payload of a file of the given magic (the bytes between the magic and
+// the hash), when the file is whole; otherwise false.
+bool payloadOf(std::string_view bytes, const char* magic, std::string_view& payload, std::uint64_t& hash) {
+    if (bytes.size() < kMagicSize + 8 || bytes.compare(0, kMagicSize, magic) != 0) return false;
+    payload = bytes.substr(kMagicSize, bytes.size() - kMagicSize - 8);
+    Reader hashReader{bytes.substr(bytes.size() - 8)};
+    return hashReader.u64(hash) && hash == hashFor(magic, payload);
+}
+
+// A value file named by a store file.
+struct ValueFileRef {
+    std::string name;
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;
+};
+
+// One key of a store file as read: its value, or the value file that holds it.
+struct ReadEntry {
+    std::string key;
+    Value value;
+    std::string_view bytes;  // the value's bytes in the store file (inline values)
+    bool inFile = false;
+    ValueFileRef file;
+};
+
+// The keys of a store file of either form; false when it is damaged.
+bool readStoreFile(std::string_view bytes, std::vector<ReadEntry>& entries) {
+    std::string_view payload;
+    std::uint64_t hash;
+    const bool one = payloadOf(bytes, kMagicOne, payload, hash);
+    if (!one && !payloadOf(bytes, kMagic, payload, hash)) return false;
+    Reader reader{payload};
+    std::uint32_t n;
+    if (reader.pos >= payload.size() || static_cast<unsigned char>(payload[reader.pos++]) != Dictionary ||
+        !reader.u32(n)) {
+        return false;
+    }
+    std::map<std::string, std::size_t, std::less<>> seen;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        ReadEntry e;
+        if (!reader.text(e.key)) return false;
+        const std::size_t start = reader.pos;
+        if (!one && reader.pos < payload.size() && static_cast<unsigned char>(payload[reader.pos]) == ValueFile) {
+            ++reader.pos;
+            e.inFile = true;
+            if (!reader.text(e.file.name) || !reader.u64(e.file.size) || !reader.u64(e.file.hash)) return false;
+        } else if (!reader.value(e.value, 1)) {
+            return false;
+        }
+        e.bytes = payload.substr(start, reader.pos - start);
+        // A key written twice keeps its last value, as a dictionary would.
+        if (auto it = seen.find(e.key); it != seen.end()) {
+            entries[it->second] = std::move(e);
+        } else {
+            seen.emplace(e.key, entries.size());
+            entries.push_back(std::move(e));
+        }
+    }
+    return reader.pos == payload.size();
+}
+
+std::string valuePrefix(const std::string& storePath) { return fs::path(storePath).filename().string() + kValueWord; }
+
+// Whether name is a value file name of the store: the prefix and 16 lower-case hex digits, nothing else.
+bool isValueFileName(const std::string& storePath, const std::string& name) {
+    const std::string prefix = valuePrefix(storePath);
+    if (name.size() != prefix.size() + kValueIdDigits || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::string folder = fs::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+std::string readWholeFile(const std::string& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    ok = bool(in);
+    if (!in) return {};
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// The value a store file names, from its value file; false when the file is
+// missing, is not the one named or is damaged.
+bool readValueFile(const std::string& storePath, const ValueFileRef& ref, Value& out) {
+    if (!isValueFileName(storePath, ref.name)) return false;
+    bool ok;
+    const std::string bytes = readWholeFile((fs::path(folderOf(storePath)) / ref.name).string(), ok);
+    if (!ok || bytes.size() != ref.size) return false;
+    std::string_view payload;
+    std::uint64_t hash;
+    if (!payloadOf(bytes, kValueMagic, payload, hash) || hash != ref.hash) return false;
+    Reader reader{payload};
+    return reader.value(out, 1) && reader.pos == payload.size();
+}
+
 std::string errnoText() { return std::strerror(errno); }
 
+void syncFolder(const std::string& folder) {
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+// Writes the pieces to fd whole and syncs them; false (with error) otherwise.
+bool writeAndSync(int fd, std::initializer_list<std::string_view> pieces, const std::string& name, std::string& error) {
+    for (std::string_view piece : pieces) {
+        std::size_t written = 0;
+        while (written < piece.size()) {
+            const ssize_t n = ::write(fd, piece.data() + written, piece.size() - written);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error = "cannot write " + name + ": " + errnoText();
+                return false;
+            }
+            written += std::size_t(n);
+        }
+    }
+    if (::fsync(fd) != 0) {
+        error = "cannot sync " + name + ": " + errnoText();
+        return false;
+    }
+    return true;
+}
+
 // Writes bytes to path through a synced temporary file and a rename.
-bool writeWhole(const std::string& path, const std::string& bytes, std::string& error) {
+bool writeWhole(const std::string& path, std::initializer_list<std::string_view> pieces, std::string& error) {
     const std::string tmp = path + ".tmp";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = "cannot open " + tmp + ": " + errnoText();
         return false;
     }
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "cannot write " + tmp + ": " + errnoText();
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        written += std::size_t(n);
-    }
-    if (::fsync(fd) != 0) {
-        error = "cannot sync " + tmp + ": " + errnoText();
+    if (!writeAndSync(fd, pieces, tmp, error)) {
         ::close(fd);
         ::unlink(tmp.c_str());
         return false;
@@ -199,13 +376,30 @@ bool writeWhole(const std::string& path, const std::string& bytes, std::string& 
         ::unlink(tmp.c_str());
         return false;
     }
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    syncFolder(folderOf(path));
     return true;
+}
+
+// A name for a new value file that no file has yet.
+std::string freshValueFileName(const std::string& storePath) {
+    static std::mt19937_64 random{std::random_device{}()};
+    static std::mutex randomMutex;
+    std::uint64_t n;
+    {
+        std::lock_guard lock(randomMutex);
+        n = random();
+    }
+    char digits[kValueIdDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(n));
+    return valuePrefix(storePath) + digits;
+}
+
+// The first name of the form base + ".damaged-N" that no file has.
+std::string asideName(const std::string& base) {
+    for (int n = 1;; ++n) {
+        std::string aside = base + ".damaged-" + std::to_string(n);
+        if (!fs::exists(aside)) return aside;
+    }
 }
 
 std::mutex gStandardMutex;
@@ -214,28 +408,42 @@ std::shared_ptr<UserDefaults> gStandard;
 }  // namespace
 
 std::string UserDefaults::encode(const Value& dictionary) {
-    std::string payload;
-    encodeValue(dictionary.isDictionary() ? dictionary : Value(Value::Dictionary{}), payload);
+    std::string payload = encoded(dictionary.isDictionary() ? dictionary : Value(Value::Dictionary{}));
     std::string out(kMagic, kMagicSize);
     out += payload;
-    putU64(out, fnv1a(payload));
+    putU64(out, wordHash(payload));
     return out;
 }
 
 Value UserDefaults::decode(const std::string& bytes) {
-    if (bytes.size() < kMagicSize + 8 || bytes.compare(0, kMagicSize, kMagic) != 0) return {};
-    const std::string_view payload(bytes.data() + kMagicSize, bytes.size() - kMagicSize - 8);
-    Reader hashReader{std::string_view(bytes).substr(bytes.size() - 8)};
-    std::uint64_t hash;
-    if (!hashReader.u64(hash) || hash != fnv1a(payload)) return {};
-    Reader reader{payload};
-    Value v;
-    if (!reader.value(v, 0) || reader.pos != payload.size() || !v.isDictionary()) return {};
-    return v;
+    std::vector<ReadEntry> entries;
+    if (!readStoreFile(bytes, entries)) return {};
+    Value::Dictionary values;
+    for (auto& e : entries) {
+        if (e.inFile) return {};  // not a store that holds its values in itself
+        values.insert_or_assign(std::move(e.key), std::move(e.value));
+    }
+    return Value(std::move(values));
+}
+
+Value UserDefaults::read(const std::string& path, std::vector<std::string>* damagedKeys) {
+    bool ok;
+    const std::string bytes = readWholeFile(path, ok);
+    std::vector<ReadEntry> entries;
+    if (!ok || !readStoreFile(bytes, entries)) return {};
+    Value::Dictionary values;
+    for (auto& e : entries) {
+        if (e.inFile && !readValueFile(path, e.file, e.value)) {
+            if (damagedKeys) damagedKeys->push_back(e.key);
+            continue;
+        }
+        values.insert_or_assign(std::move(e.key), std::move(e.value));
+    }
+    return Value(std::move(values));
 }
 
 std::string UserDefaults::pathIn(const std::string& libraryFolder) {
-    return (std::filesystem::path(libraryFolder) / "Preferences" / "kelanbus.store").string();
+    return (fs::path(libraryFolder) / "Preferences" / "kelanbus.store").string();
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
@@ -243,7 +451,7 @@ std::shared_ptr<UserDefaults> UserDefaults::standard() {
     if (!gStandard) {
         const std::string path = pathIn(AppFolders::library());
         std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        fs::create_directories(fs::path(path).parent_path(), ec);
         gStandard = std::make_shared<UserDefaults>(path);
     }
     return gStandard;
@@ -257,30 +465,76 @@ void UserDefaults::resetStandard() {
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), values_(Value::Dictionary{}) { load(); }
 
 void UserDefaults::load() {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;  // no store yet
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string bytes = buffer.str();
-    Value v = decode(bytes);
-    if (v.isDictionary()) {
-        values_ = std::move(v);
-        return;
-    }
-    // Keep the damaged file for inspection and start empty.
-    std::string aside;
-    for (int n = 1;; ++n) {
-        aside = path_ + ".damaged-" + std::to_string(n);
-        if (!std::filesystem::exists(aside)) break;
-    }
+    const std::string folder = folderOf(path_);
+    // The value files beside the store, by name.
+    std::set<std::string> present;
     std::error_code ec;
-    std::filesystem::rename(path_, aside, ec);
-    if (ec) {
-        log("the settings store " + path_ + " could not be read and could not be moved aside (" + ec.message() +
-            "); starting with an empty store");
-    } else {
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (isValueFileName(path_, name)) present.insert(name);
+    }
+
+    bool ok;
+    const std::string bytes = readWholeFile(path_, ok);
+    std::vector<ReadEntry> entries;
+    if (ok && !readStoreFile(bytes, entries)) {
+        // Keep the damaged file, and the value files it may name, for
+        // inspection under one new name, and start empty.
+        const std::string aside = asideName(path_);
+        fs::rename(path_, aside, ec);
+        if (ec) {
+            log("the settings store " + path_ + " could not be read and could not be moved aside (" + ec.message() +
+                "); starting with an empty store");
+            return;
+        }
+        const std::string asidePrefix = fs::path(aside).filename().string() + kValueWord;
+        const std::size_t prefixSize = valuePrefix(path_).size();
+        for (const auto& name : present) {
+            std::error_code moved;
+            fs::rename(fs::path(folder) / name, fs::path(folder) / (asidePrefix + name.substr(prefixSize)), moved);
+        }
         log("the settings store " + path_ + " could not be read; it was moved to " + aside +
             " and the app starts with an empty store");
+        return;
+    }
+
+    Value::Dictionary values;
+    for (auto& e : entries) {
+        if (e.inFile) {
+            if (!readValueFile(path_, e.file, e.value)) {
+                // Only this key is lost; its file is kept aside for inspection.
+                std::string where = "missing";
+                if (isValueFileName(path_, e.file.name) && present.count(e.file.name)) {
+                    const std::string file = (fs::path(folder) / e.file.name).string();
+                    const std::string aside = asideName(file);
+                    std::error_code moved;
+                    fs::rename(file, aside, moved);
+                    where = moved ? "left in " + file : "moved to " + aside;
+                    present.erase(e.file.name);
+                }
+                log("the value of \"" + e.key + "\" in the settings store could not be read (its file " + where +
+                    "); the other values are kept");
+                continue;
+            }
+            files_.insert(e.file.name);
+            entries_[e.key] = Entry{std::string(e.bytes), e.file.name};
+        } else {
+            std::string own(e.bytes);
+            // A large value of a store of the first form goes to a file of its own at the next save.
+            if (own.size() >= kOwnFileFrom) {
+                unwritten_[e.key] = std::move(own);
+            } else {
+                entries_[e.key] = Entry{std::move(own), {}};
+            }
+        }
+        values.insert_or_assign(std::move(e.key), std::move(e.value));
+    }
+    values_ = Value(std::move(values));
+
+    // Value files no store file names (a save ended by a kill before its store
+    // file was renamed, or after but before the old file was removed).
+    for (const auto& name : present) {
+        if (!files_.count(name)) fs::remove(fs::path(folder) / name, ec);
     }
 }
 
@@ -289,7 +543,7 @@ Value UserDefaults::objectForKey(std::string_view key) const {
     return values_[key];
 }
 
-void UserDefaults::setObject(const Value& value, std::string_view key) {
+void UserDefaults::setObject(Value value, std::string_view key) {
     // A deeper value would be written into a file that cannot be read back,
     // and the next launch would lose every key with it.
     if (!value.nestsWithin(Value::kMaxNesting)) {
@@ -297,28 +551,114 @@ void UserDefaults::setObject(const Value& value, std::string_view key) {
             " levels deep; \"" + std::string(key) + "\" was not changed");
         return;
     }
+    std::lock_guard saveLock(saveMutex_);
+    // The value it holds, saved: there is nothing to write (a line opened
+    // again with the reply kept from last time, a setting chosen again).
+    // Only this thread changes values_, so reading it needs no lock here.
+    if (saved_ && values_[key] == value) return;
+    const std::string name(key);
+    unwritten_.erase(name);
+    if (value.isNil()) {
+        entries_.erase(name);
+    } else if (std::string bytes = encoded(value); bytes.size() >= kOwnFileFrom) {
+        // The store file keeps naming the old value until the new one's file is written.
+        unwritten_[name] = std::move(bytes);
+    } else {
+        entries_[name] = Entry{std::move(bytes), {}};
+    }
     {
         std::unique_lock lock(mutex_);
-        values_.set(key, value);
+        values_.set(key, std::move(value));
     }
-    synchronize();
+    saved_ = saveLocked();
 }
 
 void UserDefaults::removeObject(std::string_view key) { setObject(Value(), key); }
 
 bool UserDefaults::synchronize() {
     std::lock_guard saveLock(saveMutex_);
-    std::string bytes;
-    {
-        std::shared_lock lock(mutex_);
-        bytes = encode(values_);
-    }
+    saved_ = saveLocked();
+    return saved_;
+}
+
+bool UserDefaults::writeValueFilesLocked() {
+    if (unwritten_.empty()) return true;
+    const std::string folder = folderOf(path_);
     std::string error;
-    if (!writeWhole(path_, bytes, error)) {
+    bool written = true;
+    while (!unwritten_.empty() && written) {
+        auto it = unwritten_.begin();
+        const std::string& bytes = it->second;
+        std::string name;
+        int fd = -1;
+        for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+            name = freshValueFileName(path_);
+            fd = ::open((fs::path(folder) / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        if (fd < 0) {
+            error = "cannot make a value file in " + folder + ": " + errnoText();
+            written = false;
+            break;
+        }
+        const std::uint64_t hash = wordHash(bytes);
+        std::string trailer;
+        putU64(trailer, hash);
+        const std::string file = (fs::path(folder) / name).string();
+        if (!writeAndSync(fd, {std::string_view(kValueMagic, kMagicSize), bytes, trailer}, file, error)) {
+            ::close(fd);
+            ::unlink(file.c_str());
+            written = false;
+            break;
+        }
+        ::close(fd);
+        files_.insert(name);
+        std::string ref(1, char(ValueFile));
+        putText(ref, name);
+        putU64(ref, kMagicSize + bytes.size() + 8);
+        putU64(ref, hash);
+        entries_[it->first] = Entry{std::move(ref), name};
+        unwritten_.erase(it);
+    }
+    // The new files' names are on disk before a store file names them.
+    syncFolder(folder);
+    if (!written) log("the settings store was not saved: " + error);
+    return written;
+}
+
+bool UserDefaults::saveLocked() {
+    if (!writeValueFilesLocked()) return false;
+    std::string payload(1, char(Dictionary));
+    putU32(payload, std::uint32_t(entries_.size()));
+    for (const auto& [key, entry] : entries_) {
+        putText(payload, key);
+        payload += entry.bytes;
+    }
+    std::string trailer;
+    putU64(trailer, wordHash(payload));
+    std::string error;
+    if (!writeWhole(path_, {std::string_view(kMagic, kMagicSize), payload, trailer}, error)) {
         log("the settings store was not saved: " + error);
         return false;
     }
+    removeUnnamedValueFilesLocked();
     return true;
+}
+
+void UserDefaults::removeUnnamedValueFilesLocked() {
+    std::set<std::string> named;
+    for (const auto& [key, entry] : entries_) {
+        if (!entry.file.empty()) named.insert(entry.file);
+    }
+    const std::string folder = folderOf(path_);
+    for (auto it = files_.begin(); it != files_.end();) {
+        if (named.count(*it)) {
+            ++it;
+            continue;
+        }
+        ::unlink((fs::path(folder) / *it).c_str());
+        it = files_.erase(it);
+    }
 }
 
 Value UserDefaults::dictionaryRepresentation() const {

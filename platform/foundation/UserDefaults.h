@@ -1,17 +1,31 @@
 #pragma once
 
-// The user-defaults store: one file in the app's library folder holding typed
-// values under text keys. Every change is saved at once, written whole to a
-// temporary file, synced and renamed over the old one, so a crash never
-// leaves a half-written store. A file that cannot be read is moved aside
-// under a new name, logged, and the store starts empty. Reads are safe from
-// any thread while the main thread writes.
+// The user-defaults store: typed values under text keys, kept in the app's
+// library folder. Every change is saved at once and a kill at any moment
+// loses nothing saved before: the store file is written whole to a temporary
+// file, synced and renamed over the old one. Small values live in the store
+// file itself; a large value (a cached reply, the route list) lives in a
+// value file of its own beside it, written once when it changes and synced
+// before the store file names it, so that changing a small setting writes
+// only the small values, however much is kept. A value file is removed once
+// the store file no longer names it; one left by a kill is removed when the
+// store is next opened.
+//
+// A store file that cannot be read is moved aside under a new name, logged,
+// and the store starts empty (its value files are left as they are); a value
+// file that cannot be read loses only its own key: it is moved aside and
+// logged, every other value is kept. Stores of the earlier single-file form
+// are read as ever and take the new form at their next change. Reads are
+// safe from any thread while the main thread writes.
 
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Value.h"
 
@@ -31,29 +45,59 @@ public:
 
     // The stored value, or nil.
     Value objectForKey(std::string_view key) const;
-    // Stores value (nil removes the key) and saves at once. A value nested
-    // deeper than Value::kMaxNesting is refused and logged; nothing changes.
-    void setObject(const Value& value, std::string_view key);
+    // Stores value (nil removes the key) and saves at once; a value equal to
+    // the one held, once saved, writes nothing. A value nested deeper than
+    // Value::kMaxNesting is refused and logged; nothing changes.
+    void setObject(Value value, std::string_view key);
     // Removes the key and saves at once.
     void removeObject(std::string_view key);
-    // Writes the store whole; false when the file could not be written (the old file stays).
+    // Saves what is not saved yet; false when it could not be written (the
+    // files on disk stay as they were, and the next save tries again).
     bool synchronize();
 
     Value dictionaryRepresentation() const;
     const std::string& path() const { return path_; }
 
-    // The file format, exposed for tests of damaged files.
+    // An encoded value from this size on goes to a value file of its own.
+    static constexpr std::size_t kOwnFileFrom = 4096;
+
+    // The store at path with its value files, read without changing anything:
+    // nil when the store file is missing or cannot be read. The keys whose
+    // value file cannot be read are left out and added to damagedKeys.
+    static Value read(const std::string& path, std::vector<std::string>* damagedKeys = nullptr);
+    // A store file holding every value in itself, and its reading (nil when
+    // the bytes are not a whole, intact store of that kind), for tests and
+    // benchmarks of the format.
     static std::string encode(const Value& dictionary);
-    // Nil when the bytes are not a whole, intact store.
     static Value decode(const std::string& bytes);
 
 private:
+    // What the store file holds for one key: the value's bytes, or the name
+    // of its value file with that file's length and check sum.
+    struct Entry {
+        std::string bytes;
+        std::string file;
+    };
+
     void load();
+    bool saveLocked();
+    // Writes the value files of the keys in unwritten_; false at the first that fails.
+    bool writeValueFilesLocked();
+    void removeUnnamedValueFilesLocked();
 
     std::string path_;
     mutable std::shared_mutex mutex_;
     Value values_;
+
+    // Saving: taken by every change and save, so changes are written in order.
     std::mutex saveMutex_;
+    std::map<std::string, Entry, std::less<>> entries_;
+    // Large values whose value file is still to be written, by key.
+    std::map<std::string, std::string, std::less<>> unwritten_;
+    // Value files on disk that this store made or read.
+    std::set<std::string> files_;
+    // Whether the last save wrote everything (a failed one is tried again at the next change).
+    bool saved_ = true;
 };
 
 }  // namespace foundation

@@ -74,7 +74,7 @@ MBMapView::MBMapView(ui::Rect frame) : ui::View(frame), center_(startingCenter()
         [this](ui::PanGestureRecognizer& pan) { followDrag(pan.state(), pan.translation()); }));
 }
 
-void MBMapView::noteContentChanged() { changed(); }
+void MBMapView::noteContentChanged() { changedSomewhere(); }
 
 void MBMapView::setZoomLevel(double level, bool animated) {
     if (!std::isfinite(level)) return;

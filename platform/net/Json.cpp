@@ -222,4 +222,14 @@ foundation::Value::Array records(const foundation::Value& list, std::size_t limi
     return out;
 }
 
+foundation::Value::Array records(foundation::Value&& list, std::size_t limit) {
+    foundation::Value::Array out;
+    if (!list.isArray()) return out;
+    for (auto& item : list.mutableArray()) {
+        if (out.size() >= limit) break;
+        if (item.isDictionary()) out.push_back(std::move(item));
+    }
+    return out;
+}
+
 }  // namespace net

@@ -32,5 +32,8 @@ std::string toJson(const foundation::Value& value);
 // is no record and is passed over; a value that is not a list has none.
 foundation::Value::Array records(const foundation::Value& list,
                                  std::size_t limit = std::numeric_limits<std::size_t>::max());
+// The same, the records moved out of a list that is read no more.
+foundation::Value::Array records(foundation::Value&& list,
+                                 std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 }  // namespace net

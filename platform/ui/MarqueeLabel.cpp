@@ -73,4 +73,15 @@ double MarqueeLabel::presentationOffset() const {
     return std::clamp((t - pause_) * rate_, 0.0, std::nextafter(spacing, 0.0));
 }
 
+foundation::TimePoint MarqueeLabel::nextMove(foundation::TimePoint now) const {
+    syncWithText();
+    if (rate_ <= 0 || !scrolls()) return foundation::distantFuture();
+    const double period = pause_ + copySpacing() / rate_;
+    const double elapsed = foundation::toSeconds(now - start_);
+    if (elapsed < 0) return start_ + foundation::seconds(pause_);
+    const double t = std::fmod(elapsed, period);
+    if (t >= pause_) return now;
+    return now + foundation::seconds(pause_ - t);
+}
+
 }  // namespace ui

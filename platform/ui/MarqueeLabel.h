@@ -49,6 +49,10 @@ public:
     double presentationOffset() const;
     // How far right of the text its copy starts: textWidth() + gap().
     double copySpacing() const { return textWidth() + gap_; }
+    // When the text next moves, seen at now: now while it moves, the end of
+    // its pause while it rests at its start, distantFuture() when it never
+    // moves (it fits, or its rate is 0). A display draws it that often.
+    foundation::TimePoint nextMove(foundation::TimePoint now) const;
 
 private:
     void syncWithText() const;

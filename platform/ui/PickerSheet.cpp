@@ -139,7 +139,10 @@ void PickerWheelView::turnByFinger(PanGestureRecognizer& pan) {
         case GestureState::Cancelled: {
             std::weak_ptr<View> weak = weak_from_this();
             const int column = turningColumn_;
-            turn_.release([] { changed(); },
+            turn_.release(
+                          [weak] {
+                              if (auto wheel = weak.lock()) static_cast<PickerWheelView&>(*wheel).changed();
+                          },
                           [weak, column](int row) {
                               if (auto wheel = std::dynamic_pointer_cast<PickerWheelView>(weak.lock())) {
                                   wheel->select(column, row);

@@ -114,7 +114,7 @@ void PickerView::turnByFinger(PanGestureRecognizer& pan) {
                 [weak] {
                     if (auto picker = std::dynamic_pointer_cast<PickerView>(weak.lock())) {
                         picker->layoutRows();
-                        changed();
+                        picker->changed();
                     }
                 },
                 [weak, from](int row) {
@@ -122,7 +122,7 @@ void PickerView::turnByFinger(PanGestureRecognizer& pan) {
                     if (!picker || row >= picker->numberOfRows()) return;
                     picker->selected_ = row;
                     picker->layoutRows();
-                    changed();
+                    picker->changed();
                     if (row == from) return;
                     if (auto d = picker->delegate_.lock()) d->pickerDidSelectRow(*picker, row);
                 });

@@ -41,7 +41,13 @@ std::shared_ptr<View> View::superview() const { return parent_ ? parent_->weak_f
 
 std::uint64_t View::changeCount() { return gChanges.load(); }
 
-void View::changed() { ++gChanges; }
+void View::changedSomewhere() { ++gChanges; }
+
+void View::changed() const {
+    const View* top = this;
+    while (top->parent_) top = top->parent_;
+    if (dynamic_cast<const Window*>(top)) ++gChanges;
+}
 
 Rect View::frame() const { return frame_; }
 
@@ -183,6 +189,7 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
     if (View* old = view->parent_) {
         auto& list = old->subviews_;
         list.erase(std::remove(list.begin(), list.end(), view), list.end());
+        old->changed();
     }
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + std::ptrdiff_t(index), view);
@@ -224,13 +231,18 @@ void View::removeFromSuperview() {
     auto& list = parent->subviews_;
     list.erase(std::remove(list.begin(), list.end(), self), list.end());
     parent_ = nullptr;
-    changed();
+    parent->changed();  // what changes on screen is the parent's
     notifyMovedToWindow();
 }
 
 void View::removeAllSubviews() {
-    auto copy = subviews_;
-    for (auto& v : copy) v->removeFromSuperview();
+    if (subviews_.empty()) return;
+    // All at once: a list of thousands of rows is emptied in one pass.
+    const auto removed = std::move(subviews_);
+    subviews_.clear();
+    for (const auto& v : removed) v->parent_ = nullptr;
+    changed();
+    for (const auto& v : removed) v->notifyMovedToWindow();
 }
 
 bool View::isDescendantOf(const View* other) const {
@@ -267,8 +279,12 @@ bool View::pointInside(Point p) const { return bounds().contains(p); }
 std::shared_ptr<View> View::hitTest(Point p) {
     if (hidden_ || alpha_ < 0.01 || !userInteractionEnabled_) return nullptr;
     if (!pointInside(p)) return nullptr;
+    // A view that clips shows nothing of a subview wholly outside its
+    // bounds: a long scrolled list asks only the rows in sight.
+    const Rect visible = bounds();
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         const auto& v = *it;
+        if (clipsToBounds_ && !v->frame_.intersects(visible)) continue;
         const Point local{p.x - v->frame_.x() + v->bounds_.origin.x, p.y - v->frame_.y() + v->bounds_.origin.y};
         if (auto hit = v->hitTest(local)) return hit;
     }

@@ -147,12 +147,18 @@ public:
     virtual Size sizeThatFits(Size available) const;
     void sizeToFit();
 
-    // A number that grows with every change of any view, for the display.
+    // A number that grows with every change of a view in a window (a view
+    // added to or taken from one included), for the display: a window
+    // redraws when it grew. Views outside every window (a covered page, one
+    // being built) change nothing on screen.
     static std::uint64_t changeCount();
 
 protected:
-    // Marks the tree as changed (the display redraws).
-    static void changed();
+    // Marks the view as changed (its window redraws).
+    void changed() const;
+    // Marks a change of something drawn whose view is not known here (a map
+    // marker or line, which any map may show): every window redraws.
+    static void changedSomewhere();
     virtual void didMoveToWindow() {}
     virtual void frameSizeChanged(Size oldSize);
 

@@ -11,6 +11,7 @@
 #include "ScriptRunner.h"
 #include "demo/DemoServer.h"
 #include "display/ViewTreeDump.h"
+#include "foundation/Format.h"
 #include "foundation/TypeName.h"
 #include "foundation/UserDefaults.h"
 #include "net/Json.h"
@@ -460,6 +461,39 @@ TEST_F(PrintStore, ADamagedStoreIsReportedAndLeftAsItIs) {
         EXPECT_EQ(testsupport::readFile(path()), c.bytes) << c.name;
         EXPECT_FALSE(fs::exists(path() + ".damaged-1")) << c.name;
     }
+}
+
+TEST_F(PrintStore, LargeValuesInFilesOfTheirOwnArePrintedAndADamagedOneIsReported) {
+    auto store = foundation::UserDefaults::standard();
+    std::string routes = R"({"RouteList":[)";
+    for (int n = 1; n <= 400; ++n) routes += (n > 1 ? "," : "") + foundation::format(R"({"RouteID":%d,"RouteName":"%d路"})", n, n);
+    routes += "]}";
+    ASSERT_GE(routes.size(), foundation::UserDefaults::kOwnFileFrom);
+    store->setObject(Value(routes), "allBusInfo");
+    store->setObject(Value(15), "RefreshInterval");
+    std::vector<fs::path> valueFiles;
+    for (const auto& e : fs::directory_iterator(fs::path(path()).parent_path())) {
+        if (e.path() != fs::path(path())) valueFiles.push_back(e.path());
+    }
+    ASSERT_EQ(valueFiles.size(), 1u);
+
+    std::string out, err;
+    ASSERT_EQ(print(out, err), 0) << err;
+    EXPECT_EQ(net::parseJson(out), store->dictionaryRepresentation());
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4);
+
+    // A damaged value file: the other values print, the damage is reported, nothing changes.
+    std::string spoiled = testsupport::readFile(valueFiles[0].string());
+    spoiled[spoiled.size() / 2] ^= 0x20;
+    testsupport::writeFile(valueFiles[0].string(), spoiled);
+    const std::string storeBytes = testsupport::readFile(path());
+    EXPECT_EQ(print(out, err), 1);
+    EXPECT_EQ(net::parseJson(out), Value::dictionary({{"RefreshInterval", Value(15)}}));
+    EXPECT_NE(err.find("\"allBusInfo\""), std::string::npos) << err;
+    EXPECT_NE(err.find("damaged"), std::string::npos) << err;
+    EXPECT_EQ(testsupport::readFile(valueFiles[0].string()), spoiled);
+    EXPECT_EQ(testsupport::readFile(path()), storeBytes);
+    EXPECT_FALSE(fs::exists(valueFiles[0].string() + ".damaged-1"));
 }
 
 TEST_F(PrintStore, NoStoreYetPrintsAnEmptyStoreAndMakesNothing) {

@@ -20,6 +20,7 @@
 #include "ui/ImageView.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
+#include "ui/MarqueeLabel.h"
 #include "ui/NavigationBar.h"
 #include "ui/PageControl.h"
 #include "ui/PickerSheet.h"
@@ -312,6 +313,66 @@ TEST_F(RendererTest, APickerWheelDrawsItsRowsWhereTheFingerHasThemAndOnlyWithinI
     EXPECT_FALSE(settled.ink(bandMiddle).empty());
 }
 
+// A long list draws only what shows of it: what the rows out of sight would
+// draw into the visible part still shows (text taller than its row, a
+// shadow, a subview reaching out of its parent), exactly as a plain clipping
+// view at the same offset draws it all.
+TEST_F(RendererTest, AScrollViewShowsWhatAClippingViewAtItsOffsetShows) {
+    auto fill = [](View& content) {
+        for (int i = 0; i < 300; ++i) {
+            auto row = std::make_shared<Button>(Rect{0, 40.0 * i, 300, 40});
+            row->setTitle("第" + std::to_string(i) + "行");
+            row->setTitleColor(Color::black());
+            row->setBackgroundColor(i % 2 ? Color::white() : Color::rgb(0.9, 0.9, 1));
+            content.addSubview(row);
+        }
+        // Just below the visible part (2,000..2,160): a big line in a flat label...
+        auto tall = std::make_shared<Label>(Rect{10, 2163, 120, 4});
+        tall->setText("高高");
+        tall->setFont(Font::system(40));
+        tall->setTextColor(Color::redColor());
+        content.addSubview(tall);
+        // ...a box whose shadow falls upwards into sight...
+        auto boxed = coloured({150, 2170, 60, 20}, Color::rgb(0, 1, 0));
+        boxed->mutableLayer().shadowOpacity = 1;
+        boxed->mutableLayer().shadowOffset = {0, -18};
+        boxed->mutableLayer().shadowRadius = 6;
+        content.addSubview(boxed);
+        // ...and, far off, a holder of no size whose child stands in sight.
+        auto holder = View::make(Rect{0, 5000, 0, 0});
+        holder->addSubview(coloured({250, -2900, 40, 40}, Color::blueColor()));
+        content.addSubview(holder);
+    };
+    auto scroll = std::make_shared<ScrollView>(Rect{10, 100, 300, 160});
+    scroll->setContentSize({300, 12000});
+    fill(*scroll);
+    scroll->setContentOffset({0, 2000});
+    auto plain = View::make(Rect{10, 100, 300, 160});
+    plain->setClipsToBounds(true);
+    fill(*plain);
+    plain->setBoundsOrigin({0, 2000});
+
+    ground();
+    window->addSubview(scroll);
+    const std::string fromScroll = png();
+    scroll->removeFromSuperview();
+    window->addSubview(plain);
+    const std::string fromPlain = png();
+    EXPECT_EQ(fromScroll, fromPlain);
+    // The rows in sight, the big line, the shadow and the child all show.
+    const Picture shot(fromScroll);
+    EXPECT_TRUE(near(shot.at(50, 120), Rgba{230, 230, 255, 255}, 2));  // row 50
+    EXPECT_TRUE(near(shot.at(50, 150), kWhite));                       // row 51
+    EXPECT_TRUE(near(shot.at(265, 205), kBlue));            // the holder's child
+    bool tallShows = false, shadowShows = false;
+    for (int y = 245; y < 260; ++y) {
+        for (int x = 20; x < 130; ++x) tallShows |= shot.at(x, y).r > 200 && shot.at(x, y).g < 80;
+        for (int x = 165; x < 205; ++x) shadowShows |= shot.at(x, y).r < 100 && shot.at(x, y).b < 100;
+    }
+    EXPECT_TRUE(tallShows);
+    EXPECT_TRUE(shadowShows);
+}
+
 TEST_F(RendererTest, PresentationTransformTurnsAViewAboutItsCentre) {
     ground();
     auto arrow = View::make(Rect{100, 100, 40, 20});
@@ -597,6 +658,51 @@ TEST_F(RendererTest, ReportsMovementWhileAnimationsRunAndDrawsTheirPresentValues
     EXPECT_TRUE(display::Renderer::isMoving(*window));
     spinner->stopAnimating();
     EXPECT_FALSE(display::Renderer::isMoving(*window));
+}
+
+// A window sleeps until the picture next changes by itself.
+TEST_F(RendererTest, TellsWhenThePictureNextMovesByItself) {
+    using foundation::AppClock;
+    using foundation::seconds;
+    ground();
+    EXPECT_EQ(display::Renderer::nextMotion(*window, AppClock::now()), foundation::distantFuture());
+
+    // A spinning wheel steps twelve times a second, on whole twelfths of the clock.
+    auto spinner = std::make_shared<ActivityIndicatorView>();
+    window->addSubview(spinner);
+    spinner->startAnimating();
+    const auto now = AppClock::now();
+    const auto step = display::Renderer::nextMotion(*window, now);
+    EXPECT_GT(step, now);
+    EXPECT_LE(step, now + seconds(1.0 / 12));
+    const double twelfths = foundation::toSeconds(step.time_since_epoch()) * 12;
+    EXPECT_NEAR(twelfths, std::round(twelfths), 1e-6);
+    spinner->stopAnimating();
+    EXPECT_EQ(display::Renderer::nextMotion(*window, AppClock::now()), foundation::distantFuture());
+
+    // A marquee rests a second at its start, then moves all the time; a text that fits never moves.
+    auto marquee = std::make_shared<MarqueeLabel>(Rect{0, 0, 100, 20});
+    window->addSubview(marquee);
+    marquee->setText("短");
+    EXPECT_EQ(display::Renderer::nextMotion(*window, AppClock::now()), foundation::distantFuture());
+    marquee->setText("一条很长很长很长很长很长很长的新闻标题");
+    const auto started = AppClock::now();
+    auto secondsAfterStart = [&](foundation::TimePoint t) { return foundation::toSeconds(t - started); };
+    EXPECT_NEAR(secondsAfterStart(display::Renderer::nextMotion(*window, started)), 1, 1e-6);
+    env.advance(0.25);
+    EXPECT_NEAR(secondsAfterStart(display::Renderer::nextMotion(*window, AppClock::now())), 1, 1e-6);
+    env.advance(1);
+    EXPECT_EQ(display::Renderer::nextMotion(*window, AppClock::now()), AppClock::now());
+    marquee->setHidden(true);
+    EXPECT_EQ(display::Renderer::nextMotion(*window, AppClock::now()), foundation::distantFuture());
+
+    // A timed animation moves all the time until it ends.
+    auto blue = coloured({0, 0, 10, 10}, Color::blueColor());
+    window->addSubview(blue);
+    Animation::animate(1, [&] { blue->setAlpha(0.5); });
+    EXPECT_EQ(display::Renderer::nextMotion(*window, AppClock::now()), AppClock::now());
+    env.advance(1.5);
+    EXPECT_EQ(display::Renderer::nextMotion(*window, AppClock::now()), foundation::distantFuture());
 }
 
 TEST(WebTextTest, ShowsTheReadableTextOfAPage) {

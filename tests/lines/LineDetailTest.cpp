@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+
 #include "LineFixture.h"
 #include "foundation/Clock.h"
+#include "foundation/UserDefaults.h"
 #include "info/TravellingRouteTableView.h"
 #include "info/ZiXunXinXi.h"
 #include "lines/EachBusMapPage.h"
@@ -110,6 +116,52 @@ TEST_F(LineDetailTest, AnUnknownLine) {
     EXPECT_EQ(page->fareLabel()->text(), "票价：");
     EXPECT_EQ(countRequests(), 0u);
     EXPECT_FALSE(page->view()->viewWithTag(ui::ProgressOverlay::kTag));
+}
+
+// Opening a line again whose reply is the one kept since last time writes
+// nothing to the store; a changed reply is kept anew.
+TEST_F(LineDetailTest, OpeningALineAgainWithTheReplyKeptWritesNothing) {
+    auto lineOf = [](const std::string& name) {
+        std::string stations;
+        for (int i = 1; i <= 120; ++i) {
+            stations += foundation::format(R"(%@{"StationID":"%d","StationName":"%@%d"})", i > 1 ? "," : "", 500 + i,
+                                           name, i);
+        }
+        return foundation::format(R"([{"RouteName":"60路","SegmentList":[{"SegmentID":61,"SegmentName":"终点",)"
+                                  R"("StationList":[%@]}]}])",
+                                  stations);
+    };
+    const std::string first = lineOf("东站"), second = lineOf("西站");
+    ASSERT_GE(first.size(), foundation::UserDefaults::kOwnFileFrom);  // kept in a file of its own
+    const std::string storePath = foundation::UserDefaults::standard()->path();
+    auto storeFiles = [&] {
+        std::map<std::string, ino_t> files;
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(storePath).parent_path())) {
+            struct stat st {};
+            ::stat(e.path().c_str(), &st);
+            files[e.path().filename().string()] = st.st_ino;
+        }
+        return files;
+    };
+    harness.server().reply(kLine, 200, first);
+    auto page = open("60");
+    ASSERT_EQ(page->infoArray().size(), 120u);
+    harness.stack()->popViewController(false);
+    env.advance(3);
+    const auto kept = storeFiles();
+
+    page = open("60");
+    ASSERT_EQ(page->infoArray().size(), 120u);
+    EXPECT_EQ(page->infoArray()[119]->m_strName(), "东站120");
+    EXPECT_EQ(storeFiles(), kept) << "the store was written again";
+    harness.stack()->popViewController(false);
+    env.advance(3);
+
+    harness.server().reply(kLine, 200, second);
+    page = open("60");
+    EXPECT_EQ(page->infoArray()[119]->m_strName(), "西站120");
+    EXPECT_NE(storeFiles(), kept);
+    EXPECT_EQ(foundation::UserDefaults::read(storePath)["eachList_60"].stringValue(), second);
 }
 
 TEST_F(LineDetailTest, AFailedLineRequestFallsBackToTheStoredReply) {

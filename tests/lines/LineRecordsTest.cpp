@@ -46,11 +46,11 @@ TEST(LineRecordsTest, LineReplyUsesTheFirstElementAndTwoDirections) {
     EXPECT_TRUE(routeStationData(parseReply("[]")).isNil());
     EXPECT_TRUE(routeStationData(parseReply("{}")).isNil());
     EXPECT_TRUE(routeStationData(parseReply("[\"x\"]")).isNil());
-    const Value line = routeStationData(parseReply(
+    Value line = routeStationData(parseReply(
         R"([{"RouteName":"1路","SegmentList":[{"SegmentID":1,"StationList":[{"StationID":"5"},{"StationID":"6"}]},
             {"SegmentID":2},{"SegmentID":3}]},{"RouteName":"2路"}])"));
     EXPECT_EQ(line["RouteName"].stringValue(), "1路");
-    const auto segs = segments(line);
+    const auto segs = takeSegments(line);
     ASSERT_EQ(segs.size(), 2u);
     EXPECT_EQ(idText(segs[1]["SegmentID"]), "2");
     EXPECT_TRUE(stationList(segs[1]).empty());
@@ -118,18 +118,26 @@ TEST(LineRecordsTest, ForecastsOfTheFirstEntryAndThePanelHeight) {
     }
 }
 
-TEST(LineRecordsTest, SectionsCopyTheirRecordsAndOpenAtMostOne) {
-    Value stations = parseReply(R"([{"StationID":"1","StationName":"甲"},{"StationID":"2","StationName":"乙"}])");
-    auto sections = QQList::build(stations.arrayItems(), "StationName", 1);
+TEST(LineRecordsTest, SectionsKeepTheirRecordsAndOpenAtMostOne) {
+    auto stations = std::make_shared<const Value::Array>(
+        parseReply(R"([{"StationID":"1","StationName":"甲"},{"StationID":"2","StationName":"乙"}])").arrayItems());
+    auto sections = QQList::build(stations, "StationName", 1);
     ASSERT_EQ(sections.size(), 2u);
     EXPECT_EQ(sections[1]->m_nID(), 1);
     EXPECT_EQ(sections[1]->m_strName(), "乙");
     EXPECT_FALSE(sections[0]->opened());
     EXPECT_TRUE(sections[1]->opened());
     EXPECT_EQ(sections[1]->indexPaths(), (std::vector<ui::IndexPath>{{1, 0}}));
-    stations.mutableArray()[1].set("StationName", "丙");
+    // The sections hold their records when the page lets go of its reply.
+    const std::weak_ptr<const Value::Array> held = stations;
+    auto again = QQList::build(stations, "StationName", 5);
+    stations.reset();
+    EXPECT_FALSE(held.expired());
     EXPECT_EQ(sections[1]->busInfoArray()["StationName"].stringValue(), "乙");
+    EXPECT_EQ(&sections[1]->busInfoArray(), &again[1]->busInfoArray());  // shared, not copied
     // An index beyond the records opens nothing; no records, no sections.
-    for (const auto& s : QQList::build(stations.arrayItems(), "StationName", 5)) EXPECT_FALSE(s->opened());
-    EXPECT_TRUE(QQList::build({}, "StationName", 0).empty());
+    for (const auto& s : again) EXPECT_FALSE(s->opened());
+    EXPECT_TRUE(QQList::build(std::make_shared<const Value::Array>(), "StationName", 0).empty());
+    EXPECT_TRUE(QQList::build(nullptr, "StationName", 0).empty());
+    EXPECT_TRUE(QQList().busInfoArray().isDictionary());
 }

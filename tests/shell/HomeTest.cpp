@@ -3,6 +3,7 @@
 #include <functional>
 #include <typeinfo>
 
+#include "foundation/RunLoop.h"
 #include "foundation/TypeName.h"
 #include "info/AbuoutUs.h"
 #include "info/BancheViewController.h"
@@ -47,6 +48,41 @@ TEST_F(HomeTest, TheHomePageShowsItsTitlePagerAndElevenButtons) {
     EXPECT_EQ(pager[0]->num(), 4);
     EXPECT_TRUE(pager[0]->isAnimating());
     for (int tag = 100; tag <= 110; ++tag) EXPECT_TRUE(testsupport::findTag<ui::Button>(*home->view(), tag)) << tag;
+}
+
+// A covered home page costs nothing: its pager rests, and on the settings
+// page nothing on screen changes and no timer of the main loop is due. Back
+// on screen the pager shows the picture it showed and turns every 2 seconds.
+TEST_F(HomeTest, ThePagerRestsWhileCoveredAndGoesOnFromTheSamePicture) {
+    auto home = harness.topAs<FirstPageViewController>();
+    ASSERT_TRUE(home && home->pager());
+    auto pager = home->pager();
+    env.advance(2.5);  // a turn or two since the home page came
+    const int shown = pager->pageControl()->currentPage();
+    const ui::Point offset = pager->aDScrollView()->contentOffset();
+
+    ASSERT_TRUE(harness.tapTag(110));  // 系统设置
+    env.advance(ui::ViewController::kTransitionSeconds);
+    ASSERT_TRUE(harness.topAs<settings>());
+    EXPECT_FALSE(pager->isAnimating());
+    const auto changes = ui::View::changeCount();
+    env.advance(20);
+    EXPECT_EQ(ui::View::changeCount(), changes) << "the window would draw";
+    EXPECT_EQ(foundation::RunLoop::main()->nextFireDate(), foundation::distantFuture());
+    EXPECT_EQ(pager->pageControl()->currentPage(), shown);
+
+    ASSERT_TRUE(testsupport::tap(harness.stack()->navigationBar()->leftView()));  // back
+    env.advance(ui::ViewController::kTransitionSeconds);
+    ASSERT_EQ(harness.top(), home);
+    EXPECT_TRUE(pager->isAnimating());
+    EXPECT_EQ(pager->pageControl()->currentPage(), shown);
+    EXPECT_EQ(pager->aDScrollView()->contentOffset(), offset);
+    env.advance(1.9 - ui::ViewController::kTransitionSeconds);
+    EXPECT_EQ(pager->pageControl()->currentPage(), shown);
+    env.advance(0.5);
+    EXPECT_EQ(pager->pageControl()->currentPage(), (shown + 1) % 4);
+    env.advance(2.0);
+    EXPECT_EQ(pager->pageControl()->currentPage(), (shown + 2) % 4);
 }
 
 TEST_F(HomeTest, EachButtonPushesItsPageOnce) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "foundation/NotificationCenter.h"
 #include "support/AppEnvironment.h"
 #include "support/Screen.h"
@@ -67,6 +69,38 @@ TEST_F(ViewTreeTest, TapsGoToControlsThenRecognisersAndNeverToHiddenOrInertViews
     button->setEnabled(false);
     window->tap({60, 135});
     EXPECT_EQ(pressed, 1);
+}
+
+// The display redraws a window when its change count grew: what changes off
+// every window (a covered page, one being built) costs no frame.
+TEST_F(ViewTreeTest, OnlyChangesOfViewsInAWindowAreChangesOnScreen) {
+    auto page = View::make(Rect{0, 0, 320, 480});
+    auto label = std::make_shared<Button>(Rect{0, 0, 100, 40});
+    page->addSubview(label);
+    auto count = View::changeCount();
+    label->setTitle("看不见");
+    label->setFrame({10, 10, 100, 40});
+    page->setHidden(true);
+    page->addSubview(View::make());
+    EXPECT_EQ(View::changeCount(), count) << "a tree in no window";
+
+    window->addSubview(page);
+    EXPECT_GT(View::changeCount(), count) << "coming on screen";
+    for (const std::function<void()>& change : std::vector<std::function<void()>>{
+             [&] { page->setHidden(false); }, [&] { label->setTitle("看得见"); },
+             [&] { label->setBackgroundColor(Color::redColor()); }, [&] { page->removeAllSubviews(); },
+             [&] { page->addSubview(label); }, [&] { label->removeFromSuperview(); }}) {
+        count = View::changeCount();
+        change();
+        EXPECT_GT(View::changeCount(), count);
+    }
+    count = View::changeCount();
+    page->removeFromSuperview();
+    EXPECT_GT(View::changeCount(), count) << "leaving the screen";
+    count = View::changeCount();
+    page->setHidden(true);
+    label->setTitle("又看不见");
+    EXPECT_EQ(View::changeCount(), count);
 }
 
 TEST_F(ViewTreeTest, AutoresizingSpreadsTheChangeOverFlexibleParts) {

@@ -1,0 +1,49 @@
+#pragma once
+
+// The suggestions of the bus query page: the records a suggestion list shows,
+// and the line suggestions, the routes of the all-routes text stored under
+// "allBusInfo" whose RouteName holds what the rider typed.
+//
+// The stored text is parsed once for each text stored, not on every
+// keystroke: every lookup compares the text stored at that moment with the
+// one it parsed last, so a reply stored while the rider types counts from
+// the next keystroke, and what a lookup finds is always what parsing the
+// stored text anew would find. Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Value.h"
+
+namespace lines {
+
+// Records in the order a suggestion list shows them: some of one list's
+// records, held with that list (never copied one by one), so that a row
+// tapped later finds the record it was made from whatever was stored since.
+class SuggestionRecords {
+public:
+    SuggestionRecords() = default;
+    // All of records, in order.
+    explicit SuggestionRecords(foundation::Value::Array records);
+    // The records at the positions picked, in that order.
+    SuggestionRecords(std::shared_ptr<const foundation::Value::Array> records, std::vector<std::uint32_t> picked);
+
+    std::size_t size() const { return picked_.size(); }
+    bool empty() const { return picked_.empty(); }
+    const foundation::Value& operator[](std::size_t i) const { return (*records_)[picked_[i]]; }
+
+private:
+    std::shared_ptr<const foundation::Value::Array> records_;
+    std::vector<std::uint32_t> picked_;
+};
+
+// The routes whose RouteName contains typed (a case-sensitive, literal
+// substring test; a name sent as a number is tested as its digits), in the
+// stored list's order, without limit; nothing when no text is stored, it
+// does not parse to an object, or its "RouteList" is missing or empty.
+std::optional<SuggestionRecords> storedRoutesMatching(const std::string& typed);
+
+}  // namespace lines
