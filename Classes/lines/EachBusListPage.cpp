@@ -41,6 +41,7 @@ EachBusListPage::~EachBusListPage() {
         lineRequest_->cancel();
     }
     releaseFormRequest();
+    releaseRealTimeRequest();
 }
 
 // ---- Life cycle
@@ -139,6 +140,7 @@ void EachBusListPage::viewDidClose() {
         lineRequest_->cancel();
     }
     releaseFormRequest();
+    releaseRealTimeRequest();
 }
 
 void EachBusListPage::releaseFormRequest() {
@@ -146,6 +148,13 @@ void EachBusListPage::releaseFormRequest() {
     formRequest_->clearCallbacks();
     formRequest_->cancel();
     formRequest_.reset();
+}
+
+void EachBusListPage::releaseRealTimeRequest() {
+    if (!realTimeRequest_) return;
+    realTimeRequest_->clearCallbacks();
+    realTimeRequest_->cancel();
+    realTimeRequest_.reset();
 }
 
 void EachBusListPage::removeOverlay() {
@@ -157,7 +166,17 @@ void EachBusListPage::removeOverlay() {
 void EachBusListPage::requestFinished(net::HttpRequest& request) {
     if (closed_) return;
     const std::string body = request.responseString();
-    const Value line = lines::routeStationData(lines::parseReply(body));
+    const Value reply = lines::parseReply(body);
+    const Value line = lines::routeStationData(reply);
+    // A reply that cannot show the line (a body that is no JSON, or a line
+    // without a single station) is no answer where the stored reply can
+    // show it: that one stays, and stands in as for a failed request. A list
+    // without the line is the server's answer that it does not know it.
+    const bool unknownLine = reply.isArray() && line.isNil();
+    if (!unknownLine && !lines::showsStations(line) && lines::showsStations(storedLine())) {
+        requestFailed(request);
+        return;
+    }
     // A line without directions cannot be shown either: the server does not know it.
     if (line.isNil() || lines::segments(line).empty()) {
         PublicMethod::setAlertInfo("该公交路线不存在", *view());
@@ -205,11 +224,14 @@ void EachBusListPage::takeLine(const Value& line) {
     }
 }
 
+Value EachBusListPage::storedLine() const {
+    return lines::routeStationData(lines::parseReply(PublicMethod::getObjectForKey(storeKey(routeID_)).stringValue()));
+}
+
 void EachBusListPage::requestFailed(net::HttpRequest&) {
     if (closed_) return;
     PublicMethod::setAlertInfo("网络连接不畅", *view());
-    const Value stored = PublicMethod::getObjectForKey(storeKey(routeID_));
-    const Value line = lines::routeStationData(lines::parseReply(stored.stringValue()));
+    const Value line = storedLine();
     if (!line.isNil() && !lines::segments(line).empty()) {
         takeLine(line);
         setSelectedSegment();
@@ -290,24 +312,33 @@ void EachBusListPage::tabBtnPressed(ui::Button& sender) {
 // ---- Live counts
 
 void EachBusListPage::shishishuaxin() {
-    releaseFormRequest();
+    releaseRealTimeRequest();
     const std::string url = foundation::format("%@RouteID=%@&Segmentid=%@", PublicMethod::getRealTimequery(),
                                                URLEncodedString(routeID_), URLEncodedString(segmentID_));
     foundation::log(url);
-    formRequest_ = net::HttpRequest::make(url);
-    formRequest_->setTimeout(60);
-    formRequest_->startSynchronous();
-    Value reply;
-    if (!formRequest_->error()) reply = lines::parseReply(formRequest_->responseString());
+    // Asked without waiting, with the tick's time-out: the page answers the
+    // rider while a slow server takes its time.
+    realTimeRequest_ = net::HttpRequest::make(url);
+    realTimeRequest_->setTimeout(5);
+    std::weak_ptr<EachBusListPage> weak = sharedAs<EachBusListPage>();
+    const std::string segmentID = segmentID_;
+    realTimeRequest_->setOnFinish([weak, segmentID](net::HttpRequest& r) {
+        if (auto s = weak.lock()) s->takeImmediateRefresh(r.responseString(), segmentID);
+    });
+    // A failed refresh leaves no body: the bare name, the counts as they were, no message.
+    realTimeRequest_->setOnFailure([weak, segmentID](net::HttpRequest&) {
+        if (auto s = weak.lock()) s->takeImmediateRefresh({}, segmentID);
+    });
+    realTimeRequest_->startAsynchronous();
+}
+
+void EachBusListPage::takeImmediateRefresh(std::string_view body, const std::string& segmentID) {
+    if (closed_ || segmentID != segmentID_) return;
+    Value reply = lines::parseReply(body);
     std::string title = routeName_;
     if (lines::isEndOfService(reply)) title += "（当日运营已结束）";
     PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, title);
-    if (!lines::realTimeList(reply).empty()) {
-        realTimeArray_ = std::move(reply.mutableDictionary()["RStaRealTInfoList"].mutableArray());
-        countMarks_ = QQSectionHeaderView::marksBySection(realTimeArray_);
-        table_->reloadData();
-        removeOverlay();
-    }
+    takeCounts(std::move(reply));
 }
 
 void EachBusListPage::requestRealTimeFinished(net::HttpRequest& request, const std::string& segmentID) {
@@ -321,10 +352,14 @@ void EachBusListPage::takeRealTimeReply(std::string_view body, const std::string
         foundation::logf("live counts of %@ dropped: %@ is shown", segmentID, segmentID_);
         return;
     }
-    Value reply = lines::parseReply(body);
+    takeCounts(lines::parseReply(body));
+}
+
+void EachBusListPage::takeCounts(Value reply) {
     if (lines::realTimeList(reply).empty()) return;
-    // The reply is ours alone: its list moves into the page.
-    realTimeArray_ = std::move(reply.mutableDictionary()["RStaRealTInfoList"].mutableArray());
+    // The reply is ours alone: of its list the page keeps what its stations show.
+    realTimeArray_ = lines::shownCounts(std::move(reply.mutableDictionary()["RStaRealTInfoList"].mutableArray()),
+                                        infoArray_.size());
     countMarks_ = QQSectionHeaderView::marksBySection(realTimeArray_);
     table_->reloadData();
     removeOverlay();
@@ -451,7 +486,8 @@ void EachBusListPage::subCateBtnAction(ui::Button& sender) {
         break;
     }
     case 33:
-        fetchForecasts(stationID);
+        // The reload's row height asks this station's forecasts again: one
+        // wait of the main thread, not two.
         table_->reloadData();
         break;
     default: break;
