@@ -62,7 +62,12 @@ public:
     // Requests of this path (or below it, for a path ending in "/") get reply.
     void answerWith(std::string path, testsupport::Reply reply) {
         std::lock_guard lock(mutex_);
-        override_ = Override{std::move(path), std::move(reply)};
+        override_ = Override{std::move(path), std::move(reply), {}};
+    }
+    // Requests of this path (as above) get the city's reply, changed by change.
+    void answerWithCity(std::string path, std::function<void(testsupport::Reply&)> change) {
+        std::lock_guard lock(mutex_);
+        override_ = Override{std::move(path), {}, std::move(change)};
     }
     void relayEverything() {
         std::lock_guard lock(mutex_);
@@ -168,6 +173,7 @@ private:
     struct Override {
         std::string path;
         testsupport::Reply reply;
+        std::function<void(testsupport::Reply&)> change;
     };
 
     static bool matches(const std::string& path, const std::string& requested) {
@@ -176,11 +182,17 @@ private:
     }
 
     testsupport::Reply answer(const testsupport::ReceivedRequest& r) {
+        std::function<void(testsupport::Reply&)> change;
         {
             std::lock_guard lock(mutex_);
-            if (override_ && matches(override_->path, r.path)) return override_->reply;
+            if (override_ && matches(override_->path, r.path)) {
+                if (!override_->change) return override_->reply;
+                change = override_->change;
+            }
         }
-        return relay(r);
+        testsupport::Reply out = relay(r);
+        if (change) change(out);
+        return out;
     }
 
     std::mutex mutex_;
