@@ -29,6 +29,8 @@ std::string usage() {
            "                        tapText:TEXT           tap the shown label or button showing TEXT (topmost)\n"
            "                        tapAt:X,Y              tap a window point\n"
            "                        drag:X1,Y1,X2,Y2[,S]   drag between window points over S seconds (0.3)\n"
+           "                        wheel:X,Y,NOTCHES      turn the mouse wheel over a window point (positive:\n"
+           "                                               away from you, which zooms a map in)\n"
            "                        back                   tap the top page's back button\n"
            "                        open:CLASS             push the page of that class on the shown stack\n"
            "                        type:TEXT              type into the field that has the keyboard\n"
@@ -53,6 +55,7 @@ namespace {
 
 constexpr double kDefaultDragSeconds = 0.3;
 constexpr double kMaxSeconds = 3600;
+constexpr double kMaxWheelNotches = 100;
 
 // Comma-separated finite numbers; nothing when any is not one.
 std::optional<std::vector<double>> numbersOf(const std::string& text) {
@@ -108,6 +111,12 @@ std::optional<ScriptStep> parseStep(const std::string& item, std::string& error)
         if (!n || (n->size() != 4 && n->size() != 5)) return fail("two points X1,Y1,X2,Y2 and maybe seconds");
         if (n->size() == 4) n->push_back(kDefaultDragSeconds);
         if (!((*n)[4] >= 0) || (*n)[4] > kMaxSeconds) return fail("seconds from 0 to 3600");
+        step.numbers = *n;
+    } else if (verb == "wheel") {
+        step.kind = ScriptStep::Kind::Wheel;
+        auto n = numbersOf(arg);
+        if (!n || n->size() != 3) return fail("a point X,Y and notches");
+        if (std::fabs((*n)[2]) > kMaxWheelNotches) return fail("notches from -100 to 100");
         step.numbers = *n;
     } else if (verb == "open") {
         step.kind = ScriptStep::Kind::Open;

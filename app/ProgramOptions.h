@@ -10,7 +10,7 @@
 #include <vector>
 
 struct ScriptStep {
-    enum class Kind { Wait, TapTag, TapTitle, TapText, TapAt, Drag, Back, Open, Type, Key, Shot, Dump, Scan };
+    enum class Kind { Wait, TapTag, TapTitle, TapText, TapAt, Drag, Wheel, Back, Open, Type, Key, Shot, Dump, Scan };
     Kind kind;
     std::string argument;  // seconds, a tag, a title or text, a class name, a key or a file name, as written
     std::vector<double> numbers;  // tapAt: x, y; drag: x1, y1, x2, y2, seconds

@@ -27,6 +27,7 @@ std::string stepText(const ScriptStep& s) {
     case ScriptStep::Kind::TapText: return "tapText:" + s.argument;
     case ScriptStep::Kind::TapAt: return "tapAt:" + s.argument;
     case ScriptStep::Kind::Drag: return "drag:" + s.argument;
+    case ScriptStep::Kind::Wheel: return "wheel:" + s.argument;
     case ScriptStep::Kind::Back: return "back";
     case ScriptStep::Kind::Open: return "open:" + s.argument;
     case ScriptStep::Kind::Type: return "type:" + s.argument;
@@ -139,6 +140,17 @@ double ScriptRunner::perform(const ScriptStep& step, std::size_t number) {
         break;
     }
     case ScriptStep::Kind::Drag: return drag(*window, step, report);
+    case ScriptStep::Kind::Wheel: {
+        const ui::Point p{step.numbers[0], step.numbers[1]};
+        if (!window->bounds().contains(p)) {
+            report("the point " + pointText(p.x, p.y) + " lies outside the window");
+        } else if (!window->hitTest(p)) {
+            report("nothing at " + pointText(p.x, p.y) + " to turn the wheel over");
+        } else {
+            window->wheel(p, {0, step.numbers[2]});
+        }
+        break;
+    }
     case ScriptStep::Kind::Back: {
         auto button = backButton(*window);
         if (!button) {

@@ -2,10 +2,10 @@
 
 // Plays a scripted sequence of rider actions on the app's window, one step
 // after the other on the main run loop and the application clock: waits,
-// taps by tag, title, text or point, drags, the back button, pages opened by
-// class, typing and the delete and return keys, screenshots and dumps of
-// the view tree. A step that cannot be done is reported with what it looked
-// for and counted.
+// taps by tag, title, text or point, drags, the mouse wheel, the back button,
+// pages opened by class, typing and the delete and return keys, screenshots
+// and dumps of the view tree. A step that cannot be done is reported with
+// what it looked for and counted.
 
 #include <functional>
 #include <memory>

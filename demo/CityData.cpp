@@ -27,6 +27,21 @@ Json readFile(const std::filesystem::path& folder, const std::string& name) {
     throw DataError(file + ": " + what);
 }
 
+// The bytes of an offline map file, named by a path below the data folder.
+std::string mapFileBytes(const std::filesystem::path& folder, const std::string& relative, const std::string& file) {
+    const std::filesystem::path path(relative);
+    const bool inside = !relative.empty() && path.is_relative() &&
+                        std::none_of(path.begin(), path.end(), [](const auto& part) { return part == ".."; });
+    if (!inside) fail(file, "a map file must lie below the data folder: " + relative);
+    std::ifstream in(folder / path, std::ios::binary);
+    if (!in) fail(file, "the map file " + relative + " cannot be read");
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string out = bytes.str();
+    if (out.empty() || out.size() > (std::size_t(64) << 20)) fail(file, "the map file " + relative + " is empty or too large");
+    return out;
+}
+
 const Json& member(const Json& object, const char* key, const std::string& file) {
     if (!object.is_object() || !object.contains(key)) fail(file, std::string("missing \"") + key + "\"");
     return object.at(key);
@@ -118,10 +133,9 @@ CityData CityData::load(const std::string& folderName) {
         d.feedbackPageSize = int(integer(s, "FeedbackPageSize", f, 1, 100));
         std::set<std::string> names;
         for (const auto& m : array(s, "MapFiles", f)) {
-            MapFile file{text(m, "Name", f), std::uint64_t(integer(m, "Size", f, 1, std::int64_t(1) << 30)),
-                         std::uint64_t(integer(m, "Seed", f, 0, INT64_MAX))};
+            MapFile file{text(m, "Name", f), mapFileBytes(folder, text(m, "File", f), f)};
             if (!names.insert(file.name).second) fail(f, "repeated map file " + file.name);
-            d.mapFiles.push_back(file);
+            d.mapFiles.push_back(std::move(file));
         }
     }
 

@@ -24,6 +24,8 @@
 //   docs.json      {"Documents": {name: HTML text}}
 //   articles.json  {"PageSize": n, "Articles": [{ID, Name, ...}]}: the paged article list
 //   service.json   version reply, time zone, dwell time, page sizes, offline map files
+//                  ("MapFiles": [{Name, File}], File a path below the folder)
+//   mapdata/       the offline map files, made by tools/make-mapdata
 //   nearby.json    {"ICOutlets": [{ICPosName, ICMemos, Address, Longitude, Latitude}],
 //                  "HireCycles": [{HireCycleName, HireCycleMemo, Address, Longitude, Latitude}],
 //                  "Places": [{PosName, Memos, Longitude, Latitude}]}: what the nearby
@@ -78,10 +80,10 @@ struct Line {
     std::vector<Direction> directions;
 };
 
+// An offline map file of the map kit, served under its name.
 struct MapFile {
     std::string name;
-    std::uint64_t size = 0;
-    std::uint64_t seed = 0;
+    std::string bytes;
 };
 
 // A photograph as the server sends it.

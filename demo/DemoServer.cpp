@@ -224,16 +224,17 @@ void DemoServer::dispatch(const httplib::Request& req, httplib::Response& res) {
 }
 
 void DemoServer::serveMapFile(const MapFile& file, const httplib::Request& req, httplib::Response& res) {
-    const std::string total = std::to_string(file.size);
+    const std::uint64_t size = file.bytes.size();
+    const std::string total = std::to_string(size);
     res.set_header("Accept-Ranges", "bytes");
-    const ByteRange range = byteRange(req.get_header_value("Range"), file.size);
+    const ByteRange range = byteRange(req.get_header_value("Range"), size);
     if (range.kind == ByteRange::Kind::Unsatisfiable) {
         // The downloader takes "bytes */size" equal to its file as complete.
         res.set_header("Content-Range", "bytes */" + total);
         answer(res, textReply(416, "range not satisfiable"));
         return;
     }
-    std::uint64_t first = 0, length = file.size;
+    std::uint64_t first = 0, length = size;
     if (range.kind == ByteRange::Kind::Part) {
         first = range.first;
         length = range.length;
@@ -250,15 +251,14 @@ void DemoServer::serveMapFile(const MapFile& file, const httplib::Request& req, 
     res.set_content_provider(
         std::size_t(length), "application/octet-stream",
         [this, &file, first, rate, started](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            char chunk[64 * 1024];
-            const std::size_t n = std::min(length, rate ? std::size_t(16 * 1024) : sizeof chunk);
+            // At a limited rate a piece is a tenth of a second's worth.
+            const std::size_t n = std::min(length, rate ? std::size_t(std::max<std::uint64_t>(rate / 10, 64)) : length);
             if (rate) {
                 const auto due = started + std::chrono::microseconds(std::uint64_t(offset) * 1'000'000 / rate);
                 std::unique_lock lock(pacingMutex_);
                 if (pacingCv_.wait_until(lock, due, [this] { return stopping_; })) return false;
             }
-            mapFileBytes(file, first + offset, chunk, n);
-            return sink.write(chunk, n);
+            return sink.write(file.bytes.data() + first + offset, n);
         });
 }
 

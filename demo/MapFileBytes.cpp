@@ -2,32 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <limits>
 #include <optional>
 
 namespace demo {
 
 namespace {
-
-// SplitMix64: one well-mixed word per 8-byte block, so any block can be made
-// without the ones before it.
-std::uint64_t mix(std::uint64_t x) {
-    x += 0x9e3779b97f4a7c15ULL;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-    return x ^ (x >> 31);
-}
-
-// The first bytes name the format and the file's size, as a map file would.
-constexpr char kMagic[8] = {'K', 'L', 'P', 'V', 'F', '0', '0', '1'};
-constexpr std::uint64_t kHeader = 16;
-
-unsigned char byteAt(const MapFile& file, std::uint64_t offset) {
-    if (offset < sizeof kMagic) return static_cast<unsigned char>(kMagic[offset]);
-    if (offset < kHeader) return static_cast<unsigned char>(file.size >> (8 * (offset - sizeof kMagic)));
-    return static_cast<unsigned char>(mix(file.seed ^ mix(offset / 8)) >> (8 * (offset % 8)));
-}
 
 // Digits to a number; nothing for an empty or non-digit text, the largest
 // value for one that does not fit.
@@ -46,17 +26,6 @@ std::string_view trim(std::string_view s) {
 }
 
 }  // namespace
-
-void mapFileBytes(const MapFile& file, std::uint64_t offset, char* out, std::size_t count) {
-    std::size_t i = 0;
-    // Byte by byte up to a block boundary, then whole blocks.
-    for (; i < count && ((offset + i) % 8 != 0 || offset + i < kHeader); ++i) out[i] = char(byteAt(file, offset + i));
-    for (; i + 8 <= count; i += 8) {
-        const std::uint64_t word = mix(file.seed ^ mix((offset + i) / 8));
-        for (int b = 0; b < 8; ++b) out[i + std::size_t(b)] = char(static_cast<unsigned char>(word >> (8 * b)));
-    }
-    for (; i < count; ++i) out[i] = char(byteAt(file, offset + i));
-}
 
 ByteRange byteRange(std::string_view header, std::uint64_t size) {
     ByteRange whole;

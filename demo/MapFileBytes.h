@@ -1,21 +1,13 @@
 #pragma once
 
-// The offline map files of the demo host: a few megabytes of bytes made from
-// a seed on the fly, so that nothing large lies in the repository and any
-// piece of a file can be produced on its own (a resumed download asks for
-// the rest only). The same name, size and seed always give the same bytes.
+// The pieces of the offline map files that the demo host sends: a resumed
+// download asks for the rest of a file with a Range header.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "CityData.h"
-
 namespace demo {
-
-// Writes bytes [offset, offset + count) of the file into out; the range must
-// lie within the file.
-void mapFileBytes(const MapFile& file, std::uint64_t offset, char* out, std::size_t count);
 
 // What a Range header asks of a resource of `size` bytes.
 struct ByteRange {

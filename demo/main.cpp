@@ -9,9 +9,10 @@
 // time zone of the machine it runs on, which is the one the app on that
 // machine shows its times in, so that every time on the app's pages is in
 // one zone. --start-time sets the server's clock (local time) at start-up,
-// from where it runs on in real time, to see the buses of a chosen hour. --map-rate sends the offline map
-// files at that many KB a second (256 unless given; 0: no limit), so that a
-// download's progress, pause and resume can be seen in the window. Requests
+// from where it runs on in real time, to see the buses of a chosen hour.
+// --map-rate sends the offline map files at that many KB a second (1 unless
+// given; 0: no limit): the files of the small demo city are some 15 KB, so
+// that a download's progress, pause and resume can be seen in the window. Requests
 // are logged on standard error unless --quiet. SIGINT or SIGTERM stops the
 // server.
 
@@ -39,7 +40,7 @@ int usage(const char* message) {
     if (message) std::cerr << "kelanbus-demo-server: " << message << "\n";
     std::cerr << "usage: kelanbus-demo-server [--port N] [--data DIR] [--host 127.0.0.1]\n"
                  "                            [--start-time YYYY-MM-DDTHH:MM] [--map-rate KB] [--quiet]\n"
-                 "  --map-rate KB   offline map files at KB kilobytes a second (default 256; 0: no limit)\n";
+                 "  --map-rate KB   offline map files at KB kilobytes a second (default 1; 0: no limit)\n";
     return 2;
 }
 
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     std::string dataDir = KELAN_DEMO_DATA_DIR;
     std::string startTime;
     bool quiet = false;
-    int mapRateKB = 256;
+    int mapRateKB = 1;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];

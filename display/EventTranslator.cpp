@@ -53,11 +53,10 @@ void EventTranslator::cancel() {
     dragging_ = false;
 }
 
-void EventTranslator::wheel(ui::Point p, ui::Point delta) {
-    if (!window_ || pressed_ || !usable(p) || !usable(delta) || (delta.x == 0 && delta.y == 0)) return;
-    window_->beginDrag(p);
-    window_->moveDrag({p.x + delta.x, p.y + delta.y});
-    window_->endDrag();
+void EventTranslator::wheel(ui::Point p, ui::Point notches) {
+    if (!window_ || pressed_ || !usable(p) || !usable(notches) || (notches.x == 0 && notches.y == 0)) return;
+    auto window = window_;
+    window->wheel(p, notches);
 }
 
 bool EventTranslator::text(const std::string& utf8) {

@@ -4,7 +4,7 @@
 // typing on a ui::Window: a press and release that stay within a few points
 // is a tap where the press was; one that moves further is a drag (begun where
 // the press was, so the scroll view under the finger follows it from there);
-// the wheel is a short drag; text (an input method's whole phrase too) goes
+// the wheel goes to the window (a map zooms, elsewhere it scrolls); text (an input method's whole phrase too) goes
 // to the text field or text view that has the keyboard, and so do Backspace
 // and Return.
 // Points are in window coordinates. Main thread only.
@@ -30,8 +30,9 @@ public:
     // Drops a press without a tap (the pointer left the window, focus went).
     void cancel();
 
-    // The wheel turned at p by delta points (content moves with positive y down).
-    void wheel(ui::Point p, ui::Point delta);
+    // The wheel turned at p by so many notches (positive y: away from the
+    // rider, positive x: to the right), as ui::Window::wheel takes them.
+    void wheel(ui::Point p, ui::Point notches);
 
     // Returns whether a text field or text view took the text.
     bool text(const std::string& utf8);

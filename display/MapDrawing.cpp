@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "display/CityMapDrawing.h"
 #include "display/Drawing.h"
 #include "display/TripMapIcons.h"
 #include "mapkit/MBColor.h"
@@ -32,66 +33,14 @@ const ui::Color kEndRed = ui::Color::rgb255(230, 60, 50);
 
 ui::Color colorWord(std::uint32_t word) { return mapkit::colorFromABGR(word); }
 
-// Cuts the segment a-b to r (Liang-Barsky). False when none of it lies in r.
-bool clipSegment(ui::Point& a, ui::Point& b, const ui::Rect& r) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x - r.x(), r.maxX() - a.x, a.y - r.y(), r.maxY() - a.y};
-    double t0 = 0, t1 = 1;
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0) {
-            if (t > t1) return false;
-            t0 = std::max(t0, t);
-        } else {
-            if (t < t0) return false;
-            t1 = std::min(t1, t);
-        }
-    }
-    const ui::Point start = a;
-    a = {start.x + t0 * dx, start.y + t0 * dy};
-    b = {start.x + t1 * dx, start.y + t1 * dy};
-    return true;
-}
-
 // The line's path in view points. Only what lies near the view is traced:
 // far-away points would overflow cairo's fixed-point coordinates.
 void tracePolyline(cairo_t* cr, const mapkit::MBMapView& map, const mapkit::MBPolylineOverlay& line,
                    const ui::Rect& area) {
     std::vector<ui::Point> points;
-    points.reserve(line.points().size() + 1);
-    for (const auto& p : line.points()) {
-        const ui::Point v = map.viewPointFromWorld(p);
-        if (std::isfinite(v.x) && std::isfinite(v.y)) points.push_back(v);
-    }
-    if (points.size() < 2) return;
-    const bool closed = line.isClosed() && points.size() >= 3;
-    if (closed) points.push_back(points.front());
-
-    bool open = false;
-    ui::Point last;
-    bool cut = false;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        ui::Point a = points[i - 1], b = points[i];
-        if (!clipSegment(a, b, area)) {
-            open = false;
-            cut = true;
-            continue;
-        }
-        if (a != points[i - 1] || b != points[i]) cut = true;
-        if (!open || a != last) cairo_move_to(cr, a.x, a.y);
-        if (closed && !cut && i + 1 == points.size()) {
-            cairo_close_path(cr);  // a whole ring: joined at its start too
-        } else {
-            cairo_line_to(cr, b.x, b.y);
-        }
-        open = b == points[i];
-        last = b;
-    }
+    points.reserve(line.points().size());
+    for (const auto& p : line.points()) points.push_back(map.viewPointFromWorld(p));
+    traceClippedPath(cr, points, line.isClosed(), area);
 }
 
 void drawPolyline(cairo_t* cr, const mapkit::MBMapView& map, const mapkit::MBPolylineOverlay& line) {
@@ -208,26 +157,21 @@ void disclosure(cairo_t* cr, const ui::Rect& r) {
     cairo_stroke(cr);
 }
 
-// The label at a marker's icon, with a light halo so it reads on any ground.
-void iconText(cairo_t* cr, const mapkit::MBAnnotation& a, const ui::Rect& icon) {
-    if (a.iconText().empty()) return;
+// The label at a marker's icon, in the box the map laid it out in, with a
+// light halo so it reads on any ground.
+void iconText(cairo_t* cr, const mapkit::MBAnnotation& a, const ui::Rect& box) {
     const ui::Font font = ui::Font::system(a.iconTextPointSize());
-    const std::string text = draw::cutText(a.iconText(), 4096);
-    const ui::Size size = ui::TextMetrics::measure(text, font, {0, 0}, ui::LineBreak::Clip);
-    const double x = icon.maxX() - finiteOr(a.iconTextAnchor().x, 0) * size.width;
-    const double y = icon.midY() - finiteOr(a.iconTextAnchor().y, 0) * size.height;
-    if (!std::isfinite(x) || !std::isfinite(y)) return;
     auto* layout = static_cast<PangoLayout*>(
-        ui::TextMetrics::createLayout(cr, text, font, 0, ui::LineBreak::Clip, ui::TextAlignment::Left));
+        ui::TextMetrics::createLayout(cr, a.iconText(), font, 0, ui::LineBreak::Clip, ui::TextAlignment::Left));
     if (!layout) return;
     cairo_save(cr);
-    cairo_move_to(cr, draw::clampCoordinate(x), draw::clampCoordinate(y));
+    cairo_move_to(cr, draw::clampCoordinate(box.x()), draw::clampCoordinate(box.y()));
     pango_cairo_layout_path(cr, layout);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_width(cr, 2.5);
     draw::setColor(cr, ui::Color::white(1, 0.85));
     cairo_stroke(cr);
-    cairo_move_to(cr, draw::clampCoordinate(x), draw::clampCoordinate(y));
+    cairo_move_to(cr, draw::clampCoordinate(box.x()), draw::clampCoordinate(box.y()));
     draw::setColor(cr, colorWord(a.iconTextColor()));
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
@@ -316,17 +260,32 @@ void drawMapIcon(cairo_t* cr, int iconId, const ui::Rect& raw) {
 }
 
 void drawMapContent(cairo_t* cr, const mapkit::MBMapView& map) {
+    const auto city = mapkit::MBCityMap::current();
+    drawCityMap(cr, map, *city);
     for (const auto& line : map.overlays()) {
         if (line) drawPolyline(cr, map, *line);
     }
     const auto markers = map.annotationsInDrawOrder();
     const ui::Rect b = draw::sane(map.bounds());
     const ui::Rect near = draw::inset(ui::Rect{0, 0, b.width(), b.height()}, -300, -300);
+    // The labels the map keeps, each drawn right above its own icon; the
+    // city's names keep clear of them, of the icons and of the callouts.
+    const auto labels = map.iconTextLayout();
+    std::vector<ui::Rect> taken;
+    for (const auto& a : markers) {
+        taken.push_back(map.iconFrame(*a));
+        if (auto c = map.calloutLayout(*a)) taken.push_back(c->box);
+    }
+    for (const auto& [marker, box] : labels) taken.push_back(box);
+    drawCityMapNames(cr, map, *city, std::move(taken));
+    auto label = labels.begin();
     for (const auto& a : markers) {
         const ui::Rect icon = map.iconFrame(*a);
+        const bool labelled = label != labels.end() && label->first == a;
+        const ui::Rect box = labelled ? (label++)->second : ui::Rect{};
         if (!draw::isFinite(icon) || !icon.intersects(near)) continue;
         if (!drawTripMarkerIcon(cr, a->iconId(), icon)) drawMapIcon(cr, a->iconId(), icon);
-        iconText(cr, *a, icon);
+        if (labelled && draw::isFinite(box) && box.intersects(near)) iconText(cr, *a, box);
     }
     // Callouts lie above every icon, as they do for taps.
     for (const auto& a : markers) {

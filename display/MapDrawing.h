@@ -1,8 +1,8 @@
 #pragma once
 
-// The content of a map view: its lines and markers projected through the
-// view's own projection (there are no tiles; the plain ground is the view's
-// background colour), shown callouts above every icon.
+// The content of a map view: the city map of the kit's data (CityMapDrawing),
+// the view's lines and markers projected through its own projection, the
+// city's names, and shown callouts above every icon.
 
 #include <cairo.h>
 

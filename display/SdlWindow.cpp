@@ -24,7 +24,6 @@ namespace display {
 namespace {
 
 constexpr double kFrameSeconds = 0.016;
-constexpr double kWheelPoints = 40;
 // Room left on the display for the window's title bar and the desktop's panels.
 constexpr double kDisplayMargin = 60;
 // A vibration: the picture shakes sideways for this long, this far.
@@ -195,9 +194,8 @@ private:
             case SDL_MOUSEWHEEL: {
                 int x = 0, y = 0;
                 SDL_GetMouseState(&x, &y);
-                const double dy = e.wheel.preciseY * kWheelPoints, dx = -e.wheel.preciseX * kWheelPoints;
                 const double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-                input_.wheel(toPoints(x, y), {dx * sign, dy * sign});
+                input_.wheel(toPoints(x, y), {e.wheel.preciseX * sign, e.wheel.preciseY * sign});
                 break;
             }
             case SDL_WINDOWEVENT:

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "foundation/TypeName.h"
+#include "mapkit/MBCityMap.h"
 #include "mapkit/MBMapView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -96,6 +97,8 @@ void addTable(const ui::TableView& table, Value& node) {
 void addMap(const mapkit::MBMapView& map, Value& node) {
     node.set("zoom", number(map.zoomLevel()));
     node.set("center", Value::array({map.worldCenter().x, map.worldCenter().y}));
+    if (map.heading() != 0) node.set("heading", number(map.heading()));
+    node.set("cityMap", mapkit::MBCityMap::sourceName(mapkit::MBCityMap::current()->source()));
     Value markers = Value::array();
     for (const auto& a : map.annotationsInDrawOrder()) {
         Value m = Value::dictionary({{"icon", a->iconId()},

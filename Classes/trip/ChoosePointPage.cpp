@@ -128,3 +128,8 @@ void ChoosePointPage::onAnnotationClicked(mapkit::MBMapView&, mapkit::MBAnnotati
     if (auto d = delegate_.lock()) d->setPoiToField(annotation);
     if (auto nav = navigationController()) nav->popViewController(true);
 }
+
+bool ChoosePointPage::shouldBeginGesture(mapkit::MBMapView& view) {
+    view.setHeading(0);
+    return true;
+}

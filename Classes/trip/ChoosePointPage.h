@@ -11,7 +11,8 @@
 // rider's position app-wide); an answer for a tap is always a named place.
 // A single tap is looked at 0.3 s later: a double tap, or the tap of a touch
 // that clicked a marker, picks nothing. The page shows one marker at a time.
-// The map never rotates, so the tap's map point is kept as reported.
+// The map stays north up (the page turns it so whenever a gesture starts), so
+// the tap's map point is kept as reported.
 // Main thread only; nothing reaches the page once it has closed.
 
 #include <cstdint>
@@ -70,6 +71,8 @@ public:
     void onReverseGeocodeFailed(mapkit::MBReverseGeocoder& geocoder, mapkit::MapPoint position) override;
     void onTapped(mapkit::MBMapView& view, int tapCount, mapkit::MapPoint pos) override;
     void onAnnotationClicked(mapkit::MBMapView& view, mapkit::MBAnnotation& annotation, int area) override;
+    // Every gesture may start; the map is turned north up first.
+    bool shouldBeginGesture(mapkit::MBMapView& view) override;
 
 private:
     // Replaces the marker by a new one and shows its callout.

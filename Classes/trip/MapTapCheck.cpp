@@ -6,6 +6,7 @@ std::optional<mapkit::MapPoint> MapTapCheck::pointToName() {
         return std::nullopt;
     }
     if (tapCount_ != 1) return std::nullopt;
-    // The map never rotates: the tap's map point is kept as reported.
+    // The point the map reported under the finger: a pan or zoom within the
+    // delay moves nothing that is named.
     return tapPoint_;
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/AppFolders.h"
 #include "foundation/Dispatch.h"
+#include "mapkit/MBCityMap.h"
 #include "mapkit/MBExpandView.h"
 #include "mapkit/MBMapView.h"
 #include "mapkit/MBNaviSession.h"
@@ -78,6 +79,7 @@ void MBEngine::reset() {
     MBExpandView::reset();
     MBPoiQuery::reset();
     MBMapView::setStartingCenter({});
+    MBCityMap::reset();
 }
 
 }  // namespace mapkit

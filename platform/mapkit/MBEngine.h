@@ -9,8 +9,8 @@
 //
 // The engine's folders: offline map data below the app's library folder (the
 // settings page downloads it there) and user data below the documents folder
-// (the app creates it at launch). The engine only reports which offline files
-// are present; it draws no tiles.
+// (the app creates it at launch). The engine reports which offline files are
+// present; map views draw the city from them (MBCityMap).
 //
 // The position source, the reverse geocoder and the place query of the kit
 // will stand beside the engine as classes of their own, reporting on the main
@@ -56,7 +56,7 @@ public:
     MBOfflineDataStatus offlineDataStatus() const;
 
     // The whole kit back to its first state (engine, navigation session,
-    // expand view, place query, a new map view's centre), with ready reports
+    // expand view, place query, a new map view's centre, the city map read), with ready reports
     // still queued dropped; for tests.
     static void reset();
 

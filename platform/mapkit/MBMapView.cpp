@@ -14,6 +14,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The world's edge for the centre: 180 degrees of longitude, 85 of latitude.
+constexpr std::int32_t kMaxLongitudeUnits = 18000000;
+constexpr std::int32_t kMaxLatitudeUnits = 8500000;
+
 // Callout geometry, in points.
 constexpr double kCalloutPadding = 8;
 constexpr double kCalloutMaxTextWidth = 200;
@@ -22,6 +26,7 @@ constexpr double kCalloutPointerHeight = 8;
 constexpr double kCalloutMinWidth = 40;
 constexpr double kCalloutMinHeight = 32;
 constexpr double kCalloutTextGap = 2;
+constexpr std::size_t kMaxIconTextBytes = 4096;
 
 std::int32_t unitsFrom(double v) {
     if (!std::isfinite(v)) return 0;
@@ -61,9 +66,12 @@ MapPoint MBMapView::startingCenter() {
 }
 
 MBMapView::MBMapView(ui::Rect frame) : ui::View(frame), center_(startingCenter()) {
-    // The plain ground the display draws lines and markers on.
+    // The land where the city map has nothing else to show.
     setBackgroundColor(ui::Color::rgb255(242, 239, 233));
     setClipsToBounds(true);
+    // The map owns the recogniser, so the recogniser never outlives it.
+    addGestureRecognizer(std::make_shared<ui::PanGestureRecognizer>(
+        [this](ui::PanGestureRecognizer& pan) { followDrag(pan.state(), pan.translation()); }));
 }
 
 void MBMapView::noteContentChanged() { changed(); }
@@ -78,6 +86,14 @@ void MBMapView::setZoomLevel(double level, bool animated) {
 void MBMapView::setWorldCenter(MapPoint center, bool animated) {
     center_ = center;
     centerAnimated_ = animated;
+    changed();
+}
+
+void MBMapView::setHeading(double degrees, bool /*animated*/) {
+    if (!std::isfinite(degrees)) return;
+    degrees = std::fmod(degrees, 360.0);
+    if (degrees < 0) degrees += 360.0;
+    heading_ = degrees >= 360.0 ? 0.0 : degrees;
     changed();
 }
 
@@ -111,21 +127,30 @@ void MBMapView::removeOverlay(const std::shared_ptr<MBPolylineOverlay>& overlay)
 
 double MBMapView::unitsPerPoint() const { return kUnitsPerPointAtZoom10 * std::exp2(kDefaultZoomLevel - zoom_); }
 
-MapPoint MBMapView::worldPointFromView(ui::Point p) const {
+MapPoint MBMapView::worldPointFromView(ui::Point p) const { return worldPointFromView(p, center_); }
+
+MapPoint MBMapView::worldPointFromView(ui::Point p, MapPoint center) const {
     const ui::Rect b = bounds();
     const double s = unitsPerPoint();
-    const double x = center_.x + (p.x - b.width() / 2) * s / longitudeScale(center_);
-    const double y = center_.y - (p.y - b.height() / 2) * s;
-    return {unitsFrom(x), unitsFrom(y)};
+    // Points to the right of and above the middle, turned back by the heading
+    // into points east and north of it.
+    const double right = p.x - b.width() / 2, up = b.height() / 2 - p.y;
+    const double h = heading_ * kPi / 180.0;
+    const double east = right * std::cos(h) + up * std::sin(h);
+    const double north = up * std::cos(h) - right * std::sin(h);
+    return {unitsFrom(center.x + east * s / longitudeScale(center)), unitsFrom(center.y + north * s)};
 }
 
 ui::Point MBMapView::viewPointFromWorld(MapPoint p) const {
     const ui::Rect b = bounds();
     const double s = unitsPerPoint();
     // In doubles: the difference of two int32 values may not fit an int32.
-    const double dx = static_cast<double>(p.x) - center_.x;
-    const double dy = static_cast<double>(p.y) - center_.y;
-    return {b.width() / 2 + dx * longitudeScale(center_) / s, b.height() / 2 - dy / s};
+    const double east = (static_cast<double>(p.x) - center_.x) * longitudeScale(center_) / s;
+    const double north = (static_cast<double>(p.y) - center_.y) / s;
+    const double h = heading_ * kPi / 180.0;
+    const double right = east * std::cos(h) - north * std::sin(h);
+    const double up = east * std::sin(h) + north * std::cos(h);
+    return {b.width() / 2 + right, b.height() / 2 - up};
 }
 
 // ---- Layout
@@ -196,6 +221,55 @@ std::optional<MBCalloutLayout> MBMapView::layoutCallout(const MBAnnotation& anno
     return layout;
 }
 
+// ---- Labels
+
+std::optional<ui::Rect> MBMapView::iconTextBox(const MBAnnotation& a) const {
+    // A label far longer than any screen is wide is left out unmeasured.
+    if (a.iconText().empty() || a.iconText().size() > kMaxIconTextBytes) return std::nullopt;
+    const ui::Size size = ui::TextMetrics::measure(a.iconText(), ui::Font::system(a.iconTextPointSize()), {0, 0},
+                                                   ui::LineBreak::Clip);
+    const ui::Rect icon = iconFrame(a);
+    const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    const ui::Rect box{icon.maxX() - finite(a.iconTextAnchor().x) * size.width,
+                       icon.midY() - finite(a.iconTextAnchor().y) * size.height, size.width, size.height};
+    if (!std::isfinite(box.x()) || !std::isfinite(box.y())) return std::nullopt;
+    return box;
+}
+
+std::vector<std::pair<std::shared_ptr<MBAnnotation>, ui::Rect>> MBMapView::iconTextLayout() const {
+    const auto order = annotationsInDrawOrder();
+    std::vector<ui::Rect> icons, callouts;
+    for (const auto& a : order) {
+        icons.push_back(iconFrame(*a));
+        if (auto c = calloutLayout(*a)) callouts.push_back(c->box);
+    }
+    const auto overlapsAny = [](const ui::Rect& box, const std::vector<ui::Rect>& rects) {
+        return std::any_of(rects.begin(), rects.end(), [&](const ui::Rect& r) { return r.intersects(box); });
+    };
+    // From the top of the drawing down: a label keeps its place unless one
+    // above it, a callout or another marker's icon is in the way.
+    std::vector<std::pair<std::shared_ptr<MBAnnotation>, ui::Rect>> placed;
+    std::vector<ui::Rect> placedBoxes;
+    for (std::size_t i = order.size(); i-- > 0;) {
+        const auto box = iconTextBox(*order[i]);
+        if (!box || overlapsAny(*box, callouts) || overlapsAny(*box, placedBoxes)) continue;
+        bool onIcon = false;
+        for (std::size_t j = 0; j < icons.size() && !onIcon; ++j) onIcon = j != i && icons[j].intersects(*box);
+        if (onIcon) continue;
+        placed.emplace_back(order[i], *box);
+        placedBoxes.push_back(*box);
+    }
+    std::reverse(placed.begin(), placed.end());
+    return placed;
+}
+
+std::optional<ui::Rect> MBMapView::iconTextFrame(const MBAnnotation& annotation) const {
+    for (const auto& [marker, box] : iconTextLayout()) {
+        if (marker.get() == &annotation) return box;
+    }
+    return std::nullopt;
+}
+
 // ---- Taps
 
 bool MBMapView::tapEnded(ui::Point locationInSelf) {
@@ -247,6 +321,58 @@ void MBMapView::handleTap(ui::Point p) {
         if (auto target = delegate_.lock()) target->onAnnotationClicked(*this, *hit, area);
     }
     if (auto target = delegate_.lock()) target->onTapped(*this, count, world);
+}
+
+// ---- Drags and the wheel
+
+bool MBMapView::gestureAllowed() {
+    auto target = delegate_.lock();
+    return !target || target->shouldBeginGesture(*this);
+}
+
+void MBMapView::followDrag(ui::GestureState state, ui::Point translation) {
+    // The page may let go of the map while it answers the gesture question.
+    auto keep = weak_from_this().lock();
+    switch (state) {
+    case ui::GestureState::Began:
+        panning_ = gestureAllowed();
+        panStartCenter_ = center_;
+        break;
+    case ui::GestureState::Changed:
+    case ui::GestureState::Ended: {
+        if (!panning_) break;
+        if (std::isfinite(translation.x) && std::isfinite(translation.y)) {
+            // The point that was in the middle when the drag began moves with
+            // the finger; the one now in the middle is the new centre.
+            // A drag goes no further than the world's edge.
+            const ui::Rect b = bounds();
+            const MapPoint to =
+                worldPointFromView({b.width() / 2 - translation.x, b.height() / 2 - translation.y}, panStartCenter_);
+            setWorldCenter({std::clamp(to.x, -kMaxLongitudeUnits, kMaxLongitudeUnits),
+                            std::clamp(to.y, -kMaxLatitudeUnits, kMaxLatitudeUnits)});
+        }
+        if (state == ui::GestureState::Ended) panning_ = false;
+        break;
+    }
+    case ui::GestureState::Cancelled:
+        panning_ = false;
+        break;
+    }
+}
+
+bool MBMapView::wheelTurned(ui::Point, ui::Point notches) {
+    auto keep = weak_from_this().lock();
+    if (!std::isfinite(notches.y) || notches.y == 0) return true;
+    if (!gestureAllowed()) return true;
+    // Whole notches zoom; what a fine-stepped wheel turns in between adds up
+    // until the wheel turns the other way.
+    if ((wheelNotches_ < 0) != (notches.y < 0)) wheelNotches_ = 0;
+    wheelNotches_ += notches.y;
+    const double steps = std::trunc(wheelNotches_);
+    if (steps == 0) return true;
+    wheelNotches_ -= steps;
+    setZoomLevel(zoom_ + std::clamp(steps, -kMaxZoomLevel, kMaxZoomLevel), true);
+    return true;
 }
 
 }  // namespace mapkit

@@ -136,6 +136,10 @@ public:
     // A tap ended on this view and nothing under it took it (no control, no recogniser).
     // Returns whether the view took it; the default passes it on to the superview.
     virtual bool tapEnded(Point locationInSelf);
+    // The mouse wheel turned over this view by so many notches (positive y:
+    // away from the rider). Returns whether the view took it; the window then
+    // looks no further (see Window::wheel).
+    virtual bool wheelTurned(Point /*locationInSelf*/, Point /*notches*/) { return false; }
 
     // Lays out subviews; called after the size changed.
     virtual void layoutSubviews() {}

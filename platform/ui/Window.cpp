@@ -166,6 +166,15 @@ void Window::drag(Point from, Point to, int steps) {
     endDrag();
 }
 
+void Window::wheel(Point p, Point notches) {
+    for (auto v = hitTest(p); v; v = v->superview()) {
+        if (v->wheelTurned(v->convertPointFromWindow(p), notches)) return;
+    }
+    beginDrag(p);
+    moveDrag({p.x - notches.x * kWheelNotchPoints, p.y + notches.y * kWheelNotchPoints});
+    endDrag();
+}
+
 bool Window::typeText(const std::string& text) {
     if (auto field = TextField::firstResponder()) {
         field->typeText(text);

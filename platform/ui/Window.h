@@ -3,7 +3,8 @@
 // The app's one window, and the way the rider's touches and typing come in:
 // a tap goes to the control under it, else to a tap recogniser on the view
 // under it or one of its parents, else to that view (table rows take it); a
-// drag scrolls the scroll view under it or moves a pan recogniser.
+// drag scrolls the scroll view under it or moves a pan recogniser; the mouse
+// wheel goes to the view under it that takes it (a map zooms), else scrolls.
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,13 @@ public:
     void endDrag();
     // The whole drag at once, in a few moves.
     void drag(Point from, Point to, int steps = 4);
+    // The mouse wheel turned over p by so many notches (positive y: away from
+    // the rider; positive x: to the right). The view under p, or the nearest
+    // of its parents that takes it, has it (a map zooms); otherwise it is a
+    // short drag of kWheelNotchPoints a notch (content moves down when turned
+    // away), which scrolls the scroll view under it.
+    static constexpr double kWheelNotchPoints = 40;
+    void wheel(Point p, Point notches);
     // Typing, Backspace and Return go to the text field or text view that
     // has the keyboard; false when none has it.
     bool typeText(const std::string& text);

@@ -51,9 +51,15 @@ TEST(ScriptSteps, ParsedFromTheCommandLineAndFromAFile) {
     EXPECT_EQ((*keys)[0].argument, "delete");
     EXPECT_EQ((*keys)[1].argument, "return");
 
+    auto wheel = parseScript("wheel:160,300,-2.5", error);
+    ASSERT_TRUE(wheel) << error;
+    EXPECT_EQ(wheel->at(0).kind, ScriptStep::Kind::Wheel);
+    EXPECT_EQ(wheel->at(0).numbers, (std::vector<double>{160, 300, -2.5}));
+
     for (const char* bad : {"tapText:", "tapAt:1", "tapAt:a,b", "tapAt:1,2,3", "drag:1,2,3", "drag:1,2,3,4,-1",
                             "drag:1,2,3,4,5,6", "drag:1,2,3,nan", "open:", "dump:", "backward", "back:now", "key:",
-                            "key:backspace", "key:Delete"}) {
+                            "key:backspace", "key:Delete", "wheel:1,2", "wheel:1,2,3,4", "wheel:1,2,inf",
+                            "wheel:1,2,101"}) {
         EXPECT_FALSE(parseScript(bad, error)) << bad;
         EXPECT_FALSE(error.empty());
     }
@@ -80,8 +86,8 @@ TEST(ScriptSteps, ParsedFromTheCommandLineAndFromAFile) {
     auto p = parseOptions({"--print-store", "--root=/tmp/r"}, error);
     ASSERT_TRUE(p);
     EXPECT_TRUE(p->printStore);
-    for (const char* word : {"tapText:", "tapAt:", "drag:", "back", "open:", "key:delete", "key:return", "dump:",
-                             "--script-file=", "--print-store"}) {
+    for (const char* word : {"tapText:", "tapAt:", "drag:", "wheel:", "back", "open:", "key:delete", "key:return",
+                             "dump:", "--script-file=", "--print-store"}) {
         EXPECT_NE(usage().find(word), std::string::npos) << word;
     }
 }
@@ -133,6 +139,28 @@ protected:
         return parsed ? *parsed : Value();
     }
 };
+
+TEST_F(ScriptedRun, ADragPansTheNearbyMapAndTheWheelZoomsIt) {
+    const std::string r = env.root() + "/";
+    EXPECT_EQ(run("wait:3;open:NearByBuildingPage;wait:2;dump:" + r + "before.json;drag:100,300,180,360;"
+                  "wheel:160,300,-2;dump:" + r + "after.json;wheel:400,300,1",
+                  12),
+              1) << "400,300 lies outside the window";
+    const auto mapOf = [](const Value& dump) {
+        for (const auto& v : dump["views"].arrayItems()) {
+            if (v["class"].stringValue() == "MBMapView") return v;
+        }
+        return Value();
+    };
+    const Value before = mapOf(dump("before.json")), after = mapOf(dump("after.json"));
+    ASSERT_TRUE(before.isDictionary() && after.isDictionary());
+    EXPECT_EQ(before["zoom"].doubleValue(), 10);
+    EXPECT_EQ(after["zoom"].doubleValue(), 8);
+    EXPECT_EQ(before["cityMap"].stringValue(), "built-in");
+    // The map moved right and down with the finger: its centre lies west and north of where it was.
+    EXPECT_LT(after["center"][0].intValue(), before["center"][0].intValue());
+    EXPECT_GT(after["center"][1].intValue(), before["center"][1].intValue());
+}
 
 TEST_F(ScriptedRun, ARiderOpensAPageByItsTextDragsItGoesBackAndTheDumpsShowIt) {
     const std::string r = env.root() + "/";

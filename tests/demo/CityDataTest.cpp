@@ -56,7 +56,10 @@ TEST(CityData, ABrokenFileIsNamed) {
          "adverts.json: picture /pictures/../ad-701.jpg is not in the folder pictures"},
         {"charter.json", "/pictures/charter-street-2.jpg", "/pictures/charter-street-9.jpg",
          "charter.json: picture /pictures/charter-street-9.jpg is not in the folder pictures"},
-        {"service.json", "\"Seed\": 20250601", "\"Seed\": \"x\"", "service.json: \"Seed\" must be an integer"},
+        {"service.json", "\"mapdata/base.pvf\"", "\"../stations.json\"",
+         "service.json: a map file must lie below the data folder: ../stations.json"},
+        {"service.json", "\"mapdata/base.pvf\"", "\"mapdata/none.pvf\"",
+         "service.json: the map file mapdata/none.pvf cannot be read"},
         {"docs.json", "{", "[", "docs.json: not valid JSON"},
         {"docs.json", "\"legalnotices\"", "\"legal\"", "docs.json: the legal notices (\"legalnotices\") are missing"},
     };

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <thread>
 #include <optional>
@@ -155,14 +156,18 @@ TEST_F(DemoServerTest, NewsComeInPagesOfTenThenFewer) {
 }
 
 TEST_F(DemoServerTest, MapFilesResumeExactlyWithRange) {
-    for (const auto& [name, size] : {std::pair{"base.pvf", 3u << 20}, std::pair{"jiangsu.pvf", 5u << 20}}) {
-        const std::string path = std::string("/mapdata/") + name;
+    for (const std::string name : {"base.pvf", "jiangsu.pvf"}) {
+        const std::string path = "/mapdata/" + name;
         const Got whole = get(path);
         ASSERT_EQ(whole.status, 200);
-        ASSERT_EQ(whole.body.size(), size);
-        EXPECT_EQ(get(path).body, whole.body);  // the same bytes every time
+        // The map kit's files as the data folder keeps them.
+        std::ifstream kept(std::string(KELAN_DEMO_DATA_DIR) + "/mapdata/" + name, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()};
+        ASSERT_GT(bytes.size(), 1000u);
+        EXPECT_TRUE(whole.body == bytes) << name;
+        const std::size_t size = bytes.size();
 
-        const std::size_t half = size / 2 + 12345;
+        const std::size_t half = size / 2 + 123;
         const Got rest = get(path, {{"Range", "bytes=" + std::to_string(half) + "-"}});
         EXPECT_EQ(rest.status, 206);
         EXPECT_EQ(rest.header("Content-Range"),
@@ -183,15 +188,16 @@ TEST_F(DemoServerTest, MapFilesResumeExactlyWithRange) {
 
 TEST_F(DemoServerTest, PacedMapFilesKeepRangeAndAreCutOffWhenTheServerStops) {
     demo::DemoServer paced(demo::CityData::load(KELAN_DEMO_DATA_DIR));
-    paced.setMapFileRate(64 * 1024);  // base.pvf would take 48 s whole
+    const std::size_t size = get("/mapdata/base.pvf").body.size();
+    paced.setMapFileRate(256);  // base.pvf would take half a minute whole
     paced.start();
-    const httplib::Headers range{{"Range", "bytes=1000-1999"}};
+    const httplib::Headers range{{"Range", "bytes=100-163"}};
     const Got expected = get("/mapdata/base.pvf", range);
     httplib::Client client("127.0.0.1", paced.port());
     const auto part = client.Get("/mapdata/base.pvf", range);
     ASSERT_TRUE(part);
     EXPECT_EQ(part->status, 206);
-    EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 1000-1999/3145728");
+    EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 100-163/" + std::to_string(size));
     EXPECT_TRUE(part->body == expected.body);
 
     // stop() does not wait for a paced download to run its course.
@@ -208,7 +214,7 @@ TEST_F(DemoServerTest, PacedMapFilesKeepRangeAndAreCutOffWhenTheServerStops) {
     paced.stop();
     download.join();
     EXPECT_GT(received.load(), 0u);
-    EXPECT_LT(received.load(), 3u << 20);
+    EXPECT_LT(received.load(), size);
 }
 
 TEST_F(DemoServerTest, LiveCountsFollowTheServersClock) {

@@ -45,21 +45,6 @@ TEST(ByteRange, ReadsOneRangeAndIgnoresTheRest) {
     }
 }
 
-TEST(MapFileBytes, AnyPieceMatchesTheWholeFile) {
-    const demo::MapFile file{"base.pvf", 4096, 42};
-    std::string whole(4096, '\0');
-    demo::mapFileBytes(file, 0, whole.data(), whole.size());
-    EXPECT_EQ(whole.substr(0, 8), "KLPVF001");
-    for (const auto& [offset, count] : {std::pair{3u, 1u}, {5u, 30u}, {15u, 17u}, {1000u, 3096u}}) {
-        std::string piece(count, '\0');
-        demo::mapFileBytes(file, offset, piece.data(), count);
-        EXPECT_EQ(piece, whole.substr(offset, count)) << offset;
-    }
-    std::string other(4096, '\0');
-    demo::mapFileBytes(demo::MapFile{"base.pvf", 4096, 43}, 0, other.data(), other.size());
-    EXPECT_NE(other.substr(16), whole.substr(16));  // another seed, other bytes
-}
-
 TEST(Utf8, OnlyWellFormedTextPasses) {
     const std::pair<const char*, bool> cases[] = {
         {"", true},

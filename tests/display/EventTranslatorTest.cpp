@@ -93,7 +93,7 @@ TEST_F(EventTranslatorTest, ADragScrollsTheTableUnderItAndIsNoTap) {
     EXPECT_FALSE(table->indexPathForSelectedRow().has_value());  // the drag selected no row
 
     const double before = table->contentOffset().y;
-    input.wheel({160, 300}, {0, -40});  // the wheel turned towards the rider: further down the list
+    input.wheel({160, 300}, {0, -1});  // the wheel turned towards the rider: further down the list
     env.settle();
     EXPECT_GT(table->contentOffset().y, before);
 }

@@ -393,12 +393,12 @@ TEST_F(RendererTest, MapDrawsItsLinesAlongTheProjectedPathAndItsMarkersAndCallou
     const mapkit::MapPoint centre{11971000, 3028000};
     map->setWorldCenter(centre);
     window->addSubview(map);
-    const std::vector<mapkit::MapPoint> path = {{centre.x - 3000, centre.y - 1500}, {centre.x + 3000, centre.y + 1500}};
+    const std::vector<mapkit::MapPoint> path = {{centre.x - 600, centre.y - 300}, {centre.x + 600, centre.y + 300}};
     auto line = std::make_shared<mapkit::MBPolylineOverlay>(path, false);
     line->setColor(0xFFFF0000u);  // opaque blue
     line->setWidth(6);
     map->addOverlay(line);
-    auto stop = std::make_shared<mapkit::MBAnnotation>(1, mapkit::MapPoint{centre.x - 2000, centre.y + 2000},
+    auto stop = std::make_shared<mapkit::MBAnnotation>(1, mapkit::MapPoint{centre.x - 400, centre.y + 400},
                                                        mapkit::MBIcon::kStation, Point{0.5, 1});
     stop->setTitle("柯岚站");
     stop->showCallout(true);

@@ -15,6 +15,7 @@
 #include "mapkit/MBPoiQuery.h"
 #include "mapkit/MBRegionTree.h"
 #include "support/app/AppHarness.h"
+#include "support/app/MapGestures.h"
 #include "support/app/Toasts.h"
 #include "trip/KeyWordViewController.h"
 #include "trip/SearchListViewController.h"

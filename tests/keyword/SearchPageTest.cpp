@@ -132,6 +132,19 @@ TEST_F(SearchPageTest, TheKeywordIsSearchedAroundTheMapsCentre) {
     EXPECT_FALSE(page->lbl_keyWord()->isFirstResponder());
 }
 
+TEST_F(SearchPageTest, AfterADragTheKeywordIsSearchedAroundWhereTheMapWasMoved) {
+    auto page = openSearch();
+    auto map = page->mapView();
+    const ui::Point open = testsupport::openMapPoint(window(), *map);
+    testsupport::expectDragPans(window(), *map, open, {-120, 90});
+    EXPECT_NE(map->worldCenter(), cityCentre());
+    testsupport::expectWheelZooms(window(), *map, open);
+    search(*page, "面馆");
+    const auto sent = MBPoiQuery::sentRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].center, map->worldCenter());
+}
+
 TEST_F(SearchPageTest, APageOfResultsOpensTheListWithThosePlaces) {
     auto page = openSearch();
     search(*page, "面馆");

@@ -11,6 +11,7 @@
 #include "shell/PublicMethodStore.h"
 #include "shell/Toast.h"
 #include "support/app/AppHarness.h"
+#include "support/app/MapGestures.h"
 #include "support/app/Toasts.h"
 #include "ui/NavigationController.h"
 #include "ui/ProgressOverlay.h"
@@ -417,6 +418,29 @@ TEST_F(LineMapTest, ASwitchBeforeTheGeometryDrawsStraightStretches) {
     EXPECT_EQ(page->mapView()->overlays()[0]->points().size(), 3u);
 }
 
+TEST_F(LineMapTest, TheMapMovesUnderTheFingerAndATappedBusStillShowsItsCallout) {
+    setLive("11", busesReply(1));
+    auto page = open();
+    env.advance(2.5);  // the first live reply
+    ASSERT_EQ(page->busMarkers().size(), 1u);
+    auto map = page->mapView();
+    auto& window = harness.window();
+    const auto bus = page->busMarkers()[0];
+    const ui::Rect before = map->iconFrame(*bus);
+    testsupport::expectDragPans(window, *map, testsupport::openMapPoint(window, *map), {-90, 60});
+    EXPECT_NEAR(map->iconFrame(*bus).x() - before.x(), -90, 0.5) << "the bus moved with the map";
+    EXPECT_NEAR(map->iconFrame(*bus).y() - before.y(), 60, 0.5);
+    testsupport::expectWheelZooms(window, *map, testsupport::openMapPoint(window, *map));
+
+    // Two notches out, the bus at the first station is on the screen.
+    window.wheel(testsupport::openMapPoint(window, *map), {0, -2});
+    ASSERT_FALSE(bus->isCalloutShown());
+    env.advance(1);
+    ASSERT_TRUE(testsupport::tapMarker(window, *map, *bus));
+    EXPECT_TRUE(bus->isCalloutShown());
+    EXPECT_EQ(harness.topAs<EachBusMapPage>(), page) << "a bus opens no station board";
+}
+
 TEST_F(LineMapTest, ZoomButtons) {
     auto page = open();
     ASSERT_TRUE(testsupport::tap(page->zoomInButton()));
@@ -434,7 +458,7 @@ namespace {
 TEST_F(LineMapTest, ShownCalloutsNeverCoverEachOtherAndATappedOneComesFirst) {
     auto page = open();
     auto map = page->mapView();
-    map->setZoomLevel(8);  // the stations crowd together
+    map->setZoomLevel(6);  // the stations crowd together
     std::vector<ui::Rect> boxes;
     std::shared_ptr<mapkit::MBAnnotation> hidden;
     for (const auto& s : page->stationMarkers()) {

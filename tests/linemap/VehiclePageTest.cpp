@@ -12,6 +12,7 @@
 #include "shell/ServerBase.h"
 #include "shell/Toast.h"
 #include "support/app/AppHarness.h"
+#include "support/app/MapGestures.h"
 #include "support/app/Toasts.h"
 #include "ui/NavigationController.h"
 
@@ -130,6 +131,24 @@ TEST_F(VehiclePageTest, TheMapOpensOnTheRidersPosition) {
     EXPECT_EQ(page->marker()->title(), "我的位置");
     DemoPoiObject::sharedDemoPoiObject().setPos({});
     harness.server().release(kState);
+}
+
+TEST_F(VehiclePageTest, TheMapMovesUnderTheFingerWithTheVehicleOnIt) {
+    auto page = open();
+    env.advance(0.5);
+    auto map = page->mapView();
+    auto& window = harness.window();
+    ASSERT_EQ(page->marker()->iconId(), 1004);
+    const ui::Rect before = map->iconFrame(*page->marker());
+    testsupport::expectDragPans(window, *map, testsupport::openMapPoint(window, *map), {70, -50});
+    EXPECT_NEAR(map->iconFrame(*page->marker()).x() - before.x(), 70, 0.5);
+    EXPECT_NEAR(map->iconFrame(*page->marker()).y() - before.y(), -50, 0.5);
+    EXPECT_TRUE(map->calloutLayout(*page->marker())) << "its callout goes with it";
+    testsupport::expectWheelZooms(window, *map, testsupport::openMapPoint(window, *map));
+    // The refresh centres the map on the vehicle again.
+    ASSERT_TRUE(testsupport::tap(page->refreshButton()));
+    env.advance(0.5);
+    EXPECT_EQ(map->worldCenter(), page->marker()->position());
 }
 
 TEST_F(VehiclePageTest, NullAndAbsentTextsAndNoPosition) {

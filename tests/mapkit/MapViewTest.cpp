@@ -137,9 +137,9 @@ TEST_F(MapViewTest, ProjectionIsCentredAndScaledByZoom) {
     map->setWorldCenter(kCity);
     EXPECT_EQ(map->viewPointFromWorld(kCity), (ui::Point{160, 250}));
     EXPECT_EQ(map->worldPointFromView({160, 250}), kCity);
-    EXPECT_EQ(map->unitsPerPoint(), 25.0);
+    EXPECT_EQ(map->unitsPerPoint(), 4.0);
     map->setZoomLevel(11);
-    EXPECT_EQ(map->unitsPerPoint(), 12.5);
+    EXPECT_EQ(map->unitsPerPoint(), 2.0);
 
     const double cosLat = std::cos(31.6 * M_PI / 180);
     const struct {
@@ -215,8 +215,8 @@ TEST_F(MapViewTest, TapsReachThePageWithAreaAndWorldPoint) {
         EXPECT_EQ(tap.kind, "tap") << c.where;
         EXPECT_EQ(tap.number, 1) << c.where;
         const ui::Point local = map->convertPointFromWindow(c.at);
-        EXPECT_NEAR(tap.pos.x, kCity.x + (local.x - 160) * 25 / cosLat, 1) << c.where;
-        EXPECT_NEAR(tap.pos.y, kCity.y - (local.y - 250) * 25, 1) << c.where;
+        EXPECT_NEAR(tap.pos.x, kCity.x + (local.x - 160) * 4 / cosLat, 1) << c.where;
+        EXPECT_NEAR(tap.pos.y, kCity.y - (local.y - 250) * 4, 1) << c.where;
     }
 
     // Hidden, the callout takes no taps: the icon is all there is.

@@ -3,6 +3,7 @@
 // buttons, the side and top buttons, a chosen result, and the close.
 
 #include "NearbyFixture.h"
+#include "support/app/MapGestures.h"
 #include "mapkit/MBMapView.h"
 #include "trip/BusroutesPage.h"
 #include "trip/RoadWayPage.h"
@@ -157,6 +158,33 @@ TEST_F(NearbyMapTest, ATapIsAPlaceEvenBeforeTheFirstFixAndDoubleTapsNameNothing)
     EXPECT_FALSE(page->isAnnotationClicking());
     tapMap(*page, kTapped);
     EXPECT_EQ(MBReverseGeocoder::pending().size(), 1u);
+}
+
+TEST_F(NearbyMapTest, TheMapMovesUnderTheFingerAndATappedResultStillShowsItsCallout) {
+    auto page = open();
+    locate(*page, kFix1);
+    page->setPoinOnMap(kitPlace("岚湖公园", 0, kPark));
+    auto result = page->resultMarker();
+    ASSERT_TRUE(result);
+    auto map = page->mapView();
+    auto& window = harness.window();
+    const ui::Rect before = map->iconFrame(*result);
+    testsupport::expectDragPans(window, *map, testsupport::openMapPoint(window, *map), {-50, -70});
+    EXPECT_NEAR(map->iconFrame(*result).x() - before.x(), -50, 0.5);
+    EXPECT_NEAR(map->iconFrame(*result).y() - before.y(), -70, 0.5);
+    testsupport::expectWheelZooms(window, *map, testsupport::openMapPoint(window, *map));
+    env.advance(1);
+    env.settle();
+    EXPECT_TRUE(MBReverseGeocoder::pending().empty()) << "a drag is no tap";
+
+    result->showCallout(false);
+    ASSERT_TRUE(testsupport::tapMarker(window, *map, *result));
+    EXPECT_TRUE(result->isCalloutShown());
+    EXPECT_TRUE(page->isAnnotationClicking());
+    env.advance(1);
+    env.settle();
+    EXPECT_TRUE(MBReverseGeocoder::pending().empty()) << "the tap of the click names nothing";
+    EXPECT_EQ(harness.top(), page);
 }
 
 TEST_F(NearbyMapTest, TheOwnPositionButtonNamesTheLastFixAsTheRiders) {

@@ -154,6 +154,38 @@ TEST_F(ChoosePointTest, DoubleTapsAndTheTapAfterAMarkerClickPickNothing) {
     EXPECT_EQ(onlyPending().position, kTapped);
 }
 
+TEST_F(ChoosePointTest, TheMapTurnsNorthUpAndMovesUnderTheFingerAndADragNamesNothing) {
+    auto picker = openPicker();
+    auto map = picker->mapView();
+    auto& window = harness.window();
+    const ui::Point open = testsupport::openMapPoint(window, *map);
+    // As a turn of two fingers would leave it: the next gesture turns it back.
+    map->setHeading(40);
+    window.drag(open, {open.x + 1, open.y});
+    EXPECT_EQ(map->heading(), 0);
+    testsupport::expectDragPans(window, *map, open, {-60, 80});
+    testsupport::expectWheelZooms(window, *map, open);
+    env.advance(1);
+    env.settle();
+    EXPECT_TRUE(pickerPending().empty()) << "a drag is no tap";
+
+    // A tap names the point the rider sees under the finger now.
+    const ui::Point at = testsupport::openMapPoint(window, *map, 0.7, 0.3);
+    const MapPoint under = map->worldPointFromView(map->convertPointFromWindow(at));
+    ASSERT_TRUE(window.tap(at));
+    env.advance(0.5);
+    env.settle();
+    EXPECT_EQ(onlyPending().position, under);
+    answerAt(kNamed, "岚湖公园");
+
+    // The marker is tapped where it is drawn now.
+    clearToasts();
+    env.advance(1);
+    ASSERT_TRUE(testsupport::tapMarker(window, *map, *picker->marker()));
+    env.settle();
+    EXPECT_EQ(toasts(), std::vector<std::string>{"岚湖公园"});
+}
+
 TEST_F(ChoosePointTest, FailuresToast) {
     // Opened before the app located the rider: the marker stands at x 0.
     auto picker = openPicker({0, 0});

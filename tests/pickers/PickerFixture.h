@@ -9,6 +9,7 @@
 #include <set>
 
 #include "mapkit/MBPoiQuery.h"
+#include "support/app/MapGestures.h"
 #include "trip/ChoosePointPage.h"
 #include "trip/SearchResult.h"
 #include "trip/TripPoint.h"

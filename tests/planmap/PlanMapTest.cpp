@@ -6,6 +6,7 @@
 #include "../plans/PlanFixture.h"
 #include "foundation/Thread.h"
 #include "lines/EveryBusInZhanDianPage.h"
+#include "support/app/MapGestures.h"
 #include "shell/PublicMethodStore.h"
 #include "trip/lineMap.h"
 #include "ui/Screen.h"
@@ -223,6 +224,24 @@ TEST_F(PlanMapTest, AStationsCalloutOpensItsBoard) {
     map->simulateAnnotationClick(*map->annotations()[0], mapkit::MBClickArea::kCallout);
     env.advance(1);
     EXPECT_TRUE(map->annotations()[0]->isCalloutShown());
+    EXPECT_EQ(harness.top(), page);
+}
+
+TEST_F(PlanMapTest, TheMapMovesUnderTheFingerAndATappedStationStillShowsItsCallout) {
+    auto page = open(kTwoLegs);
+    env.advance(1);
+    auto map = page->mapView();
+    auto& window = harness.window();
+    // The map ends on the last station; the one before it is on the screen too.
+    const auto& first = *page->stationMarkers()[3].marker;
+    const ui::Rect before = map->iconFrame(first);
+    testsupport::expectDragPans(window, *map, testsupport::openMapPoint(window, *map, 0.3, 0.2), {40, -30});
+    EXPECT_NEAR(map->iconFrame(first).x() - before.x(), 40, 0.5);
+    testsupport::expectWheelZooms(window, *map, testsupport::openMapPoint(window, *map, 0.3, 0.2));
+
+    ASSERT_FALSE(first.isCalloutShown());
+    ASSERT_TRUE(tapIcon(*map, first));
+    EXPECT_TRUE(first.isCalloutShown());
     EXPECT_EQ(harness.top(), page);
 }
 

@@ -11,27 +11,8 @@
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-
-// The pixel at (x, y) of a PNG drawn at one pixel per point.
-class Shot {
-public:
-    explicit Shot(const std::string& png) : surface_(testsupport::surfaceFromPng(png)) {}
-    ~Shot() { cairo_surface_destroy(surface_); }
-    Shot(const Shot&) = delete;
-    Shot& operator=(const Shot&) = delete;
-    Rgb at(double x, double y) const {
-        const unsigned char* data = cairo_image_surface_get_data(surface_);
-        const int stride = cairo_image_surface_get_stride(surface_);
-        const auto* px = reinterpret_cast<const std::uint32_t*>(data + int(y) * stride) + int(x);
-        return {int((*px >> 16) & 0xff), int((*px >> 8) & 0xff), int(*px & 0xff)};
-    }
-
-private:
-    cairo_surface_t* surface_;
-};
+using Rgb = testsupport::PngPixels::Rgb;
+using Shot = testsupport::PngPixels;
 
 TEST(TripIconsTest, TripStopsAndTheLocatedRiderHaveLooksOfTheirOwn) {
     auto map = std::make_shared<mapkit::MBMapView>(ui::Rect{0, 0, 300, 120});
@@ -50,13 +31,13 @@ TEST(TripIconsTest, TripStopsAndTheLocatedRiderHaveLooksOfTheirOwn) {
         {9999, "any other number: grey", [](Rgb c) { return c.r == c.g && c.g == c.b && c.r < 200; }},
     };
     std::vector<std::shared_ptr<mapkit::MBAnnotation>> markers;
-    int x = -2000;
+    int x = -500;
     for (const auto& c : cases) {
         auto m = std::make_shared<mapkit::MBAnnotation>(2, mapkit::MapPoint{centre.x + x, centre.y}, c.icon,
                                                         ui::Point{0.5, 0.8});
         map->addAnnotation(m);
         markers.push_back(m);
-        x += 1000;
+        x += 250;
     }
     const Shot shot(display::Renderer::renderPNG(*map, 1));
     for (std::size_t i = 0; i < markers.size(); ++i) {

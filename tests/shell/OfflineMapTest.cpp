@@ -9,12 +9,15 @@
 #include <sstream>
 #include <thread>
 
+#include "mapkit/MBCityMap.h"
+#include "mapkit/MBMapFile.h"
 #include "shell/AppConfig.h"
 #include "shell/PublicMethodStore.h"
 #include "shell/Toast.h"
 #include "SettingsPage.h"
 #include "shell/settings.h"
 #include "support/app/AppHarness.h"
+#include "ui/Image.h"
 
 namespace fs = std::filesystem;
 using foundation::Value;
@@ -305,6 +308,39 @@ TEST_F(OfflineMapTest, DownloadPauseLeaveResumeCompleteAndDelete) {
     EXPECT_EQ(shownButton(), 322);
     EXPECT_FALSE(progressShown());
     EXPECT_EQ(host.requests().size(), 5u);
+}
+
+// The kit's map files themselves: the map draws from them once both are
+// whole, from its own copy while one is missing or cut short.
+TEST_F(OfflineMapTest, TheMapDrawsFromTheDownloadedFilesOnceBothAreWhole) {
+    MapHost host;
+    useMapHost(host.base());
+    const std::string baseBytes = readFile(ui::Resources::pathFor(mapkit::MBCityMap::kBuiltInBaseFile));
+    const std::string jiangsuBytes = readFile(ui::Resources::pathFor(mapkit::MBCityMap::kBuiltInProvinceFile));
+    ASSERT_TRUE(mapkit::MBMapFile::decode(baseBytes) && mapkit::MBMapFile::decode(jiangsuBytes));
+    host.serveFile("/mapdata/base.pvf", baseBytes);
+    host.serveFile("/mapdata/jiangsu.pvf", jiangsuBytes);
+    const auto source = [] { return mapkit::MBCityMap::current()->source(); };
+    EXPECT_EQ(source(), mapkit::MBCityMap::Source::BuiltIn);
+
+    // The second file breaks off half way: the kit keeps to its own copy.
+    host.dropAfter("/mapdata/jiangsu.pvf", jiangsuBytes.size() / 2);
+    open();
+    tapRow(322);
+    EXPECT_EQ(toasts(), Texts{"网络连接不畅"});
+    EXPECT_EQ(std::get<1>(row()), "正在下载(2/2)...");
+    EXPECT_EQ(fs::file_size(jiangsu), jiangsuBytes.size() / 2);
+    EXPECT_EQ(source(), mapkit::MBCityMap::Source::BuiltIn);
+
+    tapRow(323);
+    tapRow(324);
+    EXPECT_EQ(shownButton(), 325);
+    EXPECT_EQ(readFile(jiangsu), jiangsuBytes);
+    EXPECT_EQ(source(), mapkit::MBCityMap::Source::Offline);
+
+    tapRow(325);
+    EXPECT_EQ(toasts(), Texts{"离线地图删除成功"});
+    EXPECT_EQ(source(), mapkit::MBCityMap::Source::BuiltIn);
 }
 
 TEST_F(OfflineMapTest, AStopOrErrorBeforeTheFirstProgressIsRestoredAsPaused) {

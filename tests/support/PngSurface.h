@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -27,5 +28,27 @@ inline cairo_surface_t* surfaceFromPng(const std::string& png) {
         },
         &reader);
 }
+
+// The pixels of a PNG drawn at one pixel per point, read by point.
+class PngPixels {
+public:
+    struct Rgb {
+        int r, g, b;
+    };
+    explicit PngPixels(const std::string& png) : surface_(surfaceFromPng(png)) {}
+    ~PngPixels() { cairo_surface_destroy(surface_); }
+    PngPixels(const PngPixels&) = delete;
+    PngPixels& operator=(const PngPixels&) = delete;
+
+    Rgb at(double x, double y) const {
+        const unsigned char* data = cairo_image_surface_get_data(surface_);
+        const int stride = cairo_image_surface_get_stride(surface_);
+        const auto* px = reinterpret_cast<const std::uint32_t*>(data + int(y) * stride) + int(x);
+        return {int((*px >> 16) & 0xff), int((*px >> 8) & 0xff), int(*px & 0xff)};
+    }
+
+private:
+    cairo_surface_t* surface_;
+};
 
 }  // namespace testsupport
