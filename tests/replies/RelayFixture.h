@@ -42,6 +42,15 @@ inline std::string replaceAll(std::string text, const std::string& from, const s
 inline std::string slashesEscaped(const std::string& text) { return replaceAll(text, "/", "\\/"); }
 
 class RelayTest : public testsupport::AppTest {
+    // Before the harness: its server's threads read them until it has stopped.
+    struct Override {
+        std::string path;
+        testsupport::Reply reply;
+        std::function<void(testsupport::Reply&)> change;
+    };
+    std::mutex mutex_;
+    std::optional<Override> override_;
+
 public:
     using testsupport::AppTest::env;
     static constexpr double kSlide = ui::ViewController::kTransitionSeconds;
@@ -170,11 +179,6 @@ public:
     }
 
 private:
-    struct Override {
-        std::string path;
-        testsupport::Reply reply;
-        std::function<void(testsupport::Reply&)> change;
-    };
 
     static bool matches(const std::string& path, const std::string& requested) {
         if (requested == path) return true;
@@ -194,9 +198,6 @@ private:
         if (change) change(out);
         return out;
     }
-
-    std::mutex mutex_;
-    std::optional<Override> override_;
 
 protected:
     // What the city's server answers to the request (its target may be changed).
