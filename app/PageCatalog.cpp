@@ -106,9 +106,11 @@ std::string askSynchronously(const std::string& url, bool post = false) {
     auto request = net::HttpRequest::make(url);
     request->setPost(post);
     request->setTimeout(5);
+    // The plan service's XML names its own encoding.
+    request->setTakesAnyBytes(post);
     request->startSynchronous();
     if (request->error() || request->statusCode() < 200 || request->statusCode() > 299) return {};
-    return request->responseString();
+    return post ? request->responseData() : request->responseString();
 }
 
 // The plans of the sample trip, as the plan list reads them from the plan

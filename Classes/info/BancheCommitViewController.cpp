@@ -343,7 +343,7 @@ void BancheCommitViewController::commitAction(ui::Control&) {
 
 void BancheCommitViewController::zhaiDianRequestFinished(net::HttpRequest& request) {
     const std::string reply = request.responseString();
-    foundation::log(format("response==%@", reply));
+    foundation::log("response==" + foundation::replyForLog(reply));
     // Only the service's own "true" means accepted.
     if (reply == "true") {
         toast("提交成功！");

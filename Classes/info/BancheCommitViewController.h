@@ -30,7 +30,7 @@ public:
     static constexpr int kFieldTagBase = 200;
     static constexpr int kSubmitTag = 300;
     static constexpr int kRows = 8;
-    static constexpr double kTimeout = 60;
+    static constexpr double kTimeout = net::HttpRequest::kLongestMainThreadWait;
     static constexpr double kFooterHeight = 60;
     // Between the keyboard and the table while the keyboard is up.
     static constexpr double kKeyboardGap = 10;

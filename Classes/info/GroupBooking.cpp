@@ -129,7 +129,7 @@ void GroupBooking::postBtnPressed(ui::Control&) {
         auto self = weak.lock();
         if (!self) return;
         const std::string reply = r.responseString();
-        foundation::log(reply);
+        foundation::log(foundation::replyForLog(reply));
         self->toast(reply == "true" ? "提交成功" : "提交失败");
     });
     formRequest->setOnFailure([weak](net::HttpRequest& r) {

@@ -172,7 +172,7 @@ void TravellingRouteTableView::postBtnPressed(ui::Control&) {
 
 void TravellingRouteTableView::requestFinished(net::HttpRequest& request) {
     const std::string reply = request.responseString();
-    foundation::log(reply);
+    foundation::log(foundation::replyForLog(reply));
     // Only the service's own "true" means stored.
     if (reply == "true") {
         textBox->setText("");

@@ -11,6 +11,10 @@
 
 WebViewController::~WebViewController() {
     if (formRequest) formRequest->clearCallbacks();
+    if (documentRequest) {
+        documentRequest->clearCallbacks();
+        documentRequest->cancel();
+    }
 }
 
 std::string WebViewController::docNameFor(const std::string& title) {
@@ -68,11 +72,15 @@ void WebViewController::viewDidClose() {
         formRequest->clearCallbacks();
         formRequest->cancel();
     }
+    if (documentRequest) {
+        documentRequest->clearCallbacks();
+        documentRequest->cancel();
+    }
 }
 
 void WebViewController::zhaiDianRequestFinished(net::HttpRequest& request) {
     const std::string address = addressInReply(request.responseString());
-    foundation::log(foundation::format("response==%@", address));
+    foundation::log("response==" + foundation::replyForLog(address));
     loadData(address);
 }
 
@@ -81,10 +89,18 @@ void WebViewController::zhaiDianRequestFailed(net::HttpRequest&) {}
 void WebViewController::loadData(const std::string& url) {
     // The client fetches http and https only; any other address fails here
     // and the view stays empty.
-    auto request = net::HttpRequest::make(url);
-    bool fetched = false;
-    request->setOnFinish([&fetched](net::HttpRequest&) { fetched = true; });
-    request->startSynchronous();
-    if (!fetched || !aWebview) return;
-    aWebview->loadData(request->responseData(), "text/html", "GBK");
+    if (documentRequest) {
+        documentRequest->clearCallbacks();
+        documentRequest->cancel();
+    }
+    documentRequest = net::HttpRequest::make(url);
+    documentRequest->setTimeout(kTimeout);
+    // The document comes in its own charset (GBK).
+    documentRequest->setTakesAnyBytes(true);
+    std::weak_ptr<WebViewController> weak = sharedAs<WebViewController>();
+    documentRequest->setOnFinish([weak](net::HttpRequest& r) {
+        auto self = weak.lock();
+        if (self && self->aWebview) self->aWebview->loadData(r.responseData(), "text/html", "GBK");
+    });
+    documentRequest->startAsynchronous();
 }

@@ -5,8 +5,9 @@
 // ("contact"). The server answers "Query_GetBusContractDoc" with the
 // document's address as a JSON text (its slashes escaped as "\/"); the page
 // then fetches the document and shows its bytes as "text/html" in "GBK".
-// Both requests are synchronous; every failure leaves the view empty and
-// shows nothing.
+// The address is asked synchronously, the document without waiting, so the
+// main thread waits for one request at most; every failure leaves the view
+// empty and shows nothing.
 
 #include <memory>
 #include <string>
@@ -17,7 +18,7 @@
 
 class WebViewController : public BasePage {
 public:
-    static constexpr double kTimeout = 60;
+    static constexpr double kTimeout = net::HttpRequest::kLongestMainThreadWait;
 
     ~WebViewController() override;
 
@@ -32,11 +33,13 @@ public:
 
     void zhaiDianRequestFinished(net::HttpRequest& request);
     void zhaiDianRequestFailed(net::HttpRequest& request);
-    // Fetches the document at the address and shows it.
+    // Fetches the document at the address and shows it when it has come.
     void loadData(const std::string& url);
 
     std::shared_ptr<ui::WebView> aWebview;
     std::shared_ptr<net::HttpRequest> formRequest;
+    // The document's request while it runs.
+    std::shared_ptr<net::HttpRequest> documentRequest;
 
     void loadView() override;
     void viewDidLoad() override;

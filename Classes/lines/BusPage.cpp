@@ -201,7 +201,7 @@ void BusPage::shaiXuanZhanDian(const std::string& text) {
     foundation::log(url);
     releaseFormRequest();
     formRequest_ = net::HttpRequest::make(url);
-    formRequest_->setTimeout(60);
+    formRequest_->setTimeout(net::HttpRequest::kLongestMainThreadWait);
     std::weak_ptr<BusPage> weak = sharedAs<BusPage>();
     formRequest_->setOnFinish([weak](net::HttpRequest& r) {
         if (auto s = weak.lock()) s->zhaiDianRequestFinished(r);

@@ -19,7 +19,7 @@ const ui::Color kGrey = ui::Color::rgb255(68, 68, 68);
 }  // namespace
 
 void DZTXDetailView::setview(const Value& record, int section) {
-    foundation::log(record.description());
+    foundation::log(foundation::replyForLog(record.description()));
     eachDictInfo_ = record.isDictionary() ? record : Value::dictionary();
     sectionStr_ = foundation::format("%d", section);
     setBackgroundColor(ui::Color::white());

@@ -48,6 +48,7 @@ EachBusListPage::~EachBusListPage() {
         lineRequest_->cancel();
     }
     releaseFormRequest();
+    releaseRealTimeRequest();
 }
 
 // ---- Life cycle
@@ -146,6 +147,7 @@ void EachBusListPage::viewDidClose() {
         lineRequest_->cancel();
     }
     releaseFormRequest();
+    releaseRealTimeRequest();
 }
 
 void EachBusListPage::releaseFormRequest() {
@@ -153,6 +155,13 @@ void EachBusListPage::releaseFormRequest() {
     formRequest_->clearCallbacks();
     formRequest_->cancel();
     formRequest_.reset();
+}
+
+void EachBusListPage::releaseRealTimeRequest() {
+    if (!realTimeRequest_) return;
+    realTimeRequest_->clearCallbacks();
+    realTimeRequest_->cancel();
+    realTimeRequest_.reset();
 }
 
 void EachBusListPage::removeOverlay() {
@@ -166,7 +175,18 @@ void EachBusListPage::requestFinished(net::HttpRequest& request) { takeLineReply
 void EachBusListPage::takeLineReply(std::string body) {
     if (closed_) return;
     // The parsed reply is the page's alone: its directions move into the page.
-    Value line = lines::routeStationData(lines::parseReply(body));
+    Value reply = lines::parseReply(body);
+    const bool replyIsList = reply.isArray();
+    Value line = lines::routeStationData(std::move(reply));
+    // A reply that cannot show the line (a body that is no JSON, or a line
+    // without a single station) is no answer where the stored reply can
+    // show it: that one stays, and stands in as for a failed request. A list
+    // without the line is the server's answer that it does not know it.
+    const bool unknownLine = replyIsList && line.isNil();
+    if (!unknownLine && !lines::showsStations(line) && lines::showsStations(storedLine())) {
+        showStoredLine();
+        return;
+    }
     auto segments = lines::takeSegments(line);
     // A line without directions cannot be shown either: the server does not know it.
     if (segments.empty()) {
@@ -214,10 +234,16 @@ void EachBusListPage::takeLine(const Value& line, std::vector<Value> segments) {
     }
 }
 
-void EachBusListPage::requestFailed(net::HttpRequest&) {
+Value EachBusListPage::storedLine() const {
+    return lines::routeStationData(lines::parseReply(PublicMethod::getObjectForKey(storeKey(routeID_)).stringValue()));
+}
+
+void EachBusListPage::requestFailed(net::HttpRequest&) { showStoredLine(); }
+
+void EachBusListPage::showStoredLine() {
     if (closed_) return;
     PublicMethod::setAlertInfo("网络连接不畅", *view());
-    Value line = lines::routeStationData(lines::parseReply(PublicMethod::getObjectForKey(storeKey(routeID_)).stringValue()));
+    Value line = storedLine();
     if (auto segments = lines::takeSegments(line); !segments.empty()) {
         takeLine(line, std::move(segments));
         setSelectedSegment();
@@ -299,24 +325,33 @@ void EachBusListPage::tabBtnPressed(ui::Button& sender) {
 // ---- Live counts
 
 void EachBusListPage::shishishuaxin() {
-    releaseFormRequest();
+    releaseRealTimeRequest();
     const std::string url = foundation::format("%@RouteID=%@&Segmentid=%@", PublicMethod::getRealTimequery(),
                                                URLEncodedString(routeID_), URLEncodedString(segmentID_));
     foundation::log(url);
-    formRequest_ = net::HttpRequest::make(url);
-    formRequest_->setTimeout(60);
-    formRequest_->startSynchronous();
-    Value reply;
-    if (!formRequest_->error()) reply = lines::parseReply(formRequest_->responseString());
+    // Asked without waiting, with the tick's time-out: the page answers the
+    // rider while a slow server takes its time.
+    realTimeRequest_ = net::HttpRequest::make(url);
+    realTimeRequest_->setTimeout(5);
+    std::weak_ptr<EachBusListPage> weak = sharedAs<EachBusListPage>();
+    const std::string segmentID = segmentID_;
+    realTimeRequest_->setOnFinish([weak, segmentID](net::HttpRequest& r) {
+        if (auto s = weak.lock()) s->takeImmediateRefresh(r.responseString(), segmentID);
+    });
+    // A failed refresh leaves no body: the bare name, the counts as they were, no message.
+    realTimeRequest_->setOnFailure([weak, segmentID](net::HttpRequest&) {
+        if (auto s = weak.lock()) s->takeImmediateRefresh({}, segmentID);
+    });
+    realTimeRequest_->startAsynchronous();
+}
+
+void EachBusListPage::takeImmediateRefresh(std::string_view body, const std::string& segmentID) {
+    if (closed_ || segmentID != segmentID_) return;
+    Value reply = lines::parseReply(body);
     std::string title = routeName_;
     if (lines::isEndOfService(reply)) title += "（当日运营已结束）";
     PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, title);
-    if (!lines::realTimeList(reply).empty()) {
-        realTimeArray_ = std::move(reply.mutableDictionary()["RStaRealTInfoList"].mutableArray());
-        countMarks_ = QQSectionHeaderView::marksBySection(realTimeArray_);
-        table_->reloadData();
-        removeOverlay();
-    }
+    takeCounts(std::move(reply));
 }
 
 void EachBusListPage::requestRealTimeFinished(net::HttpRequest& request, const std::string& segmentID) {
@@ -330,10 +365,14 @@ void EachBusListPage::takeRealTimeReply(std::string_view body, const std::string
         foundation::logf("live counts of %@ dropped: %@ is shown", segmentID, segmentID_);
         return;
     }
-    Value reply = lines::parseReply(body);
+    takeCounts(lines::parseReply(body));
+}
+
+void EachBusListPage::takeCounts(Value reply) {
     if (lines::realTimeList(reply).empty()) return;
-    // The reply is ours alone: its list moves into the page.
-    realTimeArray_ = std::move(reply.mutableDictionary()["RStaRealTInfoList"].mutableArray());
+    // The reply is ours alone: of its list the page keeps what its stations show.
+    realTimeArray_ = lines::shownCounts(std::move(reply.mutableDictionary()["RStaRealTInfoList"].mutableArray()),
+                                        infoArray_.size());
     countMarks_ = QQSectionHeaderView::marksBySection(realTimeArray_);
     table_->reloadData();
     removeOverlay();
@@ -460,7 +499,8 @@ void EachBusListPage::subCateBtnAction(ui::Button& sender) {
         break;
     }
     case 33:
-        fetchForecasts(stationID);
+        // The reload's row height asks this station's forecasts again: one
+        // wait of the main thread, not two.
         table_->reloadData();
         break;
     default: break;

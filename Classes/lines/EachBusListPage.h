@@ -91,6 +91,9 @@ public:
     // A live-count reply body of the direction segmentID: what each tick's
     // reply does to the page (the handler above passes its body here).
     void takeRealTimeReply(std::string_view body, const std::string& segmentID);
+    // The immediate refresh's reply body ("" when it failed): the title, with
+    // the end of the day's service, and the counts.
+    void takeImmediateRefresh(std::string_view body, const std::string& segmentID);
 
     // ---- Panel and menu
     void subCateBtnAction(ui::Button& sender);
@@ -126,10 +129,17 @@ private:
     // The one-line forecast request of a station, synchronous; its body is
     // stored under "shebidanglangchenzi" (removed when it failed).
     void fetchForecasts(const std::string& stationID);
+    // Live counts, when the reply brings any.
+    void takeCounts(foundation::Value reply);
+    // The line of the stored reply, nil when there is none.
+    foundation::Value storedLine() const;
+    // The failure path: the stored line, if it has one, with the network message.
+    void showStoredLine();
     void removeOverlay();
     // Scrolls the open station to the top of the list.
     void scrollToStation(int section);
     void releaseFormRequest();
+    void releaseRealTimeRequest();
 
     std::string showTitle_, showid_, routeID_, segmentID_, segmentName_;
     std::string routeName_;
@@ -147,6 +157,8 @@ private:
     QQSectionHeaderView::MarksBySection countMarks_;
     std::shared_ptr<net::HttpRequest> lineRequest_;
     std::shared_ptr<net::HttpRequest> formRequest_;
+    // The immediate refresh of the live counts while it runs.
+    std::shared_ptr<net::HttpRequest> realTimeRequest_;
     std::shared_ptr<SubCateViewController> subVc_;
     // The station of this page's newest panel (the panel buttons act on it).
     std::string panelStationName_, panelStationID_;

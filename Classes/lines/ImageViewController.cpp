@@ -43,7 +43,7 @@ void ImageViewController::request() {
         URLEncodedString(Busid_));
     foundation::log(url);
     formRequest_ = net::HttpRequest::make(url);
-    formRequest_->setTimeout(60);
+    formRequest_->setTimeout(net::HttpRequest::kLongestMainThreadWait);
     std::weak_ptr<ImageViewController> weak = sharedAs<ImageViewController>();
     formRequest_->setOnFinish([weak](net::HttpRequest& r) {
         if (auto s = weak.lock()) s->zhaiDianRequestFinished(r);

@@ -1,5 +1,7 @@
 #include "lines/LineRecords.h"
 
+#include <limits>
+
 #include "foundation/Format.h"
 #include "net/Json.h"
 
@@ -47,6 +49,13 @@ int stationPosition(const Value& segment, const std::string& stationID) {
     return -1;
 }
 
+bool showsStations(const Value& line) {
+    for (const auto& s : line["SegmentList"].arrayItems()) {
+        if (!stationList(s).empty()) return true;
+    }
+    return false;
+}
+
 bool isEndOfService(const Value& reply) {
     const Value& end = reply["IsEnd"];
     return end.isText() && end.stringValue() == "1";
@@ -54,7 +63,11 @@ bool isEndOfService(const Value& reply) {
 
 const Value::Array& realTimeList(const Value& reply) { return reply["RStaRealTInfoList"].arrayItems(); }
 
-void appendCountMarks(const Value& e, std::vector<CountMark>& marks) {
+namespace {
+
+// The marks of one entry in drawing order: the primary place (x 250) first.
+std::vector<CountMark> entryMarks(const Value& e) {
+    std::vector<CountMark> marks;
     const bool left = intOf(e["ExpArriveBusStaNum"]) != 0;
     const bool at = intOf(e["StopBusStaNum"]) != 0;
     const std::string busType = idText(e["BusType"]);
@@ -74,14 +87,53 @@ void appendCountMarks(const Value& e, std::vector<CountMark>& marks) {
         marks.push_back(leftMark);
         marks.push_back({220, atMark.image, atMark.label});
     }
+    return marks;
+}
+
+// Whether an entry draws a mark in the second place (x 220): with buses
+// both left and at the station, or with neither.
+bool marksSecondPlace(const Value& e) {
+    return (intOf(e["ExpArriveBusStaNum"]) != 0) == (intOf(e["StopBusStaNum"]) != 0);
+}
+
+}  // namespace
+
+void drawCountMarks(const Value& e, std::vector<CountMark>& shown) {
+    for (auto& mark : entryMarks(e)) {
+        std::erase_if(shown, [&](const CountMark& under) { return under.x == mark.x; });
+        shown.push_back(std::move(mark));
+    }
 }
 
 std::vector<CountMark> countMarks(const Value::Array& realTime, int section) {
     std::vector<CountMark> marks;
     for (const auto& e : realTime) {
-        if (intOf(e["RStanum"]) == section) appendCountMarks(e, marks);
+        if (intOf(e["RStanum"]) == section) drawCountMarks(e, marks);
     }
     return marks;
+}
+
+Value::Array shownCounts(Value::Array entries, std::size_t stations) {
+    // The last entry of each station covers the first place; the last one
+    // with a mark in the second place keeps that place.
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::vector<std::pair<std::size_t, std::size_t>> uppermost(stations, {kNone, kNone});
+    std::vector<std::size_t> positions(entries.size(), kNone);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::int64_t station = intOf(entries[i]["RStanum"]);
+        if (station < 0 || std::uint64_t(station) >= stations) continue;
+        positions[i] = std::size_t(station);
+        auto& [first, second] = uppermost[std::size_t(station)];
+        first = i;
+        if (marksSecondPlace(entries[i])) second = i;
+    }
+    Value::Array shown;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (positions[i] == kNone) continue;
+        const auto& [first, second] = uppermost[positions[i]];
+        if (i == first || i == second) shown.push_back(std::move(entries[i]));
+    }
+    return shown;
 }
 
 Value::Array forecasts(const Value& reply) {

@@ -46,6 +46,8 @@ std::vector<Value> takeSegments(Value& line);
 const Value::Array& stationList(const Value& segment);
 // The position of the first station whose StationID equals stationID, or -1.
 int stationPosition(const Value& segment, const std::string& stationID);
+// Whether one of the line's directions has a station: a line that can be shown.
+bool showsStations(const Value& line);
 
 // ---- "Query_ByRouteID" (live counts of one direction)
 
@@ -61,11 +63,18 @@ struct CountMark {
     std::string label;
     bool operator==(const CountMark&) const = default;
 };
-// The marks that the entries of realTime draw on the station at position
-// section, in drawing order (later entries on top).
+// The marks that the entries of realTime show on the station at position
+// section, in drawing order: a station header has two places for marks, and
+// a later entry's mark covers the one in its place, so at most two show.
 std::vector<CountMark> countMarks(const Value::Array& realTime, int section);
-// The marks of one live-count entry, added to marks.
-void appendCountMarks(const Value& entry, std::vector<CountMark>& marks);
+// The marks of one live-count entry drawn over those a station shows: each
+// takes the place of the mark in its place.
+void drawCountMarks(const Value& entry, std::vector<CountMark>& shown);
+// Of the live-count entries of a direction of `stations` stations, those
+// whose marks show, in list order: an entry for a position where no station
+// stands draws nothing, and of the entries of one station only those whose
+// marks stay uppermost in the header's two places (at most two a station).
+Value::Array shownCounts(Value::Array entries, std::size_t stations);
 
 // ---- "Query_ByStationID" for one line (StationRouteInfo, ArrivalForecast)
 

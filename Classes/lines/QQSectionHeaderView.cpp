@@ -14,13 +14,14 @@ void setTextIfNew(ui::Label& label, const std::string& text) {
 }  // namespace
 
 QQSectionHeaderView::MarksBySection QQSectionHeaderView::marksBySection(const foundation::Value::Array& realTime) {
-    // One pass over the entries: a station's marks come in reply order.
+    // One pass over the entries: a station's marks come in reply order, a
+    // later one in the place of an earlier.
     MarksBySection marks;
     for (const auto& e : realTime) {
         const std::int64_t station = lines::intOf(e["RStanum"]);
         // No station stands at a position beyond int.
         if (station < 0 || station > std::numeric_limits<int>::max()) continue;
-        lines::appendCountMarks(e, marks[int(station)]);
+        lines::drawCountMarks(e, marks[int(station)]);
     }
     return marks;
 }

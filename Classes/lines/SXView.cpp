@@ -257,7 +257,7 @@ void SXView::didMoveToWindow() {
 
 void SXView::requestFinished(net::HttpRequest& request) {
     const std::string body = request.responseString();
-    foundation::log(body);
+    foundation::log(foundation::replyForLog(body));
     if (!isPolling()) return;
     if (PublicMethod::getObjectForKey("Alert").isNil()) {
         // Ended elsewhere.

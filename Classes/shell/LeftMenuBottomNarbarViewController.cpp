@@ -29,7 +29,7 @@ void LeftMenuBottomNarbarViewController::openDownload() {
     const foundation::Value& url = info["UrlStr"];
     if (url.isNil() || url.isNull()) return;
     const std::string text = foundation::format("%@", url);
-    foundation::log(text);
+    foundation::log(foundation::replyForLog(text));
     ui::Application::shared().openURL(text);
 }
 

@@ -106,6 +106,8 @@ void BusroutesPage::getCountiesFromUrlByProvinceId() {
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setPost(true);
     formRequest_->setTimeout(5);
+    // XML names its own encoding.
+    formRequest_->setTakesAnyBytes(true);
     std::weak_ptr<BusroutesPage> weak = sharedAs<BusroutesPage>();
     formRequest_->setOnFinish([weak](net::HttpRequest& r) {
         if (auto s = weak.lock()) s->requestFinished(r);

@@ -567,7 +567,8 @@ void RoadWayPage::shaiXuanZhanDian(const std::string& text) {
     const std::string url = foundation::format("%@BusService/Query_StaByStationName/?StationName=%@",
                                                ServerBase::mainAPI(), URLEncodedString(text));
     foundation::log(url);
-    startRequest(url, 60, &RoadWayPage::zhaiDianRequestFinished, &RoadWayPage::zhaiDianRequestFailed);
+    startRequest(url, net::HttpRequest::kLongestMainThreadWait, &RoadWayPage::zhaiDianRequestFinished,
+                 &RoadWayPage::zhaiDianRequestFailed);
 }
 
 void RoadWayPage::zhaiDianRequestFinished(net::HttpRequest& request) {

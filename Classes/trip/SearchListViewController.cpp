@@ -78,7 +78,8 @@ void SearchListViewController::viewDidLoad() {
     ResultList::takePlaceQuery(std::static_pointer_cast<mapkit::MBPoiQueryDelegate>(self));
     std::string names;
     for (const auto& place : poiList_) names += (names.empty() ? "" : ", ") + place.name;
-    foundation::log(foundation::format("SearchListViewController poiList: %d places: ", poiList_.size()) + names);
+    foundation::log(foundation::format("SearchListViewController poiList: %d places: ", poiList_.size()) +
+                    foundation::replyForLog(names));
 
     setTitle("搜索结果");
     PublicMethod::setWhiteBarTitle(*this);

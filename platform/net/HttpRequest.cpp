@@ -67,6 +67,16 @@ bool HttpRequest::takesAnyStatus() const {
     return takesAnyStatus_;
 }
 
+void HttpRequest::setTakesAnyBytes(bool any) {
+    std::lock_guard lock(mutex_);
+    takesAnyBytes_ = any;
+}
+
+bool HttpRequest::takesAnyBytes() const {
+    std::lock_guard lock(mutex_);
+    return takesAnyBytes_;
+}
+
 std::string HttpRequest::formBody() const {
     std::lock_guard lock(mutex_);
     std::string body;
@@ -169,12 +179,16 @@ detail::TransferSpec makeSpec(HttpRequest& r, const std::string& url, double tim
     return spec;
 }
 
-HttpRequest::Outcome outcomeOf(const detail::TransferResult& result, bool takesAnyStatus) {
+HttpRequest::Outcome outcomeOf(const detail::TransferResult& result, const HttpRequest& request) {
     HttpRequest::Outcome o;
     o.status = int(result.status);
-    if (result.ok && !takesAnyStatus && (o.status < 200 || o.status > 299)) {
+    if (result.ok && !request.takesAnyStatus() && (o.status < 200 || o.status > 299)) {
         // The server has no answer: an error page, an error object or nothing.
         o.error = HttpError{HttpError::Kind::Status, "The server answered with HTTP status " + std::to_string(o.status)};
+    } else if (result.ok && !request.takesAnyBytes() && !foundation::isValidUtf8(result.body)) {
+        // Text in another encoding (or no text at all): read as UTF-8 it
+        // would be garbled, and a page would keep it so.
+        o.error = HttpError{HttpError::Kind::NotText, "The reply is not UTF-8 text"};
     } else if (result.ok) {
         o.body = result.body;
         o.contentType = result.contentType;
@@ -209,7 +223,7 @@ void HttpRequest::startAsynchronous() {
     auto spec = makeSpec(*this, url_, timeout_);
     spec.onDone = [self = shared_from_this()](const detail::TransferResult& result) {
         if (result.cancelled) return;
-        self->complete(outcomeOf(result, self->takesAnyStatus()), true);
+        self->complete(outcomeOf(result, *self), true);
     };
     foundation::RunLoop::main()->expectWorkWithin(kNearReply);
     const auto id = detail::NetworkEngine::shared().start(std::move(spec));
@@ -275,7 +289,7 @@ void HttpRequest::startSynchronous() {
         }
     }
     if (result->cancelled && isCancelled()) return;
-    complete(outcomeOf(*result, takesAnyStatus()), false);
+    complete(outcomeOf(*result, *this), false);
     deliver();
 }
 

@@ -8,11 +8,16 @@
 // time-out, an invalid URL, and a reply whose status is not 2xx, which is the
 // server saying it has no answer: its body is never handed out as the reply,
 // so that nobody stores it or reads it as records (only a viewer that shows
-// whatever page a server sends takes such a reply, see setTakesAnyStatus). A
-// cancelled request runs none of its callbacks any more, not even one already
-// queued. Nothing is retried; no header of the app's own is sent; TLS is
-// verified.
+// whatever page a server sends takes such a reply, see setTakesAnyStatus).
+// The app's operations answer in UTF-8 text (JSON, or a plain word): a body
+// that is not valid UTF-8 fails too (Kind::NotText), so that no page stores
+// or shows a reply garbled; a request for bytes of another kind (a picture, a
+// page in its own charset, XML that names its encoding) says so with
+// setTakesAnyBytes. A body larger than kMaxBody fails as well. A cancelled
+// request runs none of its callbacks any more, not even one already queued.
+// Nothing is retried; no header of the app's own is sent; TLS is verified.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,7 +30,8 @@ namespace net {
 
 struct HttpError {
     // Status: the server answered, with a status that is not 2xx.
-    enum class Kind { Connection, Timeout, InvalidURL, Cancelled, Status };
+    // NotText: a reply of a text operation whose body is not UTF-8.
+    enum class Kind { Connection, Timeout, InvalidURL, Cancelled, Status, NotText };
     Kind kind;
     std::string message;
 };
@@ -33,6 +39,15 @@ struct HttpError {
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 public:
     using Callback = std::function<void(HttpRequest&)>;
+
+    // The largest reply body kept: the operator's largest reply (the list of
+    // all routes) is far below it; a longer one fails as a connection error
+    // rather than filling memory.
+    static constexpr std::size_t kMaxBody = std::size_t(8) << 20;
+    // The longest time-out of a request that the main thread waits for: a
+    // phone ends an app whose main thread stops answering for longer, and to
+    // a rider such a wait looks like a crash.
+    static constexpr double kLongestMainThreadWait = 5;
 
     static std::shared_ptr<HttpRequest> make(std::string url);
     ~HttpRequest();
@@ -60,6 +75,11 @@ public:
     // server's error page. For page viewers only: nothing that stores a reply
     // or reads records from it sets this.
     void setTakesAnyStatus(bool any);
+    // The body is taken as the bytes it is, UTF-8 or not: for a picture, a
+    // page or document in its own charset, XML that names its encoding.
+    void setTakesAnyBytes(bool any);
+    bool takesAnyStatus() const;
+    bool takesAnyBytes() const;
 
     // Called on the main run loop (asynchronous) or on the calling thread
     // before startSynchronous() returns.
@@ -103,7 +123,6 @@ public:
 private:
     explicit HttpRequest(std::string url);
     void deliver();
-    bool takesAnyStatus() const;
 
     const std::string url_;
     double timeout_ = 10;
@@ -112,6 +131,7 @@ private:
     std::vector<std::pair<std::string, std::string>> fields_;
     bool post_ = false;
     bool takesAnyStatus_ = false;
+    bool takesAnyBytes_ = false;
     Callback onFinish_;
     Callback onFailure_;
     bool started_ = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "HttpRequest.h"
 #include "foundation/Clock.h"
 
 namespace net::detail {
@@ -12,7 +13,7 @@ namespace net::detail {
 namespace {
 
 // A reply larger than this is cut off as an error rather than filling memory.
-constexpr std::size_t kMaxBodyInMemory = std::size_t(64) << 20;
+constexpr std::size_t kMaxBodyInMemory = HttpRequest::kMaxBody;
 
 // Handles kept for reuse between transfers.
 constexpr std::size_t kMaxIdleHandles = 8;
@@ -92,6 +93,19 @@ std::size_t NetworkEngine::writeCallback(char* data, std::size_t size, std::size
     const std::size_t n = size * count;
     if (t->spec.idleTimeout) t->touch();
     if (t->spec.onData) return t->spec.onData(data, n) ? n : 0;
+    if (t->body.empty()) {
+        // A reply that says how long it is: one that says too long ends
+        // before it is read, and the body is given its room at once (grown
+        // by doubling it would need half as much again while it moves).
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0) {
+            if (std::uint64_t(length) > kMaxBodyInMemory) {
+                t->bodyTooLarge = true;
+                return 0;
+            }
+            t->body.reserve(std::size_t(length));
+        }
+    }
     if (t->body.size() + n > kMaxBodyInMemory) {
         t->bodyTooLarge = true;
         return 0;

@@ -143,6 +143,7 @@ void ImageLoader::load(const std::string& url, const std::shared_ptr<ui::ImageVi
     ++requests_;
     auto request = net::HttpRequest::make(url);
     request->setTimeout(kTimeout);
+    request->setTakesAnyBytes(true);
     std::weak_ptr<ui::ImageView> weakView = view;
     const ui::ImageView* key = view.get();
     request->setOnFinish([this, url, weakView, key, completion](net::HttpRequest& r) {

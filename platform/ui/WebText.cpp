@@ -20,29 +20,69 @@ std::string asciiLower(std::string_view s) {
     return out;
 }
 
-void appendCodePoint(std::string& out, std::uint32_t cp) {
+// The text as it is shown, written as it comes: runs of white space as one
+// space, no spaces at the ends of lines, at most one empty line in a row,
+// none at the start or the end.
+class ShownText {
+public:
+    void put(char c) {
+        if (c == '\n') {
+            space_ = false;
+            while (!out_.empty() && out_.back() == ' ') out_.pop_back();
+            if (!out_.empty() && newlines_ < 2) out_ += '\n';
+            ++newlines_;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            space_ = true;
+        } else {
+            if (space_ && !out_.empty() && out_.back() != '\n') out_ += ' ';
+            space_ = false;
+            newlines_ = 0;
+            out_ += c;
+        }
+    }
+    void put(std::string_view text) {
+        for (char c : text) put(c);
+    }
+    std::string take() {
+        while (!out_.empty() && (out_.back() == '\n' || out_.back() == ' ')) out_.pop_back();
+        return std::move(out_);
+    }
+
+private:
+    std::string out_;
+    bool space_ = false;
+    int newlines_ = 0;
+};
+
+void putCodePoint(ShownText& out, std::uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
     char buffer[6];
     const int n = g_unichar_to_utf8(static_cast<gunichar>(cp), buffer);
-    out.append(buffer, static_cast<std::size_t>(n));
+    out.put(std::string_view(buffer, static_cast<std::size_t>(n)));
 }
 
-// The entity at html[at] ('&'), appended to out; returns the index after it,
-// or at + 1 with a plain '&' when it is no entity we know.
-std::size_t entity(const std::string& html, std::size_t at, std::string& out) {
-    const std::size_t end = html.find(';', at);
-    if (end == std::string::npos || end - at > 10) {
-        out += '&';
+// The most bytes from "&" to ";" of an entity we read; a longer one is text.
+constexpr std::size_t kLongestEntity = 10;
+
+// The entity at html[at] ('&'), written to out; returns the index after it,
+// or at + 1 with a plain '&' when it is no entity we know. Only the bytes an
+// entity can span are looked at, so a page of bare "&"s reads in one pass.
+std::size_t entity(std::string_view html, std::size_t at, ShownText& out) {
+    const std::size_t last = std::min(html.size(), at + kLongestEntity + 1);
+    std::size_t end = at + 1;
+    while (end < last && html[end] != ';') ++end;
+    if (end >= last) {
+        out.put('&');
         return at + 1;
     }
-    const std::string name = html.substr(at + 1, end - at - 1);
+    const std::string_view name = html.substr(at + 1, end - at - 1);
     if (!name.empty() && name[0] == '#') {
         const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
-        const std::string digits = name.substr(hex ? 2 : 1);
+        const std::string_view digits = name.substr(hex ? 2 : 1);
         if (!digits.empty() && digits.size() <= 8 &&
             std::all_of(digits.begin(), digits.end(),
                         [hex](unsigned char c) { return hex ? std::isxdigit(c) != 0 : std::isdigit(c) != 0; })) {
-            appendCodePoint(out, static_cast<std::uint32_t>(std::stoul(digits, nullptr, hex ? 16 : 10)));
+            putCodePoint(out, static_cast<std::uint32_t>(std::stoul(std::string(digits), nullptr, hex ? 16 : 10)));
             return end + 1;
         }
     }
@@ -53,11 +93,11 @@ std::size_t entity(const std::string& html, std::size_t at, std::string& out) {
     };
     for (const auto& [entityName, value] : known) {
         if (name == entityName) {
-            out += value;
+            out.put(value);
             return end + 1;
         }
     }
-    out += '&';
+    out.put('&');
     return at + 1;
 }
 
@@ -67,29 +107,19 @@ bool breaksLine(const std::string& tag) {
     return std::any_of(std::begin(blocks), std::end(blocks), [&](const char* b) { return tag == b; });
 }
 
-// Runs of white space as one space, no spaces at the ends of lines, at most
-// one empty line in a row, none at the start or the end.
-std::string tidy(const std::string& raw) {
-    std::string out;
-    bool space = false;
-    int newlines = 0;
-    for (char c : raw) {
-        if (c == '\n') {
-            space = false;
-            while (!out.empty() && out.back() == ' ') out.pop_back();
-            if (!out.empty() && newlines < 2) out += '\n';
-            ++newlines;
-        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
-            space = true;
-        } else {
-            if (space && !out.empty() && out.back() != '\n') out += ' ';
-            space = false;
-            newlines = 0;
-            out += c;
+// Where "</" and the tag's (lower-case) name stand, in any case, from `from`
+// on; npos when nowhere. The reading goes on after what this finds, so each
+// byte is looked at once however many such tags a page holds.
+std::size_t findClosingTag(std::string_view html, std::size_t from, const std::string& tag) {
+    for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
+        if (html.size() - at - 2 < tag.size()) break;
+        bool same = true;
+        for (std::size_t k = 0; k < tag.size() && same; ++k) {
+            same = std::tolower(static_cast<unsigned char>(html[at + 2 + k])) == static_cast<unsigned char>(tag[k]);
         }
+        if (same) return at;
     }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
+    return std::string_view::npos;
 }
 
 // bytes in the named encoding as UTF-8 through iconv: a byte that opens no
@@ -100,7 +130,8 @@ std::string toUtf8(const std::string& bytes, const std::string& encoding) {
     iconv_t cd = iconv_open("UTF-8", encoding.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) return bytes;
     std::string out;
-    std::vector<char> buffer(4 * bytes.size() + 16);
+    // Converted a piece at a time: a long page needs no buffer of its size.
+    std::vector<char> buffer(std::min<std::size_t>(4 * bytes.size() + 16, 64 * 1024));
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
     while (inLeft > 0) {
@@ -121,8 +152,9 @@ std::string toUtf8(const std::string& bytes, const std::string& encoding) {
 
 }  // namespace
 
-std::string textFromHtml(const std::string& html) {
-    std::string out;
+std::string textFromHtml(const std::string& page) {
+    const std::string_view html(page);
+    ShownText out;
     std::size_t i = 0;
     while (i < html.size()) {
         const char c = html[i];
@@ -132,41 +164,41 @@ std::string textFromHtml(const std::string& html) {
         }
         if (c != '<') {
             // Line breaks in the source are white space; only tags break lines.
-            out += (c == '\n') ? ' ' : c;
+            out.put(c == '\n' ? ' ' : c);
             ++i;
             continue;
         }
         if (html.compare(i, 4, "<!--") == 0) {
             const std::size_t end = html.find("-->", i + 4);
-            i = end == std::string::npos ? html.size() : end + 3;
+            i = end == std::string_view::npos ? html.size() : end + 3;
             continue;
         }
         const std::size_t close = html.find('>', i);
-        if (close == std::string::npos) break;
+        if (close == std::string_view::npos) break;
         std::size_t n = i + 1;
         const bool closing = n < html.size() && html[n] == '/';
         if (closing) ++n;
         std::size_t nameEnd = n;
         while (nameEnd < close && std::isalnum(static_cast<unsigned char>(html[nameEnd]))) ++nameEnd;
-        const std::string tag = asciiLower(std::string_view(html).substr(n, nameEnd - n));
+        const std::string tag = asciiLower(html.substr(n, nameEnd - n));
         i = close + 1;
         if (!closing && (tag == "script" || tag == "style" || tag == "head" || tag == "title")) {
-            const std::size_t end = asciiLower(std::string_view(html).substr(i)).find("</" + tag);
-            if (end == std::string::npos) break;
-            const std::size_t endClose = html.find('>', i + end);
-            i = endClose == std::string::npos ? html.size() : endClose + 1;
+            const std::size_t end = findClosingTag(html, i, tag);
+            if (end == std::string_view::npos) break;
+            const std::size_t endClose = html.find('>', end);
+            i = endClose == std::string_view::npos ? html.size() : endClose + 1;
             continue;
         }
         if (tag == "li" && !closing) {
-            out += "\n\u2022 ";
+            out.put("\n\u2022 ");
         } else if (breaksLine(tag)) {
-            out += '\n';
-            if (tag == "p" || tag == "table" || (tag.size() == 2 && tag[0] == 'h' && closing)) out += '\n';
+            out.put('\n');
+            if (tag == "p" || tag == "table" || (tag.size() == 2 && tag[0] == 'h' && closing)) out.put('\n');
         } else if (tag == "td" || tag == "th") {
-            out += ' ';
+            out.put(' ');
         }
     }
-    return tidy(out);
+    return out.take();
 }
 
 std::string webViewText(const WebView& view) {

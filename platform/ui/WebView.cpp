@@ -102,6 +102,8 @@ void WebView::loadURL(std::string url) {
     request_->setTimeout(timeout_);
     // A page viewer shows the server's own error page, as a browser does.
     request_->setTakesAnyStatus(true);
+    // A page comes in the charset it names.
+    request_->setTakesAnyBytes(true);
     // The request never keeps the view: a view that went away hears nothing.
     auto self = std::static_pointer_cast<WebView>(weak_from_this().lock());
     std::weak_ptr<WebView> weak = self;

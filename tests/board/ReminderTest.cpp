@@ -275,6 +275,29 @@ TEST_F(ReminderTest, RepliesWithoutABusDoNotFire) {
     EXPECT_FALSE(PublicMethod::getObjectForKey("Alert").isNil());
 }
 
+// A poll reply of megabytes is read whole but logged as its length and its
+// first kilobyte: the log grows by a short line, not by the reply.
+TEST_F(ReminderTest, ALargePollReplyIsLoggedAsAnExcerpt) {
+    const std::string body = std::string(R"({"BusID":"K1","BusName":"柯A-01","ExpInfo":"距人民广场还有1站","Note":")") +
+                             std::string(4 << 20, 'x') + "\"}";
+    harness.server().reply(kPoll, 200, body);
+    switchOn("7");
+    const std::size_t before = env.logLines().size();
+    env.advance(5);
+    ASSERT_EQ(polls(), 1u);
+    EXPECT_EQ(ui::Application::shared().deliveredLocalNotifications().size(), 1u);
+    const auto lines = env.logLines();
+    std::size_t written = 0;
+    bool excerpt = false;
+    for (std::size_t i = before; i < lines.size(); ++i) {
+        written += lines[i].size();
+        EXPECT_LE(lines[i].size(), 1100u);
+        excerpt = excerpt || lines[i].rfind("reply of " + std::to_string(body.size()) + " bytes: {\"BusID\":\"K1\"", 0) == 0;
+    }
+    EXPECT_TRUE(excerpt);
+    EXPECT_LE(written, 4096u);
+}
+
 }  // namespace
 
 namespace {

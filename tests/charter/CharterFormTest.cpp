@@ -225,7 +225,7 @@ TEST_F(CharterFormTest, EveryValueArrivesIntactAndTrueClosesTheForm) {
     EXPECT_EQ(toasts(), std::vector<std::string>{"提交成功！"});
     env.advance(kSlide);
     EXPECT_NE(harness.top(), form);
-    EXPECT_TRUE(env.logged("response==true"));
+    EXPECT_TRUE(env.logged("response==reply of 4 bytes: true"));
 }
 
 TEST_F(CharterFormTest, AnyOtherReplyOrAFailureKeepsTheFormWithItsValues) {
@@ -240,12 +240,14 @@ TEST_F(CharterFormTest, AnyOtherReplyOrAFailureKeepsTheFormWithItsValues) {
         EXPECT_EQ(toasts(), std::vector<std::string>{"提交失败！"});
         EXPECT_EQ(harness.top(), form);
     }
-    // No answer within 60 s: nothing was accepted, and the rider is told.
+    // No answer within 5 s: nothing was accepted, and the rider is told; the
+    // page waited no longer than that.
     clearToasts();
     server().hold(kSubmitPath);
     const auto before = foundation::AppClock::now();
     send(*form);
-    EXPECT_GE(foundation::AppClock::now() - before, std::chrono::seconds(60));
+    EXPECT_GE(foundation::AppClock::now() - before, std::chrono::seconds(5));
+    EXPECT_LE(foundation::AppClock::now() - before, std::chrono::milliseconds(5500));
     EXPECT_EQ(toasts(), std::vector<std::string>{"网络连接不畅"});
     server().release(kSubmitPath);
     // The server cannot be reached at all.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CharterFixture.h"
+#include "foundation/Log.h"
 #include "info/WebViewController.h"
 #include "support/app/WebPages.h"
 #include "ui/WebView.h"
@@ -74,7 +75,7 @@ TEST_F(DocumentPageTest, EachTitleAsksItsDocumentAndShowsItsBytesAsGbk) {
         harness.stack()->popViewController(false);
         env.settle();
     }
-    EXPECT_TRUE(env.logged("response==" + server().base() + "doc/page.html"));
+    EXPECT_TRUE(env.logged("response==" + foundation::replyForLog(server().base() + "doc/page.html")));
 }
 
 TEST_F(DocumentPageTest, TheAddressIsTheReplyReadAsJsonTextElseStrippedOfBackslashesAndQuotes) {
@@ -119,13 +120,27 @@ TEST_F(DocumentPageTest, EveryFailureLeavesAnEmptyViewUnderTheTitle) {
         harness.stack()->popViewController(false);
         env.settle();
     }
-    // No answer within 60 s of the clock.
+    // No answer within 5 s of the clock: the page waited that long, no longer.
     server().hold(kDocPath);
-    const auto before = foundation::AppClock::now();
+    auto before = foundation::AppClock::now();
     auto page = openDocument("业务简介");
-    EXPECT_GE(foundation::AppClock::now() - before, std::chrono::seconds(60));
+    EXPECT_GE(foundation::AppClock::now() - before, std::chrono::seconds(5));
+    EXPECT_LE(foundation::AppClock::now() - before, std::chrono::seconds(5) + std::chrono::milliseconds(500));
     expectEmptyUnderTitle(*page, "业务简介");
     server().release(kDocPath);
+    harness.stack()->popViewController(false);
+    env.settle();
+
+    // A document that does not come is not waited for: the page is there at
+    // once, and stays empty when the document's 5 s are out.
+    server().reply(kDocPath, 200, quotedEscaped(server().base() + "doc/slow.html"));
+    server().hold("/doc/slow.html");
+    before = foundation::AppClock::now();
+    page = openDocument("班车特点");
+    EXPECT_LE(foundation::AppClock::now() - before, std::chrono::milliseconds(500));
+    env.advance(5);
+    expectEmptyUnderTitle(*page, "班车特点");
+    server().release("/doc/slow.html");
 }
 
 TEST_F(DocumentPageTest, ALongGbkDocumentIsReadToItsLastParagraphByDrags) {

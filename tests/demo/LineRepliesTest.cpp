@@ -361,6 +361,7 @@ TEST_F(LineRepliesTest, TheVehiclePictureIsAnEscapedAddressOfThisServer) {
         if (c != '\\' && c != '"') address += c;
     ASSERT_TRUE(address.starts_with(server_->base() + "pictures/bus-view-")) << address;
     auto photo = net::HttpRequest::make(address);
+    photo->setTakesAnyBytes(true);
     photo->startSynchronous();
     EXPECT_EQ(photo->statusCode(), 200);
     EXPECT_TRUE(photo->responseData().starts_with("\xFF\xD8\xFF"));

@@ -50,8 +50,9 @@ TEST_F(LineDetailTest, ShowsBothDirectionsAndStoresTheReply) {
               targets.end());
     EXPECT_EQ(barTitle(), "7路");
 
-    // The down tab.
+    // The down tab; its counts are asked without waiting.
     ASSERT_TRUE(testsupport::tap(page->tab(3)));
+    env.settle();
     EXPECT_EQ(page->UP_down(), "下行");
     EXPECT_EQ(page->segmentID(), "12");
     EXPECT_EQ(page->indicator()->frame(), (ui::Rect{150, 28, 150, 2}));
@@ -343,14 +344,19 @@ TEST_F(LineTimeOutTest, SynchronousRequestsEndAtTheirTimeOut) {
     harness.server().release(kForecasts);
     env.advance(3);
 
-    // Counts that do not come at the immediate refresh: after 60 seconds the
-    // bare name, and the counts stay; no message.
+    // Counts that do not come at the immediate refresh: the tab answers at
+    // once; after the tick's 5 seconds the bare name, and the counts stay; no message.
     harness.server().hold(kCounts);
     before = foundation::wallNow();
     ASSERT_TRUE(testsupport::tap(page->tab(2)));
-    EXPECT_NEAR(foundation::wallNow() - before, 60, 0.5);
+    EXPECT_EQ(foundation::wallNow() - before, 0);
+    EXPECT_EQ(barTitle(), "7路（当日运营已结束）");
+    env.advance(4.9);
+    EXPECT_EQ(barTitle(), "7路（当日运营已结束）");
+    env.advance(0.2);
     EXPECT_EQ(barTitle(), "7路");
     EXPECT_EQ(page->realTimeArray().size(), 1u);
+    EXPECT_TRUE(toasts().empty());
     harness.server().release(kCounts);
 }
 

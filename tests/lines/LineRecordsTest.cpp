@@ -86,14 +86,42 @@ TEST(LineRecordsTest, LiveCountsAndTheirMarks) {
         const Value::Array list{parseReply(c.entry)};
         EXPECT_EQ(countMarks(list, 1), c.marks) << c.entry;
     }
-    // Absent RStanum is position 0; two entries of one station both draw, in order.
-    const Value reply = parseReply(R"({"RStaRealTInfoList":[{"ExpArriveBusStaNum":"1","StopBusStaNum":"0"},
+    // Absent RStanum is position 0. Of two entries of one station the later
+    // covers the earlier's mark in its place; the other place keeps its mark.
+    const Value reply = parseReply(R"({"RStaRealTInfoList":[{"ExpArriveBusStaNum":"1","StopBusStaNum":"3"},
         {"RStanum":"0","ExpArriveBusStaNum":"0","StopBusStaNum":"2"}]})");
     const auto marks = countMarks(realTimeList(reply), 0);
     ASSERT_EQ(marks.size(), 2u);
-    EXPECT_EQ(marks[0].label, "1辆离站");
-    EXPECT_EQ(marks[1].label, "2辆到站");
+    EXPECT_EQ(marks[0], (CountMark{220, "bus_red.png", "3辆到站"}));
+    EXPECT_EQ(marks[1], (CountMark{250, "bus_red.png", "2辆到站"}));
     EXPECT_TRUE(countMarks(realTimeList(reply), -1).empty());
+}
+
+TEST(LineRecordsTest, TheCountsKeptAreThoseThatShowOnTheStations) {
+    // Four stations; entry n at the position and with the counts given.
+    const Value reply = parseReply(R"({"RStaRealTInfoList":[
+        {"RStanum":"0","ExpArriveBusStaNum":"1","StopBusStaNum":"1"},
+        {"RStanum":"0","ExpArriveBusStaNum":"2","StopBusStaNum":"0"},
+        {"RStanum":"0","ExpArriveBusStaNum":"3","StopBusStaNum":"0"},
+        {"RStanum":"1","ExpArriveBusStaNum":"1","StopBusStaNum":"0"},
+        {"RStanum":"1","ExpArriveBusStaNum":"0","StopBusStaNum":"0"},
+        {"RStanum":"4","ExpArriveBusStaNum":"1","StopBusStaNum":"0"},
+        {"RStanum":"-1","ExpArriveBusStaNum":"1","StopBusStaNum":"0"},
+        {"RStanum":"3","ExpArriveBusStaNum":"5","StopBusStaNum":"0"}]})");
+    const Value::Array all = realTimeList(reply);
+    const Value::Array kept = shownCounts(all, 4);
+    std::vector<std::string> left;
+    for (const auto& e : kept) left.push_back(idText(e["RStanum"]) + ":" + idText(e["ExpArriveBusStaNum"]));
+    // Station 0: entry 1 keeps the second place, entry 3 the first; station 1:
+    // its last entry has both places; positions 4 and -1 hold no station.
+    EXPECT_EQ(left, (std::vector<std::string>{"0:1", "0:3", "1:0", "3:5"}));
+    // What shows is the same with the entries kept as with all of them.
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(countMarks(kept, s), countMarks(all, s)) << s;
+
+    // 100,000 entries of one station keep at most two; none of a line without stations.
+    Value::Array many(100000, parseReply(R"({"RStanum":"2","ExpArriveBusStaNum":"1","StopBusStaNum":"0"})"));
+    EXPECT_EQ(shownCounts(many, 4).size(), 1u);
+    EXPECT_TRUE(shownCounts(all, 0).empty());
 }
 
 TEST(LineRecordsTest, ForecastsOfTheFirstEntryAndThePanelHeight) {

@@ -99,6 +99,7 @@ TEST_F(LiveCountsTest, TheTitleTellsTheEndOfServiceAtTheImmediateRefreshOnly) {
     // The number 1 is no end; the next immediate refresh (a tab) sets the title again.
     setCounts("12", R"({"IsEnd":1})");
     ASSERT_TRUE(testsupport::tap(page->tab(3)));
+    env.settle();
     EXPECT_EQ(barTitle(), "7路");
 }
 

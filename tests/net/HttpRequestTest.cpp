@@ -41,6 +41,7 @@ struct Seen {
                                : e->kind == HttpError::Kind::InvalidURL ? "invalid-url"
                                : e->kind == HttpError::Kind::Connection ? "connection"
                                : e->kind == HttpError::Kind::Status     ? "status"
+                               : e->kind == HttpError::Kind::NotText    ? "not-text"
                                                                         : "cancelled";
             std::string event = std::string("failure ") + kind;
             if (req.failedWithStatus()) event += " " + std::to_string(req.statusCode()) + " '" + req.responseString() + "'";
@@ -270,12 +271,59 @@ TEST_F(HttpRequestTest, FormPostSendsTheFieldsAndAnEmptyFormIsAPostToo) {
     EXPECT_EQ(requests[1].body, "");
 }
 
-TEST_F(HttpRequestTest, InvalidUtf8InAReplyIsReplaced) {
+// The app's operations answer in UTF-8: text in another encoding (柯岚 in
+// GBK) or bytes that are no text fail the request, whichever way it runs;
+// a request for bytes of its own kind takes them as they are.
+TEST_F(HttpRequestTest, ABodyThatIsNotUtf8FailsUnlessTheRequestTakesAnyBytes) {
+    const std::string gbk = "[{\"RouteName\":\"\xbf\xc2\xe1\xb0\"}]";
+    server.reply("/gbk", 200, gbk);
     server.reply("/bytes", 200, std::string("ok\xff\xfe", 4));
-    auto r = HttpRequest::make(server.base() + "bytes");
-    r->startSynchronous();
-    EXPECT_EQ(r->responseString(), "ok\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_EQ(r->responseData(), std::string("ok\xff\xfe", 4));
+    server.reply("/text", 200, "[{\"RouteName\":\"柯岚\"}]");
+    for (const bool synchronous : {false, true}) {
+        SCOPED_TRACE(synchronous ? "synchronous" : "asynchronous");
+        for (const char* path : {"gbk", "bytes", "text"}) {
+            Seen seen;
+            auto r = HttpRequest::make(server.base() + path);
+            seen.attach(*r);
+            synchronous ? r->startSynchronous() : r->startAsynchronous();
+            env.settle();
+            ASSERT_EQ(seen.events.size(), 1u) << path;
+            if (std::string(path) == "text") {
+                EXPECT_EQ(seen.events[0], "finish 200 [{\"RouteName\":\"柯岚\"}]");
+            } else {
+                EXPECT_EQ(seen.events[0], "failure not-text") << path;
+                EXPECT_EQ(r->responseData(), "") << path;
+            }
+        }
+    }
+    auto any = HttpRequest::make(server.base() + "bytes");
+    any->setTakesAnyBytes(true);
+    any->startSynchronous();
+    EXPECT_FALSE(any->error());
+    EXPECT_EQ(any->responseData(), std::string("ok\xff\xfe", 4));
+    EXPECT_EQ(any->responseString(), "ok\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+// A reply longer than the cap fails (one that says its length is not even
+// read); one of the cap's length is a reply.
+TEST_F(HttpRequestTest, ABodyBeyondTheCapFails) {
+    const std::string under(HttpRequest::kMaxBody, 'a');
+    const std::string over(HttpRequest::kMaxBody + 1, 'a');
+    server.reply("/under", 200, under);
+    server.reply("/over", 200, over);
+    for (const char* path : {"under", "over"}) {
+        auto r = HttpRequest::make(server.base() + path);
+        r->setTimeout(60);
+        r->startSynchronous();
+        if (std::string(path) == "under") {
+            EXPECT_FALSE(r->error()) << path;
+            EXPECT_EQ(r->responseData().size(), under.size());
+        } else {
+            ASSERT_TRUE(r->error()) << path;
+            EXPECT_EQ(r->error()->kind, HttpError::Kind::Connection) << path;
+            EXPECT_EQ(r->responseData(), "") << path;
+        }
+    }
 }
 
 TEST_F(HttpRequestTest, SynchronousOnTheRealClockRunsOnTheCallingThread) {

@@ -3,6 +3,7 @@
 // is read from it, and the rider sees what the page shows when its request
 // fails (or, where a page names that case, what it names).
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -531,3 +532,58 @@ INSTANTIATE_TEST_SUITE_P(EveryOperation, ErrorStatusTest,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+namespace {
+
+// The city's reply made megabytes long with what no page reads: a member
+// "Pad" in its first record, a JSON text made longer, or a comment at the end
+// of any other text. Pictures and error replies stay as they are.
+void padToMegabytes(testsupport::Reply& reply) {
+    if (reply.status < 200 || reply.status > 299 || reply.contentType.rfind("image/", 0) == 0) return;
+    const std::string pad(2 << 20, 'x');
+    auto parsed = net::parseJson(reply.body);
+    if (!parsed) {
+        reply.body += "<!--" + pad + "-->";
+        return;
+    }
+    Value* record = &*parsed;
+    while (record->isArray() && !record->empty()) record = &record->mutableArray()[0];
+    if (record->isDictionary()) {
+        record->mutableDictionary()["Pad"] = Value(pad);
+    } else if (record == &*parsed && parsed->isText()) {
+        *parsed = Value(parsed->stringValue() + pad);
+    } else {
+        return;
+    }
+    reply.body = net::toJson(*parsed);
+}
+
+}  // namespace
+
+// Whatever an operation's reply holds and however long it is, the log shows
+// its length and its first kilobyte: no reply, nor a record of it, reaches
+// the log whole.
+class LargeReplyLogTest : public ErrorStatusTest {};
+
+TEST_P(LargeReplyLogTest, LogsOnlyAnExcerpt) {
+    const auto& op = std::get<0>(GetParam());
+    storeGoodReplies();
+    answerWithCity(op.path, padToMegabytes);
+    {
+        // The steps' own checks expect a failed reply; here the reply is a
+        // good one, only long.
+        ::testing::TestPartResultArray ignored;
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &ignored);
+        op.steps(*this);
+    }
+    ASSERT_GE(requestsTo(op.path), 1u) << "the steps never asked " << op.path;
+    std::size_t longest = 0;
+    for (const auto& line : env.logLines()) longest = std::max(longest, line.size());
+    EXPECT_LE(longest, 1200u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOperation, LargeReplyLogTest,
+                         ::testing::Combine(::testing::ValuesIn(operations()),
+                                            ::testing::Values(ErrorReply{"Inflated", {}})),
+                         [](const auto& info) { return std::string(std::get<0>(info.param).name); });

@@ -42,6 +42,15 @@ inline std::string replaceAll(std::string text, const std::string& from, const s
 inline std::string slashesEscaped(const std::string& text) { return replaceAll(text, "/", "\\/"); }
 
 class RelayTest : public testsupport::AppTest {
+    // Before the harness: its server's threads read them until it has stopped.
+    struct Override {
+        std::string path;
+        testsupport::Reply reply;
+        std::function<void(testsupport::Reply&)> change;
+    };
+    std::mutex mutex_;
+    std::optional<Override> override_;
+
 public:
     using testsupport::AppTest::env;
     static constexpr double kSlide = ui::ViewController::kTransitionSeconds;
@@ -62,7 +71,12 @@ public:
     // Requests of this path (or below it, for a path ending in "/") get reply.
     void answerWith(std::string path, testsupport::Reply reply) {
         std::lock_guard lock(mutex_);
-        override_ = Override{std::move(path), std::move(reply)};
+        override_ = Override{std::move(path), std::move(reply), {}};
+    }
+    // Requests of this path (as above) get the city's reply, changed by change.
+    void answerWithCity(std::string path, std::function<void(testsupport::Reply&)> change) {
+        std::lock_guard lock(mutex_);
+        override_ = Override{std::move(path), {}, std::move(change)};
     }
     void relayEverything() {
         std::lock_guard lock(mutex_);
@@ -165,10 +179,6 @@ public:
     }
 
 private:
-    struct Override {
-        std::string path;
-        testsupport::Reply reply;
-    };
 
     static bool matches(const std::string& path, const std::string& requested) {
         if (requested == path) return true;
@@ -176,15 +186,18 @@ private:
     }
 
     testsupport::Reply answer(const testsupport::ReceivedRequest& r) {
+        std::function<void(testsupport::Reply&)> change;
         {
             std::lock_guard lock(mutex_);
-            if (override_ && matches(override_->path, r.path)) return override_->reply;
+            if (override_ && matches(override_->path, r.path)) {
+                if (!override_->change) return override_->reply;
+                change = override_->change;
+            }
         }
-        return relay(r);
+        testsupport::Reply out = relay(r);
+        if (change) change(out);
+        return out;
     }
-
-    std::mutex mutex_;
-    std::optional<Override> override_;
 
 protected:
     // What the city's server answers to the request (its target may be changed).
