@@ -535,12 +535,13 @@ INSTANTIATE_TEST_SUITE_P(EveryOperation, ErrorStatusTest,
 
 namespace {
 
-// The city's reply made megabytes long with what no page reads: a member
-// "Pad" in its first record, a JSON text made longer, or a comment at the end
-// of any other text. Pictures and error replies stay as they are.
-void padToMegabytes(testsupport::Reply& reply) {
+// The city's reply made fifty times longer than a log excerpt with what no
+// page reads: a member "Pad" in its first record, a JSON text made longer, or
+// a comment at the end of any other text. Any reply logged whole then shows
+// as a line far past the excerpt. Pictures and error replies stay as they are.
+void padFarPastAnExcerpt(testsupport::Reply& reply) {
     if (reply.status < 200 || reply.status > 299 || reply.contentType.rfind("image/", 0) == 0) return;
-    const std::string pad(2 << 20, 'x');
+    const std::string pad(64 << 10, 'x');
     auto parsed = net::parseJson(reply.body);
     if (!parsed) {
         reply.body += "<!--" + pad + "-->";
@@ -568,7 +569,7 @@ class LargeReplyLogTest : public ErrorStatusTest {};
 TEST_P(LargeReplyLogTest, LogsOnlyAnExcerpt) {
     const auto& op = std::get<0>(GetParam());
     storeGoodReplies();
-    answerWithCity(op.path, padToMegabytes);
+    answerWithCity(op.path, padFarPastAnExcerpt);
     {
         // The steps' own checks expect a failed reply; here the reply is a
         // good one, only long.
