@@ -275,9 +275,11 @@ void EachBusMapPage::Revise(int) {
         }
 
         if (i + 1 < n) {
-            const std::string e = j < stretches.size() ? idText(stretches[j]["StationID"]) : std::string();
+            // Past the last stretch entry there is nothing to match: a station
+            // without an identifier must not take the end of the list for its
+            // entry, so its stretch is drawn straight and the cursor stays.
             std::string shape;
-            if (id == e) {
+            if (j < stretches.size() && id == idText(stretches[j]["StationID"])) {
                 shape = idText(stretches[j]["LineStr"]);
                 ++j;
             }
