@@ -409,18 +409,21 @@ void EachBusListPage::fetchForecasts(const std::string& stationID) {
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(5);
     formRequest_->startSynchronous();
+    // The panel is made from this page's own copy: another line detail on
+    // the stack stores the forecasts of its station under the same key.
     if (formRequest_->error()) {
+        forecastReply_.clear();
         PublicMethod::removeObjectForKey(kForecastKey);
     } else {
-        PublicMethod::setObject(formRequest_->responseString(), kForecastKey);
+        forecastReply_ = formRequest_->responseString();
+        PublicMethod::setObject(forecastReply_, kForecastKey);
     }
 }
 
 double EachBusListPage::heightForRow(ui::TableView&, ui::IndexPath ip) {
     if (ip.section < 0 || ip.section >= int(infoArray_.size())) return 140;
     fetchForecasts(idText(infoArray_[ip.section]->busInfoArray()["StationID"]));
-    const Value stored = PublicMethod::getObjectForKey(kForecastKey);
-    return lines::panelHeight(lines::forecasts(lines::parseReply(stored.stringValue())).size());
+    return lines::panelHeight(lines::forecasts(lines::parseReply(forecastReply_)).size());
 }
 
 std::shared_ptr<ui::TableViewCell> EachBusListPage::cellForRow(ui::TableView& table, ui::IndexPath ip) {
@@ -440,7 +443,7 @@ std::shared_ptr<ui::TableViewCell> EachBusListPage::cellForRow(ui::TableView& ta
     const Value& dir = UP_down_ == "上行" ? *upInfoDict_ : *dowmInfoDict_;
     panel->stopStation = idText(dir["SegmentName"]);
     panel->delegate = std::static_pointer_cast<lookImageDelegate>(sharedAs<EachBusListPage>());
-    panel->sub_responseString = PublicMethod::getObjectForKey(kForecastKey).stringValue();
+    panel->sub_responseString = forecastReply_;
     subVc_ = panel;
     panelStationName_ = idText(station["StationName"]);
     panelStationID_ = idText(station["StationID"]);

@@ -127,7 +127,8 @@ private:
     // (at least one, moved in from the parsed reply).
     void takeLine(const foundation::Value& line, std::vector<foundation::Value> segments);
     // The one-line forecast request of a station, synchronous; its body is
-    // stored under "shebidanglangchenzi" (removed when it failed).
+    // kept in forecastReply_ and stored under "shebidanglangchenzi" (both
+    // emptied when it failed).
     void fetchForecasts(const std::string& stationID);
     // Live counts, when the reply brings any.
     void takeCounts(foundation::Value reply);
@@ -162,6 +163,8 @@ private:
     std::shared_ptr<SubCateViewController> subVc_;
     // The station of this page's newest panel (the panel buttons act on it).
     std::string panelStationName_, panelStationID_;
+    // The body of this page's last forecast request, empty when it failed.
+    std::string forecastReply_;
     std::shared_ptr<LiveCountRefresh> refresh_;
     bool closed_ = false;
     // This page as the delegate of its section headers.

@@ -207,3 +207,53 @@ TEST_F(StationPanelTest, Screenshot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another line detail over this one keeps its own station's forecasts in the
+// store too; this page's panel, made again when the rider scrolls back to it,
+// still shows the forecasts of its own station.
+TEST_F(StationPanelTest, APanelMadeAgainAfterAScrollShowsItsOwnForecasts) {
+    std::string stations;
+    for (int i = 0; i < 40; ++i) {
+        stations += std::string(i ? "," : "") + R"({"StationID":"4)" + std::to_string(100 + i) +
+                    R"(","StationName":"长街)" + std::to_string(i) + R"(号站"})";
+    }
+    const std::string line40 = R"([{"RouteName":"40路","SegmentList":[{"SegmentID":"41","SegmentName":"长街39号站",)"
+                               R"("StationList":[)" + stations + "]}]}]";
+    harness.server().handle(kLine, [line40](const testsupport::ReceivedRequest& r) {
+        const std::string id = queryValue(r.target, "RouteID");
+        return json(id == "40" ? line40 : id == "9" ? kLine9 : "[]");
+    });
+    harness.server().handle(kForecasts, [](const testsupport::ReceivedRequest& r) {
+        const bool mine = queryValue(r.target, "RouteID") == "40";
+        return json(std::string(R"([{"RealtimeInfoList":[{"ArriveStaName":")") + (mine ? "长街0号站" : "东门") +
+                    R"(","ForeCastInfo1":"还有1站","ForeCastInfo2":"约3分钟","BusName":")" +
+                    (mine ? "柯A-40" : "柯A-09") + R"("}]}])");
+    });
+    auto lower = open("40", "4101");
+    ASSERT_TRUE(lower->subVc());
+    ASSERT_TRUE(testsupport::shows(*lower->subVc()->view(), "柯A-40"));
+    open("9", "902");
+    harness.stack()->popViewController(false);
+    env.settle();
+    ASSERT_EQ(harness.top(), lower);
+
+    // Far down the line, so that the open station's row goes, and back.
+    auto table = lower->tableView();
+    const ui::Rect r = table->convertRectToWindow(table->bounds());
+    auto drags = [&](double dy) {
+        for (int i = 0; i < 4; ++i) {
+            harness.window().drag({160, r.midY() + dy / 2}, {160, r.midY() - dy / 2}, 4);
+            env.advance(1);
+        }
+    };
+    drags(300);
+    ASSERT_FALSE(table->cellForRow({1, 0})) << "the open station's row is still made";
+    drags(-300);
+    ASSERT_TRUE(table->cellForRow({1, 0}));
+    EXPECT_TRUE(testsupport::shows(*lower->subVc()->view(), "柯A-40"));
+    EXPECT_FALSE(testsupport::shows(*lower->subVc()->view(), "柯A-09"));
+}
+
+}  // namespace
