@@ -285,15 +285,19 @@ void EveryBusInZhanDianPage::fetchList() {
     r->setTimeout(5);
     formRequest_ = r;
     r->startSynchronous();
+    // The row is made from this board's own copy: another board on the stack
+    // stores the lines of its station under the same key.
     if (r->error()) {
+        listReply_.clear();
         PublicMethod::removeObjectForKey(kListKey);
     } else {
-        PublicMethod::setObject(r->responseString(), kListKey);
+        listReply_ = r->responseString();
+        PublicMethod::setObject(listReply_, kListKey);
     }
 }
 
 Value EveryBusInZhanDianPage::storedRecord(int section) const {
-    const Value reply = lines::parseReply(PublicMethod::getObjectForKey(kListKey).stringValue());
+    const Value reply = lines::parseReply(listReply_);
     const auto& list = items(reply);
     if (section < 0 || std::size_t(section) >= list.size() || !list[std::size_t(section)].isDictionary()) return {};
     return list[std::size_t(section)];

@@ -109,13 +109,16 @@ private:
     void refreshSectionThread();
     void setOpenSection(const std::string& section);
     void removeOverlay();
-    // The whole list, asked synchronously for the open row; stored under
-    // "shebidanglangchenzi2" (removed when it failed).
+    // The whole list, asked synchronously for the open row; kept in
+    // listReply_ and stored under "shebidanglangchenzi2" (both emptied when
+    // it failed).
     void fetchList();
     foundation::Value storedRecord(int section) const;
 
     std::string stationID_;
     std::string stationName_;
+    // The body of this board's last synchronous list request, empty when it failed.
+    std::string listReply_;
     foundation::Value stationMemo_;
     foundation::Value dictStation_;
     std::vector<std::shared_ptr<QQList>> infoArray_;

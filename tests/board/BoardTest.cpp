@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "BoardFixture.h"
 #include "foundation/Thread.h"
 #include "info/TravellingRouteTableView.h"
@@ -309,6 +311,54 @@ TEST_F(StationBoardTest, MenuPagesGetTheStation) {
     auto advice = harness.topAs<TravellingRouteTableView>();
     ASSERT_TRUE(advice);
     EXPECT_EQ(advice->text(), "#对人民广场站点的意见#:");
+}
+
+}  // namespace
+
+namespace {
+
+// Another board over this one stores its own station's list under the same
+// key; this board's panel, made again when the rider scrolls back to it
+// after its refresh failed, keeps to its own station's lines.
+TEST_F(StationBoardTest, APanelMadeAgainAfterAScrollKeepsToItsOwnStation) {
+    std::string lines;
+    for (int i = 0; i < 40; ++i) {
+        lines += (i ? "," : "") + record(std::to_string(300 + i), std::to_string(300 + i) + "路", "终点站", "300",
+                                         "长街", 1);
+    }
+    auto failing = std::make_shared<std::atomic<bool>>(false);
+    harness.server().handle(kList, [this, lines, failing](const testsupport::ReceivedRequest& r) {
+        const std::string id = queryValue(r.target, "StationID");
+        if (id != "300") return json(listReply(id));
+        if (*failing) return testsupport::Reply{500, "", "text/plain", {}};
+        return json("[" + lines + "]");
+    });
+    auto lower = open("300");
+    ASSERT_TRUE(tapHeader(*lower, 0));
+    ASSERT_TRUE(panel(*lower));
+    ASSERT_EQ(panel(*lower)->eachDictInfo()["RouteID"].intValue(), 300);
+    auto upper = open("201");
+    ASSERT_TRUE(tapHeader(*upper, 0));
+    *failing = true;
+    harness.stack()->popViewController(true);
+    env.advance(1);
+    ASSERT_EQ(harness.top(), lower);
+
+    auto table = lower->tableview();
+    const ui::Rect r = table->convertRectToWindow(table->bounds());
+    auto drags = [&](double dy) {
+        for (int i = 0; i < 4; ++i) {
+            harness.window().drag({160, r.midY() + dy / 2}, {160, r.midY() - dy / 2}, 4);
+            env.advance(1);
+        }
+    };
+    drags(300);
+    ASSERT_FALSE(table->cellForRow({0, 0})) << "the open section's row is still made";
+    drags(-300);
+    ASSERT_TRUE(table->cellForRow({0, 0}));
+    ASSERT_TRUE(panel(*lower));
+    EXPECT_EQ(panel(*lower)->eachDictInfo()["RouteID"].intValue(), 300);
+    EXPECT_EQ(panel(*lower)->eachDictInfo()["StationID"].stringValue(), "300");
 }
 
 }  // namespace
