@@ -24,6 +24,13 @@ Value listOr(const Value& v) { return v.isArray() ? v : Value::array(); }
 
 std::size_t BusroutesPageDetail::currentPlan() const { return myPV_ ? std::size_t(myPV_->currentPage()) : 0; }
 
+std::size_t BusroutesPageDetail::planOf(const ui::View& button) const {
+    for (const auto& [index, steps] : stepLists_) {
+        if (steps && steps->isViewLoaded() && button.isDescendantOf(steps->view().get())) return std::size_t(index);
+    }
+    return currentPlan();
+}
+
 std::shared_ptr<subView> BusroutesPageDetail::stepList(int index) const {
     const auto it = stepLists_.find(index);
     return it == stepLists_.end() ? nullptr : it->second;
@@ -201,7 +208,7 @@ void BusroutesPageDetail::btnStation_Pressed(ui::Button& sender) {
     if (t < 1000) return;
     const bool last = t >= 1200;
     const std::size_t leg = std::size_t(t >= 1200 ? t - 1200 : t >= 1100 ? t - 1100 : t - 1000);
-    const auto station = plans::legStation(plans::entry(itemDict_, currentPlan()), leg, last);
+    const auto station = plans::legStation(plans::entry(itemDict_, planOf(sender)), leg, last);
     if (!station) return;  // a malformed plan: nothing to open
     gotoZhanPaiDetail(station->stationID, station->name);
 }
@@ -209,7 +216,7 @@ void BusroutesPageDetail::btnStation_Pressed(ui::Button& sender) {
 void BusroutesPageDetail::btnRoute_Pressed(ui::Button& sender) {
     const int t = sender.tag();
     if (t < 1300) return;
-    const Value& line = plans::entry(plans::entry(lineArray_, currentPlan()).arrayItems(), std::size_t(t - 1300));
+    const Value& line = plans::entry(plans::entry(lineArray_, planOf(sender)).arrayItems(), std::size_t(t - 1300));
     const std::string routeID = line["lineid"].stringValue();
     if (routeID.empty()) return;  // a leg beyond the line list, or without its line
     gotoBus(routeID, line["shortname"].stringValue());

@@ -64,6 +64,9 @@ public:
     std::shared_ptr<subView> stepList(int index) const;
     // The plan on the page shown.
     std::size_t currentPlan() const;
+    // The plan of the step list a button stands on: while the pages still
+    // glide after a swipe, the rider can tap the page coming in.
+    std::size_t planOf(const ui::View& button) const;
     // The saved-plan identity of the plan shown: "start -> end" and its detail text.
     std::string planName() const;
     // The saved-plan record of the plan shown.

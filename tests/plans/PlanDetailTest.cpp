@@ -264,3 +264,33 @@ TEST_F(PlanDetailTest, MalformedPlansOpenNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A step button tapped while the pages still glide after a swipe belongs to
+// the plan of the page it stands on, not to the page the swipe left.
+TEST_F(PlanDetailTest, AStepTappedWhileThePagesStillMoveActsOnItsOwnPlan) {
+    openList();
+    ASSERT_TRUE(testsupport::tapText(harness.window(), "方案1"));
+    env.advance(1);
+    auto page = harness.topAs<BusroutesPageDetail>();
+    ASSERT_TRUE(page);
+    const ui::Rect pager = page->myPV()->convertRectToWindow(page->myPV()->bounds());
+    harness.window().drag({pager.maxX() - 40, pager.midY()}, {pager.maxX() - 240, pager.midY()}, 8);
+    ASSERT_TRUE(page->myPV()->isDecelerating());
+    auto steps = page->stepList(1);
+    ASSERT_TRUE(steps);
+    // The line's button, where the rider sees its first letters.
+    auto button = steps->scrollView()->viewWithTag(1300);
+    ASSERT_TRUE(button);
+    const ui::Rect shown = button->convertRectToWindow(button->bounds());
+    ASSERT_LT(shown.x() + 20, pager.maxX());
+    ASSERT_TRUE(harness.window().tap({shown.x() + 20, shown.midY()}));
+    env.advance(1);
+    auto line = harness.topAs<EachBusListPage>();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->routeID(), "301");
+    EXPECT_EQ(line->title(), "游1路");
+}
+
+}  // namespace
