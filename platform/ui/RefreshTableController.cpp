@@ -78,7 +78,11 @@ void RefreshTableController::settle() {
     if (table_->contentOffset().y < top) table_->setContentOffset({table_->contentOffset().x, top}, true);
 }
 
-void RefreshTableController::scrollViewWillBeginDragging(ScrollView&) { dragging_ = true; }
+void RefreshTableController::scrollViewWillBeginDragging(ScrollView&) {
+    dragging_ = true;
+    // Not while a load-more runs: its page is not in the list yet.
+    if (!loadingMore_) loadArmed_ = true;
+}
 
 void RefreshTableController::scrollViewDidScroll(ScrollView& scrollView) {
     // A hook may let the page go; it stays until this event is judged.
@@ -102,7 +106,8 @@ void RefreshTableController::scrollViewDidScroll(ScrollView& scrollView) {
             const double toEnd = scrollView.contentSize().height - scrollView.frame().height() - offset;
             if (toEnd > loadMoreTrigger_ && toEnd < loadMoreDistance()) {
                 footerViewDidApproach();
-            } else if (toEnd < loadMoreTrigger_) {
+            } else if (toEnd < loadMoreTrigger_ && loadArmed_) {
+                loadArmed_ = false;
                 loadingMore_ = true;
                 willBeginLoadingMore();
                 loadMore();

@@ -24,7 +24,13 @@
 // (the footer's height) reports that the end is near; d below the trigger
 // starts a load-more; d of exactly the trigger does nothing. The trigger is
 // the page's (kLoadMoreTrigger unless set; below 0 the rider has to push the
-// list beyond its end).
+// list beyond its end). One drag starts at most one load-more, counting the
+// motion that carries the list on after the finger lifts: a load-more is
+// armed when a finger goes down on the list while none runs, and starting
+// one disarms it (the list starts armed). A page whose next page comes in
+// while the finger still moves, and which again offers more near the end,
+// thus waits for the rider's next pull rather than loading on at once and
+// skipping past a page the rider never saw.
 //
 // The base derives virtually from ViewController, so that a page can also
 // derive from another page base of the app.
@@ -136,6 +142,8 @@ private:
     // already makes room for the header, so that a release settles with the
     // header in view.
     bool armed_ = false;
+    // A finger went down since the last load-more started (see above).
+    bool loadArmed_ = true;
 };
 
 }  // namespace ui

@@ -5,6 +5,9 @@
 
 #include "NearbyFixture.h"
 
+#include "support/app/PlaceData.h"
+#include "support/app/TableRows.h"
+
 namespace nearbytest {
 namespace {
 
@@ -381,6 +384,44 @@ TEST_F(PanelSearchTest, ANewSearchLeavesTheAnswersOfTheOneBeforeUnheard) {
     slide();
     EXPECT_EQ(depth(), 2u);
     EXPECT_EQ(page->zhoubianPoiFavorites().size(), 1u);
+}
+
+TEST_F(PanelSearchTest, OnePullUpOfAKeywordsPlacesShowsTheNextTenAndTheNextPullTheLastOne) {
+    // "<k>|岚<k>" for k from `from` to `to`, numbered from 1 again.
+    auto rows = [](int from, int to) {
+        std::vector<std::string> out;
+        for (int k = from; k <= to; ++k) out.push_back(std::to_string(k - from + 1) + "|岚" + std::to_string(k));
+        return out;
+    };
+    auto shown = [](ui::TableView& table) {
+        const auto numbers = testsupport::rowLabels(table, 1), names = testsupport::rowLabels(table, 2);
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < numbers.size(); ++i) out.push_back(numbers[i] + "|" + names[i]);
+        return out;
+    };
+    // How far the finger goes on once a load has started.
+    for (const double past : {1.0, 35.0, 100.0, 345.0}) {
+        SCOPED_TRACE(past);
+        // The kit answers on the next pass of the main loop, while the finger still moves.
+        MBPoiQuery::reset();
+        testsupport::answerPlacesFromData(env.root(), "岚", 21, kPark);
+        auto page = open();
+        openPanelAt(*page, kPark);
+        type(*page->view()->viewWithTag<ui::TextField>(NearByBuildingPage::kPanelField), "岚");
+        tapPanel("搜索");
+        slide();
+        auto list = harness.topAs<SearchListPage>();
+        ASSERT_TRUE(list);
+        auto table = list->tableView();
+        ASSERT_EQ(shown(*table), rows(1, 10));
+
+        testsupport::pullUpSlowly(env, *table, testsupport::travelToLoadMore(*list) + past);
+        EXPECT_EQ(shown(*table), rows(11, 20));
+        testsupport::pullUpSlowly(env, *table, past);
+        EXPECT_EQ(shown(*table), rows(21, 21));
+        harness.stack()->popToRootViewController(false);
+        env.settle();
+    }
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include "PickerFixture.h"
 
 #include "info/TravellingRouteTableView.h"
+#include "mapkit/MBMapView.h"
 #include "services/SharingMenu.h"
 #include "support/app/RequestQuery.h"
+#include "support/app/PlaceData.h"
 #include "support/app/ShareSheet.h"
+#include "support/app/TableRows.h"
 #include "trip/TripPoint.h"
 
 namespace pickertest {
@@ -191,6 +194,38 @@ TEST_F(SearchContainerTest, ClosingWithAPlacePagePendingIsSafe) {
     mapkit::MBPoiQuery::answerPage(lakePlaces(), true);
     env.settle();
     EXPECT_TRUE(search->LuMapView()->poiList().empty());
+}
+
+// "岚<from>" to "岚<to>".
+std::vector<std::string> lanPlaces(int from, int to) {
+    std::vector<std::string> names;
+    for (int k = from; k <= to; ++k) names.push_back("岚" + std::to_string(k));
+    return names;
+}
+
+TEST_F(SearchContainerTest, OnePullUpShowsTheNextTenPlacesAndTheNextPullTheLastOne) {
+    serveStations("[]");
+    // How far the finger goes on once a load has started.
+    for (const double past : {1.0, 35.0, 100.0, 345.0}) {
+        SCOPED_TRACE(past);
+        // The kit answers on the next pass of the main loop, while the finger still moves.
+        mapkit::MBPoiQuery::reset();
+        testsupport::answerPlacesFromData(env.root(), "岚", 21, mapkit::MBMapView::startingCenter());
+        auto search = openSearch("岚", false);
+        ASSERT_TRUE(tapTab(*search, SearchResult::kPlaceTabTag));
+        auto table = search->LuMapView()->tableView();
+        ASSERT_EQ(testsupport::rowLabels(*table, 2), lanPlaces(1, 10));
+
+        testsupport::pullUpSlowly(env, *table, testsupport::travelToLoadMore(*search->LuMapView()) + past);
+        EXPECT_EQ(testsupport::rowLabels(*table, 2), lanPlaces(11, 20));
+        testsupport::pullUpSlowly(env, *table, past);
+        EXPECT_EQ(testsupport::rowLabels(*table, 2), lanPlaces(21, 21));
+        std::vector<int> asked;
+        for (const auto& r : mapkit::MBPoiQuery::sentRequests()) asked.push_back(r.pageIndex);
+        EXPECT_EQ(asked, (std::vector<int>{0, 1, 2}));
+        harness.stack()->popToRootViewController(false);
+        env.settle();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -201,4 +202,42 @@ TEST_F(RefreshTableControllerTest, WhileRefreshingNothingIsJudgedAndPullToRefres
     EXPECT_TRUE(list->heard.empty());
     EXPECT_FALSE(list->isRefreshing());
     EXPECT_EQ(offset(), 0);
+}
+
+TEST_F(RefreshTableControllerTest, OneDragWithTheMotionAfterItStartsAtMostOneLoad) {
+    show(std::nullopt, 52);
+    list->setCanLoadMore(true);
+    auto loads = [&] { return std::count(list->heard.begin(), list->heard.end(), "load"); };
+
+    // The page's load completes while the finger still moves, and more can
+    // be loaded: neither the rest of this drag nor the list coming back to
+    // its end after the finger lifts loads again.
+    hold();
+    moveToDistanceFromEnd(10);
+    ASSERT_EQ(loads(), 1);
+    list->loadMoreCompleted();
+    for (double d : {0.0, -60.0, 30.0, 5.0, -200.0}) moveToDistanceFromEnd(d);
+    window->endDrag();
+    env.advance(0.4);
+    EXPECT_EQ(loads(), 1);
+    EXPECT_EQ(offset(), list->tableView()->maximumOffset().y);
+
+    // The next finger down loads the next page, at its first move.
+    hold();
+    moveToDistanceFromEnd(-1);
+    EXPECT_EQ(loads(), 2);
+    window->endDrag();
+    env.advance(0.4);
+
+    // A finger that goes down while a load still runs has not seen its page.
+    hold();
+    list->loadMoreCompleted();
+    moveToDistanceFromEnd(-30);
+    window->endDrag();
+    env.advance(0.4);
+    EXPECT_EQ(loads(), 2);
+    hold();
+    moveToDistanceFromEnd(-30);
+    window->endDrag();
+    EXPECT_EQ(loads(), 3);
 }

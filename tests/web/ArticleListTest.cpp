@@ -8,6 +8,7 @@
 #include "WebFixture.h"
 #include "shell/AppConfig.h"
 #include "shell/PublicMethodStore.h"
+#include "support/app/TableRows.h"
 
 using namespace webtest;
 using testsupport::ReceivedRequest;
@@ -254,4 +255,29 @@ TEST_F(ArticleListTest, ARowOpensTheConfiguredPageOnTheEmbeddersStack) {
     auto detail = harness.topAs<CustomDetailPage>();
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->urlStr(), server().base() + "docs/riding.html");
+}
+
+TEST_F(ArticleListTest, OnePushBeyondTheEndAsksOnePageWhateverTheRowHeight) {
+    // Eight articles a page, ten pages; the server answers at once.
+    server().handle(kListPath, [](const ReceivedRequest& r) {
+        Reply reply;
+        reply.body = articles(8, 8 * std::stoi(testsupport::queryOf("?" + r.body)["PageIndex"]) + 1, "10");
+        return reply;
+    });
+    for (const std::int64_t cellType : {0, 3}) {
+        // How far the finger goes on once a load has started.
+        for (const double past : {1.0, 35.0, 100.0, 345.0}) {
+            SCOPED_TRACE(std::to_string(cellType) + " " + std::to_string(past));
+            server().clearRequests();
+            auto page = openList(listURL(), cellType);
+            auto table = page->tableView();
+            testsupport::pullUpSlowly(env, *table, testsupport::travelToLoadMore(*page) + past);
+            EXPECT_EQ(askedPages(), (std::vector<std::string>{"0", "1"}));
+            EXPECT_EQ(rowNames(*page), named(1, 16));
+            testsupport::pullUpSlowly(env, *table, testsupport::travelToLoadMore(*page) + past);
+            EXPECT_EQ(askedPages(), (std::vector<std::string>{"0", "1", "2"}));
+            harness.stack()->popViewController(false);
+            env.settle();
+        }
+    }
 }

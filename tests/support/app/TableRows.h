@@ -1,10 +1,12 @@
 #pragma once
 
 // Lists as the rider reads and handles them: the texts the rows show, the
-// titles of a suggestion list's buttons, and the swipe that deletes a row.
+// titles of a suggestion list's buttons, the swipe that deletes a row, and a
+// pull up that takes its time.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "support/Screen.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/RefreshTableController.h"
 #include "ui/TableView.h"
 #include "ui/View.h"
 #include "ui/Window.h"
@@ -61,6 +64,38 @@ inline void swipeDelete(AppEnvironment& env, ui::TableView& table, int row) {
     EXPECT_EQ(button->currentTitle(), "删除");
     ASSERT_TRUE(tap(button));
     env.settle();
+}
+
+// The rider pulls the list up by `travel` points in one continuous drag
+// through the window, the finger moving a few points a frame while the main
+// loop runs between the moves, as in the window: an answer that comes on the
+// next pass arrives while the finger still moves. Then the finger lifts and
+// the list comes to rest.
+inline void pullUpSlowly(AppEnvironment& env, ui::TableView& table, double travel) {
+    constexpr double kPointsPerFrame = 8, kFrameSeconds = 1.0 / 60;
+    ui::Window* window = table.window();
+    ASSERT_TRUE(window);
+    const ui::Rect r = table.convertRectToWindow(table.bounds());
+    const ui::Point from{r.midX(), r.maxY() - 60};
+    auto under = window->hitTest(from);
+    ASSERT_TRUE(under && (under.get() == &table || under->isDescendantOf(&table))) << "the list cannot be reached";
+    window->beginDrag(from);
+    for (double moved = 0; moved < travel;) {
+        moved = std::min(travel, moved + kPointsPerFrame);
+        window->moveDrag({from.x, from.y - moved});
+        env.advance(kFrameSeconds);
+    }
+    window->endDrag();
+    env.advance(1);
+    env.settle();
+}
+
+// How far the finger has to push the list at rest before a load-more
+// starts: until less than the page's trigger remains to its end.
+inline double travelToLoadMore(ui::RefreshTableController& page) {
+    auto table = page.tableView();
+    return std::max(0.0, table->contentSize().height - table->frame().height() - table->contentOffset().y -
+                             page.loadMoreTrigger());
 }
 
 }  // namespace testsupport
