@@ -63,8 +63,10 @@ TEST_F(TripSuggestionsTest, TypingNeverWaitsAndTheListFollowsTheLastText) {
     for (bool start : {true, false}) {
         SCOPED_TRACE(start ? "start" : "end");
         tapField(start);
-        while (!field(*page, start)->text().empty()) ASSERT_TRUE(harness.window().deleteBackward());
-        env.settle();
+        while (!field(*page, start)->text().empty()) {
+            ASSERT_TRUE(harness.window().deleteBackward());
+            env.settle();
+        }
         for (const char* text : {"市", "市民", "市民广"}) harness.server().hold(target(text));
         harness.server().clearRequests();
         const auto before = foundation::AppClock::now();
