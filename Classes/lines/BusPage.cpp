@@ -151,7 +151,7 @@ void BusPage::viewDidDisappear(bool animated) {
         observing_ = false;
     }
     // Suggestions that come back after the rider went on to another page are
-    // not for him any more.
+    // no longer wanted.
     releaseFormRequest();
     NewsBarPage::viewDidDisappear(animated);
 }

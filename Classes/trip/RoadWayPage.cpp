@@ -185,7 +185,7 @@ void RoadWayPage::stopObserving() {
 void RoadWayPage::viewDidDisappear(bool animated) {
     stopObserving();
     // Suggestions that come back after the rider went on to another page are
-    // not for him any more.
+    // no longer wanted.
     releaseFormRequest();
     NewsBarPage::viewDidDisappear(animated);
 }
