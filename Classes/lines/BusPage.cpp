@@ -150,6 +150,9 @@ void BusPage::viewDidDisappear(bool animated) {
         foundation::NotificationCenter::defaultCenter().removeObserver(textObserver_);
         observing_ = false;
     }
+    // Suggestions that come back after the rider went on to another page are
+    // no longer wanted.
+    releaseFormRequest();
     NewsBarPage::viewDidDisappear(animated);
 }
 
@@ -199,9 +202,11 @@ void BusPage::shaiXuanZhanDian(const std::string& text) {
     const std::string url =
         foundation::format("%@StationName=%@", PublicMethod::getGongJiaoListInfoByZhanDianName(), URLEncodedString(text));
     foundation::log(url);
+    // Only the reply for the newest text can still be shown: the one before goes.
     releaseFormRequest();
     formRequest_ = net::HttpRequest::make(url);
-    formRequest_->setTimeout(net::HttpRequest::kLongestMainThreadWait);
+    formRequest_->setTimeout(kSuggestionTimeout);
+    formRequest_->setUsername(text);  // the text asked for comes back with the reply
     std::weak_ptr<BusPage> weak = sharedAs<BusPage>();
     formRequest_->setOnFinish([weak](net::HttpRequest& r) {
         if (auto s = weak.lock()) s->zhaiDianRequestFinished(r);
@@ -209,11 +214,13 @@ void BusPage::shaiXuanZhanDian(const std::string& text) {
     formRequest_->setOnFailure([weak](net::HttpRequest& r) {
         if (auto s = weak.lock()) s->zhaiDianRequestFailed(r);
     });
-    auto request = formRequest_;  // kept while it runs, whatever the callbacks do
-    request->startSynchronous();
+    // Asked while the rider types on: the page keeps answering meanwhile.
+    formRequest_->startAsynchronous();
 }
 
 void BusPage::zhaiDianRequestFinished(net::HttpRequest& request) {
+    // The rider has typed on since: these stations belong to another text.
+    if (request.username() != field_->text()) return;
     auto reply = net::parseJson(request.responseString());
     if (!reply) return;
     Value::Array stations = net::records(std::move(*reply));
@@ -267,6 +274,8 @@ void BusPage::initAutoList(lines::SuggestionRecords list, const std::string& tag
 }
 
 void BusPage::removeAutoList() {
+    // A reply still on its way would bring back the list the rider closed.
+    releaseFormRequest();
     if (auto scroll = autoList()) scroll->removeFromSuperview();
 }
 

@@ -2,11 +2,12 @@
 
 // The bus query page: the rider looks up a line (mode 0), a station (1) or a
 // vehicle (2). A search field with live suggestions (lines filtered from the
-// stored all-routes text, stations asked of the server), a search button, a
-// voice button and, for stations and vehicles, a QR-code button; below them
-// three tabs: the mode's favourites, its history and the local adverts. The
-// news bar runs along the bottom; a hidden locator beneath the controls
-// fixes the rider's position for the other pages.
+// stored all-routes text, stations asked of the server without holding up
+// the typing), a search button, a voice button and, for stations and
+// vehicles, a QR-code button; below them three tabs: the mode's favourites,
+// its history and the local adverts. The news bar runs along the bottom; a
+// hidden locator beneath the controls fixes the rider's position for the
+// other pages.
 //
 // The opener sets the mode before the push; it never changes afterwards.
 
@@ -42,6 +43,7 @@ public:
     static constexpr int kFirstSuggestionTag = 4000;
     static constexpr double kSuggestionRow = 40;
     static constexpr double kSuggestionMostHeight = 160;
+    static constexpr double kSuggestionTimeout = 60;
 
     ~BusPage() override;
     // Made and given its mode at once; nothing in the app opens it this way.

@@ -184,6 +184,9 @@ void RoadWayPage::stopObserving() {
 
 void RoadWayPage::viewDidDisappear(bool animated) {
     stopObserving();
+    // Suggestions that come back after the rider went on to another page are
+    // no longer wanted.
+    releaseFormRequest();
     NewsBarPage::viewDidDisappear(animated);
 }
 
@@ -567,11 +570,26 @@ void RoadWayPage::shaiXuanZhanDian(const std::string& text) {
     const std::string url = foundation::format("%@BusService/Query_StaByStationName/?StationName=%@",
                                                ServerBase::mainAPI(), URLEncodedString(text));
     foundation::log(url);
-    startRequest(url, net::HttpRequest::kLongestMainThreadWait, &RoadWayPage::zhaiDianRequestFinished,
-                 &RoadWayPage::zhaiDianRequestFailed);
+    // Only the reply for the newest text can still be shown: the one before goes.
+    releaseFormRequest();
+    formRequest_ = net::HttpRequest::make(url);
+    formRequest_->setTimeout(kSuggestionTimeout);
+    formRequest_->setUsername(text);  // the text asked for comes back with the reply
+    std::weak_ptr<RoadWayPage> weak = sharedAs<RoadWayPage>();
+    formRequest_->setOnFinish([weak](net::HttpRequest& r) {
+        if (auto s = weak.lock()) s->zhaiDianRequestFinished(r);
+    });
+    formRequest_->setOnFailure([weak](net::HttpRequest& r) {
+        if (auto s = weak.lock()) s->zhaiDianRequestFailed(r);
+    });
+    // Asked while the rider types on: the page keeps answering meanwhile.
+    formRequest_->startAsynchronous();
 }
 
 void RoadWayPage::zhaiDianRequestFinished(net::HttpRequest& request) {
+    // The rider has typed on since, or the field shows another text: these
+    // stations belong to a text no longer there.
+    if (suggestionAnchor()->text() != request.username()) return;
     const auto reply = net::parseJson(request.responseString());
     if (!reply) return;
     Value::Array records = net::records(*reply);
@@ -582,10 +600,14 @@ void RoadWayPage::zhaiDianRequestFinished(net::HttpRequest& request) {
 
 void RoadWayPage::zhaiDianRequestFailed(net::HttpRequest&) {}
 
-void RoadWayPage::initAutoList(const Value::Array& records, const std::string&, const std::string& titleKey) {
-    removeAutoList();
+std::shared_ptr<ui::TextField> RoadWayPage::suggestionAnchor() const {
     auto anchor = fieldTagged(textFieldTag_);
-    if (!anchor) anchor = endField_;
+    return anchor ? anchor : endField_;
+}
+
+void RoadWayPage::initAutoList(const Value::Array& records, const std::string&, const std::string& titleKey) {
+    if (auto shown = autoList()) shown->removeFromSuperview();
+    const auto anchor = suggestionAnchor();
     const double count = double(records.size());
     const double h = kSuggestionRow * count <= 159 ? kSuggestionRow * count : 160;
     const ui::Rect a = anchor->frame();
@@ -611,6 +633,8 @@ void RoadWayPage::initAutoList(const Value::Array& records, const std::string&, 
 }
 
 void RoadWayPage::removeAutoList() {
+    // A reply still on its way would bring back the list the rider closed.
+    releaseFormRequest();
     if (auto scroll = autoList()) scroll->removeFromSuperview();
 }
 

@@ -11,8 +11,10 @@
 // position while the page lives; the news bar runs along the bottom.
 //
 // Typing into a field drops that end's point (the text no longer names it);
-// texts the page sets itself keep it. The suggestion and QR requests are
-// synchronous on the main thread (60 s and 5 s).
+// texts the page sets itself keep it. The station suggestions are asked
+// asynchronously, so that typing never waits for the server, and a reply
+// shows only while its text is still the field's; the QR station request
+// is synchronous on the main thread (5 s).
 
 #include <cstdint>
 #include <memory>
@@ -64,6 +66,7 @@ public:
     static constexpr int kSuggestionTag = 118;
     static constexpr int kFirstSuggestionTag = 4000;
     static constexpr double kSuggestionRow = 40;
+    static constexpr double kSuggestionTimeout = 60;
 
     ~RoadWayPage() override;
 
@@ -168,6 +171,9 @@ private:
     std::shared_ptr<ui::TextField> fieldOf(bool start) const { return start ? startField_ : endField_; }
     // The field of tag 11 or 12; nothing for any other tag.
     std::shared_ptr<ui::TextField> fieldTagged(unsigned tag) const;
+    // The field the suggestions hang under and fill: the one last edited or
+    // dictated into, else the end field.
+    std::shared_ptr<ui::TextField> suggestionAnchor() const;
     void fillFromRecord(bool start, const foundation::Value& record);
     void toggleStar(bool start);
     void swap();

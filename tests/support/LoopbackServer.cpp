@@ -214,9 +214,10 @@ void LoopbackServer::dispatch(const httplib::Request& req, httplib::Response& re
     {
         std::unique_lock lock(mutex_);
         requests_.push_back(received);
-        if (heldPaths_.count(req.path) && !stopping_) {
+        const std::string& heldAs = heldPaths_.count(req.target) ? req.target : req.path;
+        if (heldPaths_.count(heldAs) && !stopping_) {
             const auto id = nextHeld_++;
-            held_[id] = Held{req.path, req.remote_port};
+            held_[id] = Held{heldAs, req.remote_port};
             foundation::activity::changed();
             heldCv_.wait(lock, [&] { return stopping_ || !held_.count(id); });
             held_.erase(id);

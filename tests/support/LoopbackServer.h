@@ -63,7 +63,9 @@ public:
     // Serves bytes as a file, answering Range requests with 206 as a file host does.
     void serveFile(const std::string& path, std::string bytes);
 
-    // Requests of this path wait until release() (or the server stops).
+    // Requests of this path wait until release() (or the server stops). A
+    // path with its query, as sent ("/x/?a=%E5%8D%97"), holds that one
+    // request alone, so that a test can answer requests out of order.
     void hold(const std::string& path);
     void release(const std::string& path);
     // Releases the path once the test clock has moved on by this many seconds
