@@ -206,22 +206,7 @@ private:
                 break;
             }
             case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        // A press whose release went to another window never ends here.
-                        input_.cancel();
-                        break;
-                    case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_RESIZED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_MAXIMIZED:
-                    case SDL_WINDOWEVENT_RESTORED:
-                        dirty_ = true;
-                        break;
-                    default:  // the pointer entering or leaving, focus: nothing to draw
-                        break;
-                }
+                if (input_.windowEvent(e.window)) dirty_ = true;
                 break;
             default:
                 break;
