@@ -56,6 +56,9 @@ public:
     // often, the app makes each trip once. A press in progress is dropped.
     // Returns whether the picture must be drawn again.
     bool windowEvent(const SDL_WindowEvent& event);
+    // Whether the window is on screen (not minimised or hidden), as its
+    // events told.
+    bool isOnScreen() const { return onScreen_; }
 
     bool isPressed() const { return pressed_; }
     bool isDragging() const { return dragging_; }

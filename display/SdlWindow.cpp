@@ -118,11 +118,14 @@ public:
             main->runUntil(foundation::AppClock::now());
             syncTextInput();
             const auto now = foundation::AppClock::now();
-            const auto motion = Renderer::nextMotion(*window_, now);
-            const bool moving = motion <= now || shakeOffset() != 0;
+            // A minimised or hidden window shows nothing: it is drawn again
+            // when it comes back, and nothing wakes the loop for its frames.
+            const bool onScreen = input_.isOnScreen();
+            const auto motion = onScreen ? Renderer::nextMotion(*window_, now) : foundation::distantFuture();
+            const bool moving = onScreen && (motion <= now || shakeOffset() != 0);
             // The step a wheel or a marquee was to take by now has come.
             const bool stepped = nextMotion_ <= now;
-            if (dirty_ || ui::View::changeCount() != drawn || moving || stepped) {
+            if (onScreen && (dirty_ || ui::View::changeCount() != drawn || moving || stepped)) {
                 drawn = ui::View::changeCount();
                 dirty_ = false;
                 draw();

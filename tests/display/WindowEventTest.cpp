@@ -139,10 +139,13 @@ TEST_F(WindowEventTest, EachTripOfTheWindowIsOneTripOfTheApp) {
     }
 }
 
-// A hidden window shows nothing: coming back, it is drawn again.
+// A window away shows nothing and is not drawn; coming back, it is drawn again.
 TEST_F(WindowEventTest, TheWindowIsDrawnAgainWhenItComesBack) {
+    EXPECT_TRUE(input.isOnScreen());
     EXPECT_FALSE(input.windowEvent(windowEvent(SDL_WINDOWEVENT_MINIMIZED)));
+    EXPECT_FALSE(input.isOnScreen()) << "nothing is drawn while the window is away";
     EXPECT_TRUE(input.windowEvent(windowEvent(SDL_WINDOWEVENT_RESTORED)));
+    EXPECT_TRUE(input.isOnScreen());
     EXPECT_TRUE(input.windowEvent(windowEvent(SDL_WINDOWEVENT_SHOWN)));
     EXPECT_TRUE(input.windowEvent(windowEvent(SDL_WINDOWEVENT_EXPOSED)));
     EXPECT_FALSE(input.windowEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)));
