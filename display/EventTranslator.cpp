@@ -4,7 +4,12 @@
 
 #include <cmath>
 
+#ifdef KELAN_DISPLAY_SDL
+#include <SDL.h>
+#endif
+
 #include "services/QRScannerViewController.h"
+#include "ui/Application.h"
 
 namespace display {
 
@@ -79,5 +84,50 @@ bool EventTranslator::key(Key key) {
     if (!window_) return false;
     return key == Key::Backspace ? window_->deleteBackward() : window_->pressReturn();
 }
+
+#ifdef KELAN_DISPLAY_SDL
+
+bool EventTranslator::windowEvent(const SDL_WindowEvent& event) {
+    auto& app = ui::Application::shared();
+    switch (event.event) {
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            // A press whose release never comes while the window is away.
+            cancel();
+            onScreen_ = false;
+            app.enterBackground();
+            return false;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            if (!onScreen_) {
+                onScreen_ = true;
+                app.leaveBackground();
+                // SDL tells of the keyboard only when it changes: a window
+                // that kept it through its trip off screen gets no word of it.
+                if (focused_) app.becomeActive();
+            }
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // A press whose release went to another window never ends here.
+            cancel();
+            focused_ = false;
+            app.resignActive();
+            return false;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            // Off screen the app waits for the window to come back.
+            if (onScreen_) app.becomeActive();
+            return false;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            return true;
+        default:  // the pointer entering or leaving: nothing to draw
+            return false;
+    }
+}
+
+#endif
 
 }  // namespace display

@@ -118,11 +118,14 @@ public:
             main->runUntil(foundation::AppClock::now());
             syncTextInput();
             const auto now = foundation::AppClock::now();
-            const auto motion = Renderer::nextMotion(*window_, now);
-            const bool moving = motion <= now || shakeOffset() != 0;
+            // A minimised or hidden window shows nothing: it is drawn again
+            // when it comes back, and nothing wakes the loop for its frames.
+            const bool onScreen = input_.isOnScreen();
+            const auto motion = onScreen ? Renderer::nextMotion(*window_, now) : foundation::distantFuture();
+            const bool moving = onScreen && (motion <= now || shakeOffset() != 0);
             // The step a wheel or a marquee was to take by now has come.
             const bool stepped = nextMotion_ <= now;
-            if (dirty_ || ui::View::changeCount() != drawn || moving || stepped) {
+            if (onScreen && (dirty_ || ui::View::changeCount() != drawn || moving || stepped)) {
                 drawn = ui::View::changeCount();
                 dirty_ = false;
                 draw();
@@ -206,22 +209,7 @@ private:
                 break;
             }
             case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        // A press whose release went to another window never ends here.
-                        input_.cancel();
-                        break;
-                    case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_RESIZED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_MAXIMIZED:
-                    case SDL_WINDOWEVENT_RESTORED:
-                        dirty_ = true;
-                        break;
-                    default:  // the pointer entering or leaving, focus: nothing to draw
-                        break;
-                }
+                if (input_.windowEvent(e.window)) dirty_ = true;
                 break;
             default:
                 break;

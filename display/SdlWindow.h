@@ -3,8 +3,9 @@
 // The app on a desktop: an SDL window of the phone's screen, drawn at the
 // phone's scale (or smaller, keeping the shape, when the display is too
 // small), which turns clicks, drags, the wheel and typing into the rider's
-// touches and typing (see EventTranslator), and between events runs the
-// app's main run loop on the real clock. Escape or the window's close button
+// touches and typing, and its minimising, restoring and keyboard focus into
+// the app's life-cycle events (see EventTranslator), and between events runs
+// the app's main run loop on the real clock. Escape or the window's close button
 // ends it.
 
 #include <functional>

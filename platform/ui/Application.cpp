@@ -19,7 +19,7 @@ Application& Application::shared() {
 void Application::reset() {
     cancelAllLocalNotifications();
     delegate_.reset();
-    active_ = false;
+    state_ = State::NotRunning;
     badge_ = 0;
     idleTimerDisabled_ = false;
     opened_.clear();
@@ -31,26 +31,45 @@ void Application::reset() {
 bool Application::launch() {
     auto d = delegate_;
     const bool ok = d ? d->didFinishLaunching() : true;
-    active_ = true;
+    state_ = State::Active;
     if (d) d->didBecomeActive();
     return ok;
 }
 
+void Application::resignActive() {
+    if (state_ != State::Active) return;
+    state_ = State::Inactive;
+    if (auto d = delegate_) d->willResignActive();
+}
+
 void Application::enterBackground() {
-    auto d = delegate_;
-    if (d) d->willResignActive();
-    active_ = false;
-    if (d) d->didEnterBackground();
+    resignActive();
+    if (state_ != State::Inactive) return;
+    state_ = State::Background;
+    if (auto d = delegate_) d->didEnterBackground();
+}
+
+void Application::leaveBackground() {
+    if (state_ != State::Background) return;
+    state_ = State::Inactive;
+    if (auto d = delegate_) d->willEnterForeground();
+}
+
+void Application::becomeActive() {
+    if (state_ != State::Inactive) return;
+    state_ = State::Active;
+    if (auto d = delegate_) d->didBecomeActive();
 }
 
 void Application::enterForeground() {
-    auto d = delegate_;
-    if (d) d->willEnterForeground();
-    active_ = true;
-    if (d) d->didBecomeActive();
+    if (state_ != State::Background) return;
+    leaveBackground();
+    becomeActive();
 }
 
 void Application::terminate() {
+    if (state_ == State::NotRunning) return;
+    state_ = State::NotRunning;
     if (auto d = delegate_) d->willTerminate();
 }
 

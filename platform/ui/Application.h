@@ -65,15 +65,30 @@ public:
     std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
 
     // ---- Events
+    // Where the app stands between its life-cycle events. Each event acts
+    // only in the states it names and does nothing in any other, so that an
+    // event repeated, or one that comes out of the usual order, never sends
+    // the delegate a hook twice or out of turn.
+    enum class State { NotRunning, Active, Inactive, Background };
+    State state() const { return state_; }
     // Launch: finished launching, then became active.
     bool launch();
-    void enterBackground();   // will resign active, entered background
-    void enterForeground();   // will enter foreground, became active
-    void terminate();         // will terminate
+    // Off screen, from active or inactive: will resign active (when active),
+    // entered background.
+    void enterBackground();
+    // Back on screen, from the background: will enter foreground, became active.
+    void enterForeground();
+    // A desktop window comes back on screen and gets the rider's keyboard in
+    // two steps, and can lose the keyboard while it stays on screen:
+    void resignActive();     // from active: will resign active
+    void leaveBackground();  // from the background: will enter foreground, still inactive
+    void becomeActive();     // from inactive: became active
+    // Unless not running: will terminate.
+    void terminate();
     // Another app hands a URL to this one.
     bool openURLFromOtherApp(const std::string& url, const std::string& sourceApplication = {},
                              const foundation::Value& annotation = {});
-    bool isActive() const { return active_; }
+    bool isActive() const { return state_ == State::Active; }
     // Whether the app may turn to this orientation.
     bool supportsOrientation(InterfaceOrientation o) const;
 
@@ -117,7 +132,7 @@ private:
     void deliver(LocalNotification n);
 
     std::shared_ptr<ApplicationDelegate> delegate_;
-    bool active_ = false;
+    State state_ = State::NotRunning;
     int badge_ = 0;
     bool idleTimerDisabled_ = false;
     std::vector<std::string> opened_;

@@ -69,7 +69,8 @@ TEST_F(NewsBarTest, ARefillWithFewerItemsStartsAgainAtTheFirst) {
     env.advance(20);  // index now 4
     EXPECT_EQ(harness.app()->currentNewsIndex, 4);
     harness.server().reply("/BusService/Query_ByNewInfoPartNP/", 200, R"([{"ID":"a","Title":"甲"},{"ID":"b","Title":"乙"}])");
-    ui::Application::shared().enterForeground();
+    ui::Application::shared().resignActive();  // another window, and back
+    ui::Application::shared().becomeActive();
     env.settle();
     EXPECT_EQ(harness.app()->currentNewsIndex, 0);
     env.advance(10);

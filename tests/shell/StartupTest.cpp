@@ -192,7 +192,8 @@ TEST_F(StartupTest, TheNewsBarKeepsTheFirstFiveItemsOfEveryActivation) {
         SCOPED_TRACE(c.reply);
         harness.app()->currentNewsIndex = 2;
         harness.server().reply("/BusService/Query_ByNewInfoPartNP/", 200, c.reply);
-        ui::Application::shared().enterForeground();
+        ui::Application::shared().resignActive();  // another window, and back
+        ui::Application::shared().becomeActive();
         env.settle();
         EXPECT_EQ(harness.app()->aryLastNews.count(), c.kept);
         EXPECT_EQ(harness.app()->currentNewsIndex, 0);
@@ -201,11 +202,13 @@ TEST_F(StartupTest, TheNewsBarKeepsTheFirstFiveItemsOfEveryActivation) {
 
     // A failed request is only logged: the list and the index stay.
     harness.server().reply("/BusService/Query_ByNewInfoPartNP/", 200, items(3));
-    ui::Application::shared().enterForeground();
+    ui::Application::shared().resignActive();  // another window, and back
+    ui::Application::shared().becomeActive();
     env.settle();
     harness.app()->currentNewsIndex = 1;
     harness.server().hold("/BusService/Query_ByNewInfoPartNP/");
-    ui::Application::shared().enterForeground();
+    ui::Application::shared().resignActive();  // another window, and back
+    ui::Application::shared().becomeActive();
     env.advance(60);
     EXPECT_TRUE(env.logged("getNewsListFailed=="));
     EXPECT_EQ(harness.app()->aryLastNews.count(), 3u);
