@@ -11,6 +11,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Thread.h"
 #include "foundation/TypeName.h"
+#include "foundation/UserDefaults.h"
 #include "info/HomeAdvertiseViewController.h"
 #include "lines/EachBusListPage.h"
 #include "lines/SXView.h"
@@ -219,6 +220,9 @@ void AppDelegate::getNewsListFailed(net::HttpRequest& request) {
 }
 
 void AppDelegate::didEnterBackground() {
+    // A change the store could not write (a full disk) is tried again here:
+    // the app may not come back.
+    foundation::UserDefaults::standard()->synchronize();
     // The app does no background work: the task it asks for ends at once.
     auto task = std::make_shared<ui::Application::BackgroundTaskId>(ui::Application::kInvalidBackgroundTask);
     auto end = [task] {
@@ -230,6 +234,8 @@ void AppDelegate::didEnterBackground() {
     *task = ui::Application::shared().beginBackgroundTask([end] { foundation::dispatchMain(end); });
     foundation::Thread::detach([end] { foundation::dispatchMain(end); }, "background end");
 }
+
+void AppDelegate::willTerminate() { foundation::UserDefaults::standard()->synchronize(); }
 
 bool AppDelegate::openURL(const std::string& url) { return services::SharingMenu::shared().handleOpenURL(url); }
 

@@ -684,7 +684,7 @@ void UserDefaults::removeObject(std::string_view key) { setObject(Value(), key);
 
 bool UserDefaults::synchronize() {
     std::lock_guard saveLock(saveMutex_);
-    saved_ = saveLocked();
+    if (!saved_) saved_ = saveLocked();
     return saved_;
 }
 

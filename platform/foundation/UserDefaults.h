@@ -16,8 +16,9 @@
 // its value files, logged, and the store starts empty; until it could be
 // moved, nothing is written over it. A value file that cannot be read loses
 // only its own key: it is moved aside and logged, every other value is kept.
-// A temporary file left by a kill during a save is removed when the store
-// opens. Stores of the earlier single-file form
+// A save that fails keeps its changes pending: the next change, or
+// synchronize(), writes them. A temporary file left by a kill during a save
+// is removed when the store opens. Stores of the earlier single-file form
 // are read as ever and take the new form at their next change. Reads are
 // safe from any thread while the main thread writes.
 
@@ -55,8 +56,9 @@ public:
     void setObject(Value value, std::string_view key);
     // Removes the key and saves at once.
     void removeObject(std::string_view key);
-    // Saves what is not saved yet; false when it could not be written (the
-    // files on disk stay as they were, and the next save tries again).
+    // Saves what is not saved yet (writes nothing when all is saved); false
+    // when it could not be written (the files on disk stay as they were, the
+    // changes stay pending, and the next change or synchronize tries again).
     bool synchronize();
 
     Value dictionaryRepresentation() const;
