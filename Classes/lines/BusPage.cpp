@@ -198,7 +198,7 @@ void BusPage::shaiXuanZhanDian(const std::string& text) {
     // or "?" in it cannot change the query.
     const std::string url =
         foundation::format("%@StationName=%@", PublicMethod::getGongJiaoListInfoByZhanDianName(), URLEncodedString(text));
-    foundation::log(url);
+    foundation::logURL(url);
     releaseFormRequest();
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(net::HttpRequest::kLongestMainThreadWait);

@@ -75,7 +75,7 @@ bool AppDelegate::didFinishLaunching() {
     // 8. All routes, for the line suggestions.
     const std::string url =
         foundation::format("%@BusService/Require_AllRouteData/?TimeStamp=123", AppConfig::current().mainBase);
-    foundation::log(url);
+    foundation::logURL(url);
     formRequest = net::HttpRequest::make(url);
     formRequest->setTimeout(60);
     formRequest->setOnFinish(weakCallback(self, &AppDelegate::BusrequestFinished));
@@ -164,7 +164,7 @@ void AppDelegate::jianCeBanBen() {
     const auto config = AppConfig::current();
     const std::string url =
         foundation::format("%@Edition=%@&CityCode=%@", PublicMethod::getbanbengengxin(), config.version, config.cityCode);
-    foundation::log(url);
+    foundation::logURL(url);
     auto request = net::HttpRequest::make(url);
     request->setTimeout(10);
     auto self = shared_from_this();
@@ -216,7 +216,7 @@ void AppDelegate::getNewsListFinished(net::HttpRequest& request) {
 }
 
 void AppDelegate::getNewsListFailed(net::HttpRequest& request) {
-    foundation::logf("getNewsListFailed==%@", request.url());
+    foundation::logf("getNewsListFailed==%@", foundation::urlForLog(request.url()));
 }
 
 void AppDelegate::didEnterBackground() {

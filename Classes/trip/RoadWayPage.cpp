@@ -566,7 +566,7 @@ void RoadWayPage::shaiXuanZhanDian(const std::string& text) {
     // or "?" in it cannot change the query.
     const std::string url = foundation::format("%@BusService/Query_StaByStationName/?StationName=%@",
                                                ServerBase::mainAPI(), URLEncodedString(text));
-    foundation::log(url);
+    foundation::logURL(url);
     startRequest(url, net::HttpRequest::kLongestMainThreadWait, &RoadWayPage::zhaiDianRequestFinished,
                  &RoadWayPage::zhaiDianRequestFailed);
 }
