@@ -604,7 +604,8 @@ void UserDefaults::load() {
 
     // Value files no store file names (a save ended by a kill before its store
     // file was renamed, or after but before the old file was removed). Only
-    // now that a store file was read whole is it known which those are.
+    // a store file read whole tells which those are: without one, they wait.
+    if (state == FileRead::Missing) return;
     std::set<std::string> present;
     std::string unlisted;
     if (!listValueFiles(path_, present, unlisted)) return;

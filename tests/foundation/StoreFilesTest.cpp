@@ -270,6 +270,14 @@ TEST_F(StoreFilesTest, FilesLeftByAKillAreRemovedWhenTheStoreOpens) {
     EXPECT_EQ(valueFiles(path()), (std::vector<std::string>{kept[0], stem + ".value-notours"}));
     EXPECT_FALSE(fs::exists(path() + ".tmp"));
     EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+
+    // Without a store file nothing tells which value files no store names: they wait for one.
+    fs::remove(path());
+    env.reopenStore();
+    EXPECT_EQ(valueFiles(path()), (std::vector<std::string>{kept[0], stem + ".value-notours"}));
+    UserDefaults::standard()->setObject(Value(1), "RefreshInterval");
+    env.reopenStore();
+    EXPECT_EQ(valueFiles(path()), std::vector<std::string>{stem + ".value-notours"});
 }
 
 // A store file (or a value file) there on disk that an open fails to reach
