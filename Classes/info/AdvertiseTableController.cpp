@@ -63,7 +63,7 @@ void AdvertiseTableController::getInfoList() {
     cancelRequest();
     const auto url = requestURL();
     if (!url) return;
-    foundation::log(*url);
+    foundation::logURL(*url);
     requestedPage_ = currentPage;
     formRequest = net::HttpRequest::make(*url);
     formRequest->setTimeout(AdvertItem::kTimeout);

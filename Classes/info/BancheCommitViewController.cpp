@@ -328,7 +328,7 @@ void BancheCommitViewController::commitAction(ui::Control&) {
         ServerBase::mainAPI(), URLEncodedString(Applydept), URLEncodedString(Useingtime), URLEncodedString(Startline),
         URLEncodedString(Finishline), URLEncodedString(People), URLEncodedString(Bustypeid), URLEncodedString(Contact),
         URLEncodedString(Contphone));
-    foundation::log(url);
+    foundation::logURL(url);
     formRequest = net::HttpRequest::make(url);
     formRequest->setTimeout(kTimeout);
     std::weak_ptr<BancheCommitViewController> weak = sharedAs<BancheCommitViewController>();

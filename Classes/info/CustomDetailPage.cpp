@@ -26,7 +26,7 @@ void CustomDetailPage::viewDidLoad() {
     webView->setBackgroundColor(ui::Color::clear());
     webView->setDelegate(std::weak_ptr<ui::WebViewDelegate>(sharedAs<CustomDetailPage>()));
     page->addSubview(webView);
-    foundation::log(urlStr_);
+    foundation::logURL(urlStr_);
     webView->loadURL(urlStr_);
 
     auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::Gray);

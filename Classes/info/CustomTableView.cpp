@@ -79,7 +79,7 @@ void CustomTableView::toast(const std::string& text) { PublicMethod::setAlertInf
 void CustomTableView::getInfoList() {
     // One request at a time: a reply still due for another page is dropped.
     cancelRequest();
-    foundation::log(requestUrl);
+    foundation::logURL(requestUrl);
     request = net::HttpRequest::make(requestUrl);
     PublicMethod::postRequest(*request, keyArray, valueArray);
     request->addPostValue("PageIndex", foundation::format("%d", int(currentPage)));

@@ -75,7 +75,7 @@ void GroupBooking::cancelRequest() {
 }
 
 std::weak_ptr<GroupBooking> GroupBooking::newRequest(const std::string& url) {
-    foundation::log(url);
+    foundation::logURL(url);
     cancelRequest();
     formRequest = net::HttpRequest::make(url);
     formRequest->setTimeout(kTimeout);

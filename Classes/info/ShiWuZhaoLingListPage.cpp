@@ -56,7 +56,7 @@ void ShiWuZhaoLingListPage::toast(const std::string& text) { PublicMethod::setAl
 
 void ShiWuZhaoLingListPage::getInfoList() {
     const std::string url = format("%@Index=%d", PublicMethod::getShiWuZhaoLingInfo(), currentPage);
-    foundation::log(url);
+    foundation::logURL(url);
     cancelRequest();
     request = net::HttpRequest::make(url);
     request->setTimeout(kTimeout);

@@ -156,7 +156,7 @@ void TravellingRouteTableView::postBtnPressed(ui::Control&) {
                "&ParentID=",
                ServerBase::mainAPI(), URLEncodedString(message), std::int64_t(typeIndex) - 1,
                services::DeviceIdentifier::hexCode());
-    foundation::log(FeedbackItem::loggedUrl(url));
+    foundation::logURL(FeedbackItem::loggedUrl(url));
     // A send still running (the button is disabled meanwhile) is never replaced.
     formRequest = net::HttpRequest::make(url);
     formRequest->setTimeout(kTimeout);
@@ -195,7 +195,7 @@ void TravellingRouteTableView::requestFailed(net::HttpRequest& request) {
 void TravellingRouteTableView::getInfoList() {
     const std::string url = format("%@BusService/Query_FeedBackInfoNP/?Index=%d&UniqueCode=%@", ServerBase::mainAPI(),
                                    currentPage, services::DeviceIdentifier::hexCode());
-    foundation::log(FeedbackItem::loggedUrl(url));
+    foundation::logURL(FeedbackItem::loggedUrl(url));
     if (formRequest1) {
         formRequest1->clearCallbacks();
         formRequest1->cancel();

@@ -54,7 +54,7 @@ void WebViewController::viewDidLoad() {
 
     const std::string url = charter::escapedURL(foundation::format(
         "%@BusService/Query_GetBusContractDoc/?Docname=%@", ServerBase::mainAPI(), docNameFor(titleStr_)));
-    foundation::log(url);
+    foundation::logURL(url);
     formRequest = net::HttpRequest::make(url);
     formRequest->setTimeout(kTimeout);
     std::weak_ptr<WebViewController> weak = sharedAs<WebViewController>();

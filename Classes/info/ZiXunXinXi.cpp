@@ -82,7 +82,7 @@ void ZiXunXinXi::toast(const std::string& text) { PublicMethod::setAlertInfo(tex
 
 void ZiXunXinXi::getInfoList() {
     const std::string url = requestURL();
-    foundation::log(url);
+    foundation::logURL(url);
     // One request at a time: a reply still due for another page is dropped.
     cancelRequest();
     requestedPage_ = currentPage;

@@ -201,7 +201,7 @@ void BusPage::shaiXuanZhanDian(const std::string& text) {
     // or "?" in it cannot change the query.
     const std::string url =
         foundation::format("%@StationName=%@", PublicMethod::getGongJiaoListInfoByZhanDianName(), URLEncodedString(text));
-    foundation::log(url);
+    foundation::logURL(url);
     // Only the reply for the newest text can still be shown: the one before goes.
     releaseFormRequest();
     formRequest_ = net::HttpRequest::make(url);

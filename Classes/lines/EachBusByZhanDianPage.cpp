@@ -81,7 +81,7 @@ void EachBusByZhanDianPage::viewDidLoad() {
     ui::ProgressOverlay::showIn(view(), "请稍后...");
     const std::string url = foundation::format("%@StationName=%@", PublicMethod::getGongJiaoListInfoByZhanDianName(),
                                                URLEncodedString(keyword_));
-    foundation::log(url);
+    foundation::logURL(url);
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(5);
     std::weak_ptr<EachBusByZhanDianPage> weak = self;

@@ -157,7 +157,7 @@ void EachBusInfo::refreshTapped(ui::Button&) { ShuaXinShijan(); }
 void EachBusInfo::ShuaXinShijan() {
     if (closed_) return;
     const std::string url = requestURL(idString_);
-    foundation::log(url);
+    foundation::logURL(url);
     std::erase_if(requests_, [](const auto& r) { return r->isFinished() || r->isCancelled(); });
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(20);

@@ -69,7 +69,7 @@ void EachBusListPage::viewDidLoad() {
 
     const std::string url =
         foundation::format("%@RouteID=%@", PublicMethod::getGongJiaoListInfo(), URLEncodedString(routeID_));
-    foundation::log(url);
+    foundation::logURL(url);
     lineRequest_ = net::HttpRequest::make(url);
     lineRequest_->setTimeout(10);
     std::weak_ptr<EachBusListPage> weak = sharedAs<EachBusListPage>();
@@ -328,7 +328,7 @@ void EachBusListPage::shishishuaxin() {
     releaseRealTimeRequest();
     const std::string url = foundation::format("%@RouteID=%@&Segmentid=%@", PublicMethod::getRealTimequery(),
                                                URLEncodedString(routeID_), URLEncodedString(segmentID_));
-    foundation::log(url);
+    foundation::logURL(url);
     // Asked without waiting, with the tick's time-out: the page answers the
     // rider while a slow server takes its time.
     realTimeRequest_ = net::HttpRequest::make(url);
@@ -405,7 +405,7 @@ void EachBusListPage::fetchForecasts(const std::string& stationID) {
     releaseFormRequest();
     const std::string url = foundation::format("%@RouteID=%@&StationID=%@", PublicMethod::getEachZhanDianInfo(),
                                                URLEncodedString(routeID_), URLEncodedString(stationID));
-    foundation::log(url);
+    foundation::logURL(url);
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(5);
     formRequest_->startSynchronous();

@@ -169,7 +169,7 @@ void EachBusMapPage::getRequestAPI() {
     // A RouteID the rider typed may hold "&", "#" or blanks.
     const std::string url =
         foundation::format("%@RouteID=%@", PublicMethod::getDiTuZheXianTu(), URLEncodedString(routeID_));
-    foundation::log(url);
+    foundation::logURL(url);
     geometryRequest_ = net::HttpRequest::make(url);
     geometryRequest_->setTimeout(10);
     std::weak_ptr<EachBusMapPage> weak = sharedAs<EachBusMapPage>();
@@ -344,7 +344,7 @@ void EachBusMapPage::sendLiveRequest(bool force) {
     releaseLiveRequest();
     const std::string url = foundation::format("%@RouteID=%@&Segmentid=%@", PublicMethod::getLuMapRealTimequery(),
                                                URLEncodedString(routeID_), URLEncodedString(segmentid_));
-    foundation::log(url);
+    foundation::logURL(url);
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(5);
     std::weak_ptr<EachBusMapPage> weak = sharedAs<EachBusMapPage>();

@@ -122,7 +122,7 @@ void EveryBusInZhanDianPage::removeOverlay() {
 
 void EveryBusInZhanDianPage::getStationInfo() {
     const std::string url = PublicMethod::getStationInfo(URLEncodedString(stationID_));
-    foundation::log(url);
+    foundation::logURL(url);
     auto r = net::HttpRequest::make(url);
     r->setTimeout(10);
     std::weak_ptr<EveryBusInZhanDianPage> weak = sharedAs<EveryBusInZhanDianPage>();
@@ -139,7 +139,7 @@ void EveryBusInZhanDianPage::getStationInfo() {
 void EveryBusInZhanDianPage::startListRequest(const std::string& section) {
     const std::string url =
         foundation::format("%@StationID=%@", PublicMethod::getGongJiaoListInfoByZhanDianId(), URLEncodedString(stationID_));
-    foundation::log(url);
+    foundation::logURL(url);
     auto r = net::HttpRequest::make(url);
     r->setTimeout(5);
     if (!section.empty()) r->setUsername(section);
@@ -279,7 +279,7 @@ std::shared_ptr<ui::View> EveryBusInZhanDianPage::viewForHeader(ui::TableView& t
 void EveryBusInZhanDianPage::fetchList() {
     const std::string url =
         foundation::format("%@StationID=%@", PublicMethod::getGongJiaoListInfoByZhanDianId(), URLEncodedString(stationID_));
-    foundation::log(url);
+    foundation::logURL(url);
     // Synchronous and reporting to nobody; an earlier list request still running goes on.
     auto r = net::HttpRequest::make(url);
     r->setTimeout(5);

@@ -41,7 +41,7 @@ void ImageViewController::request() {
         "%@BusService/Query_GetPic/?RouteID=%@&Segmentid=%@&StaionId=%@&Busid=%@", AppConfig::current().mainBase,
         URLEncodedString(RouteID_), URLEncodedString(Segmentid_), URLEncodedString(StaionId_),
         URLEncodedString(Busid_));
-    foundation::log(url);
+    foundation::logURL(url);
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(net::HttpRequest::kLongestMainThreadWait);
     std::weak_ptr<ImageViewController> weak = sharedAs<ImageViewController>();

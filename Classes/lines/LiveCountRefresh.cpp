@@ -54,7 +54,7 @@ void LiveCountRefresh::tick() {
         url = foundation::format("%@RouteID=%@&Segmentid=%@", PublicMethod::getRealTimequery(),
                                  URLEncodedString(routeID_), URLEncodedString(segmentID));
     }
-    foundation::log(url);
+    foundation::logURL(url);
     auto request = net::HttpRequest::make(url);
     request->setTimeout(5);
     auto finish = onFinish_;

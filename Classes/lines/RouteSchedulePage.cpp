@@ -88,7 +88,7 @@ void RouteSchedulePage::viewDidLoad() {
     // A RouteID the rider typed may hold "&", "#" or blanks.
     const std::string url =
         foundation::format("%@RouteID=%@", PublicMethod::getRouteSchedule(), URLEncodedString(routeID_));
-    foundation::log(url);
+    foundation::logURL(url);
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(10);
     std::weak_ptr<RouteSchedulePage> weak = self;

@@ -42,7 +42,7 @@ struct SXView::Poll {
         {
             std::lock_guard lock(mutex);
             if (stopped || inFlight()) return;
-            foundation::log(url);
+            foundation::logURL(url);
             r = net::HttpRequest::make(url);
             r->setTimeout(kPollTimeout);
             std::weak_ptr<SXView> weak = sheet;
@@ -274,7 +274,7 @@ void SXView::requestFinished(net::HttpRequest& request) {
 }
 
 void SXView::requestFailed(net::HttpRequest& request) {
-    foundation::logf("到站提醒请求失败 %@", request.url());
+    foundation::logf("到站提醒请求失败 %@", foundation::urlForLog(request.url()));
 }
 
 // ---- Firing

@@ -11,6 +11,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Thread.h"
 #include "foundation/TypeName.h"
+#include "foundation/UserDefaults.h"
 #include "info/HomeAdvertiseViewController.h"
 #include "lines/EachBusListPage.h"
 #include "lines/SXView.h"
@@ -74,7 +75,7 @@ bool AppDelegate::didFinishLaunching() {
     // 8. All routes, for the line suggestions.
     const std::string url =
         foundation::format("%@BusService/Require_AllRouteData/?TimeStamp=123", AppConfig::current().mainBase);
-    foundation::log(url);
+    foundation::logURL(url);
     formRequest = net::HttpRequest::make(url);
     formRequest->setTimeout(60);
     formRequest->setOnFinish(weakCallback(self, &AppDelegate::BusrequestFinished));
@@ -163,7 +164,7 @@ void AppDelegate::jianCeBanBen() {
     const auto config = AppConfig::current();
     const std::string url =
         foundation::format("%@Edition=%@&CityCode=%@", PublicMethod::getbanbengengxin(), config.version, config.cityCode);
-    foundation::log(url);
+    foundation::logURL(url);
     auto request = net::HttpRequest::make(url);
     request->setTimeout(10);
     auto self = shared_from_this();
@@ -215,10 +216,13 @@ void AppDelegate::getNewsListFinished(net::HttpRequest& request) {
 }
 
 void AppDelegate::getNewsListFailed(net::HttpRequest& request) {
-    foundation::logf("getNewsListFailed==%@", request.url());
+    foundation::logf("getNewsListFailed==%@", foundation::urlForLog(request.url()));
 }
 
 void AppDelegate::didEnterBackground() {
+    // A change the store could not write (a full disk) is tried again here:
+    // the app may not come back.
+    foundation::UserDefaults::standard()->synchronize();
     // The app does no background work: the task it asks for ends at once.
     auto task = std::make_shared<ui::Application::BackgroundTaskId>(ui::Application::kInvalidBackgroundTask);
     auto end = [task] {
@@ -230,6 +234,8 @@ void AppDelegate::didEnterBackground() {
     *task = ui::Application::shared().beginBackgroundTask([end] { foundation::dispatchMain(end); });
     foundation::Thread::detach([end] { foundation::dispatchMain(end); }, "background end");
 }
+
+void AppDelegate::willTerminate() { foundation::UserDefaults::standard()->synchronize(); }
 
 bool AppDelegate::openURL(const std::string& url) { return services::SharingMenu::shared().handleOpenURL(url); }
 

@@ -49,6 +49,7 @@ public:
     bool didFinishLaunching() override;
     void didBecomeActive() override;
     void didEnterBackground() override;
+    void willTerminate() override;
     bool openURL(const std::string& url) override;
     bool openURL(const std::string& url, const std::string& sourceApplication,
                  const foundation::Value& annotation) override;

@@ -98,7 +98,7 @@ void BusroutesPage::addTab(int tag, double x, const std::string& title) {
 
 void BusroutesPage::getCountiesFromUrlByProvinceId() {
     const std::string url = requestURL(beginPoint_, overPoint_, sortType_);
-    foundation::log(url);
+    foundation::logURL(url);
     if (formRequest_) {
         formRequest_->clearCallbacks();
         formRequest_->cancel();

@@ -262,7 +262,7 @@ void NearByBuildingPage::startKitSearch(const std::string& keyword, MapPoint cen
 }
 
 void NearByBuildingPage::startRequest(const std::string& url) {
-    foundation::log(url);
+    foundation::logURL(url);
     releaseFormRequest();
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(kRequestTimeout);

@@ -569,7 +569,7 @@ void RoadWayPage::shaiXuanZhanDian(const std::string& text) {
     // or "?" in it cannot change the query.
     const std::string url = foundation::format("%@BusService/Query_StaByStationName/?StationName=%@",
                                                ServerBase::mainAPI(), URLEncodedString(text));
-    foundation::log(url);
+    foundation::logURL(url);
     // Only the reply for the newest text can still be shown: the one before goes.
     releaseFormRequest();
     formRequest_ = net::HttpRequest::make(url);

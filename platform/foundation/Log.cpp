@@ -26,17 +26,31 @@ void log(const std::string& line) {
     std::fputc('\n', stderr);
 }
 
-std::string replyForLog(std::string_view reply, std::size_t keep) {
-    std::size_t end = reply.size();
+namespace {
+
+// text's length in a lead-in, then its first `keep` bytes, cut on a UTF-8
+// character boundary, and "…" when there was more.
+std::string excerpt(const char* what, std::string_view text, std::size_t keep) {
+    std::size_t end = text.size();
     if (keep < end) {
         end = keep;
-        while (end > 0 && (static_cast<unsigned char>(reply[end]) & 0xC0) == 0x80) --end;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     }
-    std::string line = "reply of " + std::to_string(reply.size()) + " bytes: ";
-    line.append(reply.substr(0, end));
-    if (end < reply.size()) line += "…";
+    std::string line = std::string(what) + " of " + std::to_string(text.size()) + " bytes: ";
+    line.append(text.substr(0, end));
+    if (end < text.size()) line += "…";
     return line;
 }
+
+}  // namespace
+
+std::string replyForLog(std::string_view reply, std::size_t keep) { return excerpt("reply", reply, keep); }
+
+std::string urlForLog(std::string_view url, std::size_t keep) {
+    return url.size() <= keep ? std::string(url) : excerpt("URL", url, keep);
+}
+
+void logURL(std::string_view url) { log(urlForLog(url)); }
 
 LogHook setLogHook(LogHook hook) {
     std::lock_guard lock(logMutex());

@@ -5,10 +5,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "AppFolders.h"
@@ -303,13 +302,65 @@ std::string folderOf(const std::string& path) {
     return folder.empty() ? "." : folder;
 }
 
+std::mutex gOpenFaultMutex;
+UserDefaults::OpenFault gOpenFault;
+
+// How reading a file of the store ended.
+enum class FileRead { Whole, Missing, Failed };
+
+// One attempt at reading the file at path whole; error holds errno when it failed.
+FileRead readOnce(const std::string& path, std::string& bytes, int& error) {
+    bytes.clear();
+    {
+        std::lock_guard lock(gOpenFaultMutex);
+        if (gOpenFault) error = gOpenFault(path);
+        else error = 0;
+    }
+    int fd = -1;
+    if (error == 0) {
+        do {
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) error = errno;
+    }
+    if (fd < 0) return error == ENOENT ? FileRead::Missing : FileRead::Failed;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(std::size_t(st.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            ::close(fd);
+            bytes.clear();
+            return FileRead::Failed;
+        }
+        bytes.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return FileRead::Whole;
+}
+
+// Reads the file at path whole. An open or read that fails for a passing
+// reason (too many open files, no memory, an interrupted device) is tried
+// again at once: a store that is there is never taken for an empty one.
+FileRead readFile(const std::string& path, std::string& bytes, int& error) {
+    constexpr int kAttempts = 3;
+    FileRead result = FileRead::Failed;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        result = readOnce(path, bytes, error);
+        if (result != FileRead::Failed) break;
+    }
+    return result;
+}
+
 std::string readWholeFile(const std::string& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    ok = bool(in);
-    if (!in) return {};
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+    std::string bytes;
+    int error = 0;
+    ok = readFile(path, bytes, error) == FileRead::Whole;
+    return bytes;
 }
 
 // The value a store file names, from its value file; false when the file is
@@ -327,6 +378,23 @@ bool readValueFile(const std::string& storePath, const ValueFileRef& ref, Value&
 }
 
 std::string errnoText() { return std::strerror(errno); }
+
+// The value files beside the store file, by name; false (with error) when
+// its folder cannot be listed, tried again at once as a read is.
+bool listValueFiles(const std::string& storePath, std::set<std::string>& names, std::string& error) {
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        names.clear();
+        std::error_code ec;
+        for (fs::directory_iterator it(folderOf(storePath), ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (isValueFileName(storePath, name)) names.insert(name);
+        }
+        if (!ec) return true;
+        error = ec.message();
+    }
+    return false;
+}
 
 void syncFolder(const std::string& folder) {
     const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -394,11 +462,14 @@ std::string freshValueFileName(const std::string& storePath) {
     return valuePrefix(storePath) + digits;
 }
 
-// The first name of the form base + ".damaged-N" that no file has.
+// The first name of the form base + ".damaged-N" that no file has. A name
+// whose state cannot be learnt counts as taken, up to a bound.
 std::string asideName(const std::string& base) {
+    constexpr int kTries = 10000;
     for (int n = 1;; ++n) {
         std::string aside = base + ".damaged-" + std::to_string(n);
-        if (!fs::exists(aside)) return aside;
+        std::error_code ec;
+        if (fs::symlink_status(aside, ec).type() == fs::file_type::not_found || n == kTries) return aside;
     }
 }
 
@@ -442,6 +513,11 @@ Value UserDefaults::read(const std::string& path, std::vector<std::string>* dama
     return Value(std::move(values));
 }
 
+void UserDefaults::setOpenFaultForTesting(OpenFault fault) {
+    std::lock_guard lock(gOpenFaultMutex);
+    gOpenFault = std::move(fault);
+}
+
 std::string UserDefaults::pathIn(const std::string& libraryFolder) {
     return (fs::path(libraryFolder) / "Preferences" / "kelanbus.store").string();
 }
@@ -465,52 +541,47 @@ void UserDefaults::resetStandard() {
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), values_(Value::Dictionary{}) { load(); }
 
 void UserDefaults::load() {
-    const std::string folder = folderOf(path_);
-    // The value files beside the store, by name.
-    std::set<std::string> present;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (isValueFileName(path_, name)) present.insert(name);
-    }
+    // A temporary file left by a kill during a save: never read, so of no use.
+    // (A folder of that name, which no save makes, is left alone.)
+    ::unlink((path_ + ".tmp").c_str());
 
-    bool ok;
-    const std::string bytes = readWholeFile(path_, ok);
+    std::string bytes;
+    int error = 0;
+    const FileRead state = readFile(path_, bytes, error);
     std::vector<ReadEntry> entries;
-    if (ok && !readStoreFile(bytes, entries)) {
-        // Keep the damaged file, and the value files it may name, for
-        // inspection under one new name, and start empty.
-        const std::string aside = asideName(path_);
-        fs::rename(path_, aside, ec);
-        if (ec) {
-            log("the settings store " + path_ + " could not be read and could not be moved aside (" + ec.message() +
-                "); starting with an empty store");
-            return;
-        }
-        const std::string asidePrefix = fs::path(aside).filename().string() + kValueWord;
-        const std::size_t prefixSize = valuePrefix(path_).size();
-        for (const auto& name : present) {
-            std::error_code moved;
-            fs::rename(fs::path(folder) / name, fs::path(folder) / (asidePrefix + name.substr(prefixSize)), moved);
-        }
-        log("the settings store " + path_ + " could not be read; it was moved to " + aside +
-            " and the app starts with an empty store");
+    if (state == FileRead::Failed || (state == FileRead::Whole && !readStoreFile(bytes, entries))) {
+        // Neither the store file nor the value files it may name are used or
+        // written over: they are kept for inspection under one new name, and
+        // the store starts empty. Until they can be moved, nothing is saved.
+        unreadable_ = state == FileRead::Failed ? std::strerror(error) : std::string();
+        asidePending_ = true;
+        std::string why;
+        if (setAsideLocked(why)) return;
+        log("the settings store " + path_ + " could not be read" +
+            (unreadable_.empty() ? std::string() : " (" + unreadable_ + ")") + " and could not be moved aside (" + why +
+            "); the app starts with an empty store and saves nothing until it can be moved aside");
         return;
     }
 
+    const std::string folder = folderOf(path_);
+    // Files of unreadable values that could not be moved aside: kept where they are.
+    std::set<std::string> left;
     Value::Dictionary values;
     for (auto& e : entries) {
         if (e.inFile) {
             if (!readValueFile(path_, e.file, e.value)) {
                 // Only this key is lost; its file is kept aside for inspection.
                 std::string where = "missing";
-                if (isValueFileName(path_, e.file.name) && present.count(e.file.name)) {
+                if (isValueFileName(path_, e.file.name)) {
                     const std::string file = (fs::path(folder) / e.file.name).string();
                     const std::string aside = asideName(file);
                     std::error_code moved;
                     fs::rename(file, aside, moved);
-                    where = moved ? "left in " + file : "moved to " + aside;
-                    present.erase(e.file.name);
+                    if (!moved) where = "moved to " + aside;
+                    else if (moved != std::errc::no_such_file_or_directory) {
+                        where = "left in " + file;
+                        left.insert(e.file.name);
+                    }
                 }
                 log("the value of \"" + e.key + "\" in the settings store could not be read (its file " + where +
                     "); the other values are kept");
@@ -532,10 +603,47 @@ void UserDefaults::load() {
     values_ = Value(std::move(values));
 
     // Value files no store file names (a save ended by a kill before its store
-    // file was renamed, or after but before the old file was removed).
+    // file was renamed, or after but before the old file was removed). Only
+    // a store file read whole tells which those are: without one, they wait.
+    if (state == FileRead::Missing) return;
+    std::set<std::string> present;
+    std::string unlisted;
+    if (!listValueFiles(path_, present, unlisted)) return;
+    std::error_code ec;
     for (const auto& name : present) {
-        if (!files_.count(name)) fs::remove(fs::path(folder) / name, ec);
+        if (!files_.count(name) && !left.count(name)) fs::remove(fs::path(folder) / name, ec);
     }
+}
+
+bool UserDefaults::setAsideLocked(std::string& why) {
+    const std::string folder = folderOf(path_);
+    // The value files go with the store file, so that none of them is later
+    // taken for a file that no store file names.
+    std::set<std::string> present;
+    std::string unlisted;
+    if (!listValueFiles(path_, present, unlisted)) {
+        why = "its folder cannot be listed: " + unlisted;
+        return false;
+    }
+    const std::string aside = asideName(path_);
+    std::error_code ec;
+    fs::rename(path_, aside, ec);
+    // A store file removed meanwhile leaves nothing to write over; its value files still go aside.
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        why = ec.message();
+        return false;
+    }
+    const std::string asidePrefix = fs::path(aside).filename().string() + kValueWord;
+    const std::size_t prefixSize = valuePrefix(path_).size();
+    for (const auto& name : present) {
+        std::error_code moved;
+        fs::rename(fs::path(folder) / name, fs::path(folder) / (asidePrefix + name.substr(prefixSize)), moved);
+    }
+    asidePending_ = false;
+    log("the settings store " + path_ + " could not be read" +
+        (unreadable_.empty() ? std::string() : " (" + unreadable_ + ")") + "; it was moved to " + aside +
+        " and the app starts with an empty store");
+    return true;
 }
 
 Value UserDefaults::objectForKey(std::string_view key) const {
@@ -577,7 +685,7 @@ void UserDefaults::removeObject(std::string_view key) { setObject(Value(), key);
 
 bool UserDefaults::synchronize() {
     std::lock_guard saveLock(saveMutex_);
-    saved_ = saveLocked();
+    if (!saved_) saved_ = saveLocked();
     return saved_;
 }
 
@@ -627,6 +735,14 @@ bool UserDefaults::writeValueFilesLocked() {
 }
 
 bool UserDefaults::saveLocked() {
+    if (asidePending_) {
+        std::string why;
+        if (!setAsideLocked(why)) {
+            log("the settings store was not saved: " + path_ + " could not be read and could not be moved aside (" +
+                why + ")");
+            return false;
+        }
+    }
     if (!writeValueFilesLocked()) return false;
     std::string payload(1, char(Dictionary));
     putU32(payload, std::uint32_t(entries_.size()));

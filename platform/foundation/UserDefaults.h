@@ -11,13 +11,18 @@
 // the store file no longer names it; one left by a kill is removed when the
 // store is next opened.
 //
-// A store file that cannot be read is moved aside under a new name, logged,
-// and the store starts empty (its value files are left as they are); a value
-// file that cannot be read loses only its own key: it is moved aside and
-// logged, every other value is kept. Stores of the earlier single-file form
+// A store file that cannot be read, damaged or failing to open or read (each
+// read is tried again at once first), is moved aside under a new name with
+// its value files, logged, and the store starts empty; until it could be
+// moved, nothing is written over it. A value file that cannot be read loses
+// only its own key: it is moved aside and logged, every other value is kept.
+// A save that fails keeps its changes pending: the next change, or
+// synchronize(), writes them. A temporary file left by a kill during a save
+// is removed when the store opens. Stores of the earlier single-file form
 // are read as ever and take the new form at their next change. Reads are
 // safe from any thread while the main thread writes.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,8 +56,9 @@ public:
     void setObject(Value value, std::string_view key);
     // Removes the key and saves at once.
     void removeObject(std::string_view key);
-    // Saves what is not saved yet; false when it could not be written (the
-    // files on disk stay as they were, and the next save tries again).
+    // Saves what is not saved yet (writes nothing when all is saved); false
+    // when it could not be written (the files on disk stay as they were, the
+    // changes stay pending, and the next change or synchronize tries again).
     bool synchronize();
 
     Value dictionaryRepresentation() const;
@@ -71,6 +77,12 @@ public:
     static std::string encode(const Value& dictionary);
     static Value decode(const std::string& bytes);
 
+    // For tests of failing disks: asked before each open of a store or value
+    // file for reading; an errno it returns fails that open as the system
+    // would. An empty function removes it.
+    using OpenFault = std::function<int(const std::string& path)>;
+    static void setOpenFaultForTesting(OpenFault fault);
+
 private:
     // What the store file holds for one key: the value's bytes, or the name
     // of its value file with that file's length and check sum.
@@ -84,6 +96,9 @@ private:
     // Writes the value files of the keys in unwritten_; false at the first that fails.
     bool writeValueFilesLocked();
     void removeUnnamedValueFilesLocked();
+    // Moves the store file that could not be read aside with its value files;
+    // false (with why) when that cannot be done now.
+    bool setAsideLocked(std::string& why);
 
     std::string path_;
     mutable std::shared_mutex mutex_;
@@ -98,6 +113,10 @@ private:
     std::set<std::string> files_;
     // Whether the last save wrote everything (a failed one is tried again at the next change).
     bool saved_ = true;
+    // The store file could not be read and is still to be moved aside before
+    // anything is written; why it could not be read (empty: it was damaged).
+    bool asidePending_ = false;
+    std::string unreadable_;
 };
 
 }  // namespace foundation

@@ -461,6 +461,17 @@ TEST_F(PrintStore, ADamagedStoreIsReportedAndLeftAsItIs) {
         EXPECT_EQ(testsupport::readFile(path()), c.bytes) << c.name;
         EXPECT_FALSE(fs::exists(path() + ".damaged-1")) << c.name;
     }
+
+    // A whole store that no open reaches.
+    testsupport::writeFile(path(), good);
+    foundation::UserDefaults::setOpenFaultForTesting([](const std::string&) { return EIO; });
+    std::string out, err;
+    EXPECT_EQ(print(out, err), 1);
+    foundation::UserDefaults::setOpenFaultForTesting({});
+    EXPECT_NE(err.find("damaged"), std::string::npos) << err;
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(testsupport::readFile(path()), good);
+    EXPECT_FALSE(fs::exists(path() + ".damaged-1"));
 }
 
 TEST_F(PrintStore, LargeValuesInFilesOfTheirOwnArePrintedAndADamagedOneIsReported) {

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -251,7 +252,7 @@ TEST_F(StoreFilesTest, ADamagedStoreFileIsMovedAsideWithItsValueFiles) {
     EXPECT_EQ(readFile((fs::path(path()).parent_path() / asideValue).string()), valueBytes);
 }
 
-TEST_F(StoreFilesTest, ValueFilesNoStoreFileNamesAreRemovedWhenTheStoreOpens) {
+TEST_F(StoreFilesTest, FilesLeftByAKillAreRemovedWhenTheStoreOpens) {
     auto store = UserDefaults::standard();
     store->setObject(Value(bigText(10)), "allBusInfo");
     const auto kept = valueFiles(path());
@@ -259,13 +260,142 @@ TEST_F(StoreFilesTest, ValueFilesNoStoreFileNamesAreRemovedWhenTheStoreOpens) {
     const std::string stem = fs::path(path()).filename().string();
     // Left by a kill between a value file's write and the store file's rename.
     writeFile((folder / (stem + ".value-00000000deadbeef")).string(), "KLBVALUE1\nleft over");
+    // Left by a kill before the store file's rename.
+    writeFile(path() + ".tmp", "KLBSTORE2\ncut");
     // Not ours: a name of another form, another file.
     writeFile((folder / (stem + ".value-notours")).string(), "x");
     writeFile((folder / "notes.txt").string(), "x");
     env.reopenStore();
     EXPECT_EQ(UserDefaults::standard()->objectForKey("allBusInfo").stringValue(), bigText(10));
     EXPECT_EQ(valueFiles(path()), (std::vector<std::string>{kept[0], stem + ".value-notours"}));
+    EXPECT_FALSE(fs::exists(path() + ".tmp"));
     EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+
+    // Without a store file nothing tells which value files no store names: they wait for one.
+    fs::remove(path());
+    env.reopenStore();
+    EXPECT_EQ(valueFiles(path()), (std::vector<std::string>{kept[0], stem + ".value-notours"}));
+    UserDefaults::standard()->setObject(Value(1), "RefreshInterval");
+    env.reopenStore();
+    EXPECT_EQ(valueFiles(path()), std::vector<std::string>{stem + ".value-notours"});
+}
+
+// A store file (or a value file) there on disk that an open fails to reach
+// is never taken for a missing one: the open is tried again, and when it
+// keeps failing the files are set aside whole, as a damaged store's are; no
+// value file is removed and no store file is written over.
+TEST_F(StoreFilesTest, AFileThatCannotBeOpenedIsTriedAgainOrSetAsideAndNothingIsLost) {
+    struct Case {
+        const char* name;
+        bool valueFile;  // the open of the value file fails, else that of the store file
+        int error;
+        int failures;
+    };
+    const Case cases[] = {
+        {"store file, once", false, EIO, 1},
+        {"store file, twice", false, EMFILE, 2},
+        {"value file, once", true, ENOMEM, 1},
+        {"store file, always", false, EIO, 1000},
+        {"store file, always out of files", false, ENFILE, 1000},
+    };
+    struct Reset {
+        ~Reset() { UserDefaults::setOpenFaultForTesting({}); }
+    } reset;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(fs::path(path()).parent_path());
+        env.reopenStore();
+        auto store = UserDefaults::standard();
+        store->setObject(Value(bigText(11)), "allBusInfo");
+        store->setObject(Value(bigText(12)), "eachList_7");
+        store->setObject(Value::array({Value("7")}), "FavouriteRouteStation");
+        const Value kept = store->dictionaryRepresentation();
+        const fs::path folder = fs::path(path()).parent_path();
+        std::map<std::string, std::string> before;
+        for (const auto& f : filesBeside(path())) before[f] = readFile((folder / f).string());
+        before[fs::path(path()).filename().string()] = readFile(path());
+        const std::string failing = c.valueFile ? (folder / valueFiles(path()).at(0)).string() : path();
+        int failed = 0;
+        UserDefaults::setOpenFaultForTesting([&](const std::string& p) {
+            if (p != failing || failed == c.failures) return 0;
+            ++failed;
+            return c.error;
+        });
+        env.reopenStore();
+        auto reopened = UserDefaults::standard();
+        UserDefaults::setOpenFaultForTesting({});
+        std::map<std::string, std::string> after;
+        for (const auto& f : filesBeside(path())) after[f] = readFile((folder / f).string());
+        if (fs::exists(path())) after[fs::path(path()).filename().string()] = readFile(path());
+
+        if (c.failures < 3) {
+            EXPECT_EQ(reopened->dictionaryRepresentation(), kept);
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        // Set aside whole, each file under the one new name, and the store starts empty.
+        EXPECT_EQ(reopened->dictionaryRepresentation().count(), 0u);
+        EXPECT_TRUE(env.logged("could not be read (" + std::string(std::strerror(c.error)) + "); it was moved to"));
+        const std::string stem = fs::path(path()).filename().string();
+        ASSERT_EQ(after.size(), before.size());
+        for (const auto& [name, bytes] : before) {
+            EXPECT_EQ(after[stem + ".damaged-1" + name.substr(stem.size())], bytes) << name;
+        }
+        // Later changes write a new store beside them; they stay.
+        reopened->setObject(Value(5), "RefreshInterval");
+        env.reopenStore();
+        EXPECT_EQ(UserDefaults::standard()->dictionaryRepresentation(), Value::dictionary({{"RefreshInterval", 5}}));
+        for (const auto& [name, bytes] : before) {
+            EXPECT_EQ(readFile((folder / (stem + ".damaged-1" + name.substr(stem.size()))).string()), bytes) << name;
+        }
+    }
+}
+
+// Out of file descriptors for real: neither the store file nor its folder
+// can be opened. Nothing is moved, removed or written over while that lasts;
+// the change made meanwhile stays pending, and once files open again the old
+// store goes aside whole and the change is written.
+TEST_F(StoreFilesTest, OutOfFileDescriptorsNothingIsWrittenOverAndTheChangeWaits) {
+    auto store = UserDefaults::standard();
+    store->setObject(Value(bigText(13)), "allBusInfo");
+    store->setObject(Value::array({Value("7")}), "FavouriteRouteStation");
+    const fs::path folder = fs::path(path()).parent_path();
+    const std::string stem = fs::path(path()).filename().string();
+    std::map<std::string, std::string> before;
+    for (const auto& f : filesBeside(path())) before[f] = readFile((folder / f).string());
+    before[stem] = readFile(path());
+
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    env.reopenStore();
+    std::shared_ptr<UserDefaults> starved;
+    {
+        // Every descriptor below the limit is in use: each open fails with EMFILE.
+        rlimit low = limit;
+        low.rlim_cur = rlim_t(lowestFree);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        starved = UserDefaults::standard();
+        starved->setObject(Value::array({Value("7"), Value("9")}), "FavouriteRouteStation");
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    }
+    EXPECT_EQ(starved->objectForKey("FavouriteRouteStation").count(), 2u);
+    EXPECT_TRUE(env.logged("could not be read (" + std::string(std::strerror(EMFILE)) + ") and could not be moved aside"));
+    EXPECT_TRUE(env.logged("the settings store was not saved"));
+    std::map<std::string, std::string> during;
+    for (const auto& f : filesBeside(path())) during[f] = readFile((folder / f).string());
+    during[stem] = readFile(path());
+    EXPECT_EQ(during, before);
+
+    ASSERT_TRUE(starved->synchronize());
+    env.reopenStore();
+    EXPECT_EQ(UserDefaults::standard()->dictionaryRepresentation(),
+              Value::dictionary({{"FavouriteRouteStation", Value::array({Value("7"), Value("9")})}}));
+    for (const auto& [name, bytes] : before) {
+        EXPECT_EQ(readFile((folder / (stem + ".damaged-1" + name.substr(stem.size()))).string()), bytes) << name;
+    }
 }
 
 // A value set again as it is held writes nothing; after a save that failed
@@ -471,6 +601,7 @@ TEST(StoreKillTest, AKillAtAnyMomentLosesNoCompletedChange) {
         }
         for (const auto& name : filesBeside(storePath)) {
             ASSERT_EQ(name.find("damaged"), std::string::npos) << "round " << round;
+            ASSERT_EQ(name.find(".tmp"), std::string::npos) << "round " << round;
         }
     }
     // The kills fell both before and after the store file of the change under way was renamed.

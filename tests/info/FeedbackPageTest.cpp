@@ -270,9 +270,12 @@ TEST_F(FeedbackPageTest, AHugePasteIsSentEscapedWithoutHarm) {
     ASSERT_EQ(page->textBox->text(), huge);
     send(*page);
     env.settle();
-    // Asked for whole, escaped; this server takes no address that long, and
-    // the rider keeps the text to shorten it.
-    EXPECT_TRUE(env.logged("Content=" + URLEncodedString(huge) + "&pName="));
+    // Asked for whole, escaped, and logged as an excerpt; this server takes
+    // no address that long, and the rider keeps the text to shorten it.
+    ASSERT_TRUE(page->formRequest);
+    EXPECT_NE(page->formRequest->url().find("Content=" + URLEncodedString(huge) + "&pName="), std::string::npos);
+    EXPECT_TRUE(env.logged("Content=" + URLEncodedString(huge).substr(0, 500)));
+    for (const auto& line : env.logLines()) EXPECT_LE(line.size(), 1200u);
     EXPECT_EQ(toasts(), std::vector<std::string>{"提交失败"});
     EXPECT_EQ(page->textBox->text(), huge);
     EXPECT_TRUE(page->submitButton->isEnabled());

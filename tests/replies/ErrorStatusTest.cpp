@@ -588,3 +588,73 @@ INSTANTIATE_TEST_SUITE_P(EveryOperation, LargeReplyLogTest,
                          ::testing::Combine(::testing::ValuesIn(operations()),
                                             ::testing::Values(ErrorReply{"Inflated", {}})),
                          [](const auto& info) { return std::string(std::get<0>(info.param).name); });
+
+namespace {
+
+// Identifiers longer than a log excerpt: every text or number under a key
+// ending in "id" (RouteID, StationID, SegmentID, Busid, ID, …) in the city's
+// JSON replies, led by this many zeros, which the relay takes out of each
+// request again before the city reads it. (Four of them in one address stay
+// within what the test's server takes.)
+const std::string& idLead() {
+    static const std::string lead(1536, '0');
+    return lead;
+}
+
+bool namesAnIdentifier(const std::string& key) {
+    return key.size() >= 2 && std::tolower(static_cast<unsigned char>(key[key.size() - 2])) == 'i' &&
+           std::tolower(static_cast<unsigned char>(key.back())) == 'd';
+}
+
+void lengthenIdentifiers(Value& v) {
+    if (v.isArray()) {
+        for (auto& item : v.mutableArray()) lengthenIdentifiers(item);
+    } else if (v.isDictionary()) {
+        for (auto& [key, item] : v.mutableDictionary()) {
+            if (namesAnIdentifier(key) && (item.isText() || item.isInteger())) {
+                item = Value(idLead() + item.description());
+            } else {
+                lengthenIdentifiers(item);
+            }
+        }
+    }
+}
+
+void withLongIdentifiers(testsupport::Reply& reply) {
+    if (reply.status < 200 || reply.status > 299) return;
+    auto parsed = net::parseJson(reply.body);
+    if (!parsed) return;
+    lengthenIdentifiers(*parsed);
+    reply.body = net::toJson(*parsed);
+}
+
+}  // namespace
+
+// Identifiers a server sends come back in the addresses of later requests,
+// and every address the app logs is cut as a reply is: no logged line grows
+// with what a server sent.
+class LongIdentifierLogTest : public ErrorStatusTest {};
+
+TEST_P(LongIdentifierLogTest, LogsOnlyAnExcerptOfEachAddress) {
+    const auto& op = std::get<0>(GetParam());
+    changeEveryReply(withLongIdentifiers,
+                     [](std::string target) { return replies::replaceAll(std::move(target), idLead(), ""); });
+    storeGoodReplies();
+    {
+        // The steps' own checks expect a failed reply; here every reply is a
+        // good one, its identifiers only long.
+        ::testing::TestPartResultArray ignored;
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &ignored);
+        op.steps(*this);
+    }
+    ASSERT_GE(requestsTo(op.path), 1u) << "the steps never asked " << op.path;
+    std::size_t longest = 0;
+    for (const auto& line : env.logLines()) longest = std::max(longest, line.size());
+    EXPECT_LE(longest, 1200u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOperation, LongIdentifierLogTest,
+                         ::testing::Combine(::testing::ValuesIn(operations()),
+                                            ::testing::Values(ErrorReply{"LongIdentifiers", {}})),
+                         [](const auto& info) { return std::string(std::get<0>(info.param).name); });

@@ -50,6 +50,8 @@ class RelayTest : public testsupport::AppTest {
     };
     std::mutex mutex_;
     std::optional<Override> override_;
+    std::function<void(testsupport::Reply&)> everyReply_;
+    std::function<std::string(std::string)> everyTarget_;
 
 public:
     using testsupport::AppTest::env;
@@ -77,6 +79,14 @@ public:
     void answerWithCity(std::string path, std::function<void(testsupport::Reply&)> change) {
         std::lock_guard lock(mutex_);
         override_ = Override{std::move(path), {}, std::move(change)};
+    }
+    // Every reply of the city changed by change, and the target of every
+    // request turned back by retarget before the city is asked.
+    void changeEveryReply(std::function<void(testsupport::Reply&)> change,
+                          std::function<std::string(std::string)> retarget) {
+        std::lock_guard lock(mutex_);
+        everyReply_ = std::move(change);
+        everyTarget_ = std::move(retarget);
     }
     void relayEverything() {
         std::lock_guard lock(mutex_);
@@ -186,15 +196,26 @@ private:
     }
 
     testsupport::Reply answer(const testsupport::ReceivedRequest& r) {
-        std::function<void(testsupport::Reply&)> change;
+        std::function<void(testsupport::Reply&)> change, every;
+        std::function<std::string(std::string)> retarget;
         {
             std::lock_guard lock(mutex_);
             if (override_ && matches(override_->path, r.path)) {
                 if (!override_->change) return override_->reply;
                 change = override_->change;
             }
+            every = everyReply_;
+            retarget = everyTarget_;
         }
-        testsupport::Reply out = relay(r);
+        testsupport::Reply out;
+        if (retarget) {
+            testsupport::ReceivedRequest back = r;
+            back.target = retarget(r.target);
+            out = relay(back);
+        } else {
+            out = relay(r);
+        }
+        if (every) every(out);
         if (change) change(out);
         return out;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "foundation/UserDefaults.h"
 #include "foundation/Utf8.h"
 #include "info/HomeAdvertiseViewController.h"
 #include "lines/EachBusListPage.h"
@@ -144,6 +145,57 @@ TEST_F(StartupTest, ADeeplyNestedVersionReplyNeverCostsTheStoreItsOtherKeys) {
         EXPECT_EQ(PublicMethod::getObjectForKey("版本").stringValue(), c.stored ? "NO" : "");
         EXPECT_EQ(PublicMethod::getObjectForKey("版本信息")["EditionNum"].stringValue(), c.stored ? "9.9.9" : "");
         EXPECT_FALSE(env.logged("could not be read"));
+    }
+}
+
+// A store file that an open fails to reach at launch is never taken for a
+// missing one: what the rider kept (favourites, the stored lines) survives a
+// launch that saves the route list and the version answer.
+TEST_F(StartupTest, AStoreThatCannotBeOpenedAtLaunchLosesNothing) {
+    const std::string line(6000, 'x');  // a stored line, in a value file of its own
+    struct Case {
+        const char* name;
+        int failures;  // of the store file's open at launch
+    };
+    for (const auto c : {Case{"once", 1}, Case{"every time", 1000}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(std::filesystem::path(env.root()) / "Library" / "Preferences");
+        env.reopenStore();
+        PublicMethod::saveFavouriteRoute("12", "1路", "1", "火车站");
+        PublicMethod::setObject(Value(line + "12"), "eachList_12");
+        PublicMethod::setObject(Value(line + "7"), "eachList_7");
+        const Value favourites = PublicMethod::getFavouriteRouteStation();
+        const std::string path = foundation::UserDefaults::standard()->path();
+        env.reopenStore();
+        int failed = 0;
+        foundation::UserDefaults::setOpenFaultForTesting([&](const std::string& p) {
+            if (p != path || failed == c.failures) return 0;
+            ++failed;
+            return EIO;
+        });
+        harness.launch();
+        foundation::UserDefaults::setOpenFaultForTesting({});
+        ASSERT_FALSE(PublicMethod::getObjectForKey("allBusInfo").isNil());
+
+        env.reopenStore();
+        if (c.failures == 1) {
+            EXPECT_EQ(PublicMethod::getFavouriteRouteStation(), favourites);
+            EXPECT_EQ(PublicMethod::getObjectForKey("eachList_12").stringValue(), line + "12");
+            EXPECT_EQ(PublicMethod::getObjectForKey("eachList_7").stringValue(), line + "7");
+            continue;
+        }
+        // The launch started empty and wrote a store of its own beside the old one, kept whole.
+        EXPECT_TRUE(PublicMethod::getFavouriteRouteStation().empty());
+        std::vector<std::string> valueKeys;
+        const Value aside = foundation::UserDefaults::read(path + ".damaged-1", &valueKeys);
+        EXPECT_EQ(aside["FavouriteRouteStation"], favourites);
+        std::sort(valueKeys.begin(), valueKeys.end());
+        EXPECT_EQ(valueKeys, (std::vector<std::string>{"eachList_12", "eachList_7"}));
+        int asideValueFiles = 0;
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+            asideValueFiles += e.path().filename().string().starts_with("kelanbus.store.damaged-1.value-");
+        }
+        EXPECT_EQ(asideValueFiles, 2);
     }
 }
 
