@@ -93,6 +93,9 @@ bool Application::supportsOrientation(InterfaceOrientation o) const {
 }
 
 void Application::exitProcess(int status) {
+    // The rider chose to quit: the app hears that it will terminate, as when
+    // its window closes, so that what it could not save yet is written now.
+    terminate();
     if (exitHandler_) {
         exitHandler_(status);
         return;

@@ -105,7 +105,8 @@ public:
     const std::vector<std::string>& openedURLs() const { return opened_; }
 
     // ---- Ending the process
-    // Ends the process with this status (the rider chose to quit). A test puts
+    // Ends the process with this status (the rider chose to quit), after
+    // telling the delegate that the app will terminate. A test puts
     // a handler of its own in place of the exit; reset() removes it.
     void exitProcess(int status);
     void setExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }

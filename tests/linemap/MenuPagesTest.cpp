@@ -148,8 +148,11 @@ TEST_F(MenuPagesTest, TheMorePageOpensItsPagesAndQuitsThroughTheExit) {
     alerts[0]->dismiss(0);
     EXPECT_TRUE(exits.empty());
     more->didSelectRow(*more->tableview(), {2, 2});
+    EXPECT_EQ(ui::Application::shared().state(), ui::Application::State::Active);
     ui::AlertView::visibleAlerts().at(0)->dismiss(1);
     EXPECT_EQ(exits, (std::vector<int>{0}));
+    // Quitting tells the app it terminates, so that its delegate saves what is pending.
+    EXPECT_EQ(ui::Application::shared().state(), ui::Application::State::NotRunning);
 
     // The version entry that no row carries: a toast when the version is the newest.
     PublicMethod::setObject("YES", "版本");
