@@ -267,11 +267,8 @@ std::vector<TextLink> TextView::detectLinks(const std::string& text, unsigned ty
         }
         if ((types & DataDetectorPhoneNumber) && (isDigit(text[at]) || text[at] == '+')) {
             if (const std::size_t n = numberLength(text, at)) {
-                std::string dial;
-                for (std::size_t i = at; i < at + n; ++i) {
-                    if (isDigit(text[i]) || text[i] == '+') dial += text[i];
-                }
-                out.push_back({at, at + n, "tel://" + dial});
+                // As written, its hyphens and spaces kept: that is how the rider knows the number.
+                out.push_back({at, at + n, "tel://" + text.substr(at, n)});
                 at += n;
                 continue;
             }

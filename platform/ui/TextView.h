@@ -10,7 +10,8 @@
 // Text set in code asks and reports nothing and puts the caret at the end.
 // A read-only view can mark the web addresses (http and https) and the
 // telephone numbers in its text; a tap on a marked one opens it through the
-// application (a number as "tel://" and its digits). Main thread only.
+// application (a number as "tel://" and the number as written). Main thread
+// only.
 
 #include <memory>
 #include <optional>

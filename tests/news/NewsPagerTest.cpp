@@ -295,9 +295,9 @@ TEST_F(NewsPagerTest, AnIndexBeyondTheItemsShowsTheLastAndNoItemsAnEmptyPager) {
     EXPECT_TRUE(toasts().empty());
 }
 
-TEST_F(NewsPagerTest, ATappedTelephoneNumberOrAddressIsOpened) {
+TEST_F(NewsPagerTest, ATappedTelephoneNumberOrAddressIsOpenedTheNumberAsWritten) {
     auto pager = openPager(
-        Value::array({item("p", "新版上线", "下载地址：https://bus.kelan.example/app 热线 0000-96000，日期2025-06-01。", "")}),
+        Value::array({item("p", "新版上线", "下载地址：https://bus.kelan.example/app 热线 0000-6602701，日期2025-06-01。", "")}),
         0);
     auto page = article(*pager);
     ASSERT_TRUE(page);
@@ -306,7 +306,7 @@ TEST_F(NewsPagerTest, ATappedTelephoneNumberOrAddressIsOpened) {
     const auto links = text[0]->links();
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[0].url, "https://bus.kelan.example/app");
-    EXPECT_EQ(links[1].url, "tel://000096000");
+    EXPECT_EQ(links[1].url, "tel://0000-6602701");
 
     // The rider taps the middle of the number as the screen shows it.
     const auto before = ui::Application::shared().openedURLs().size();
@@ -317,7 +317,7 @@ TEST_F(NewsPagerTest, ATappedTelephoneNumberOrAddressIsOpened) {
     const ui::Rect area = text[0]->textRect();
     for (double y = area.y() + 5; y < area.maxY() && !opened; y += 6) {
         for (double x = area.x() + 2; x < area.maxX() && !opened; x += 6) {
-            if (text[0]->linkAt({x, y}) == std::optional<std::string>("tel://000096000")) {
+            if (text[0]->linkAt({x, y}) == std::optional<std::string>("tel://0000-6602701")) {
                 ASSERT_TRUE(window().tap(text[0]->convertPointToWindow({x, y})));
                 opened = true;
             }
@@ -325,11 +325,11 @@ TEST_F(NewsPagerTest, ATappedTelephoneNumberOrAddressIsOpened) {
     }
     ASSERT_TRUE(opened) << upTo;
     ASSERT_EQ(ui::Application::shared().openedURLs().size(), before + 1);
-    EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://000096000");
-    // Nothing can dial here: an alert in place of the call screen shows the number.
+    EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://0000-6602701");
+    // Nothing can dial here: an alert in place of the call screen shows the number as written.
     auto callScreen = ui::AlertView::visibleAlerts();
     ASSERT_EQ(callScreen.size(), 1u);
-    EXPECT_EQ(callScreen[0]->title(), "000096000");
+    EXPECT_EQ(callScreen[0]->title(), "0000-6602701");
     EXPECT_EQ(callScreen[0]->message(), ui::Application::kNoCallsMessage);
     ASSERT_TRUE(harness.tapTitle("确定"));
     env.settle();
@@ -360,12 +360,12 @@ TEST_F(NewsPagerTest, ALongArticleIsReadToItsLastParagraphByDragsAndASidewaysDra
 
     // The number in the last paragraph opens where it is drawn now.
     const auto before = ui::Application::shared().openedURLs().size();
-    ASSERT_TRUE(testsupport::tapLink(*web[0], "tel://00009659"));
+    ASSERT_TRUE(testsupport::tapLink(*web[0], "tel://0000-9659"));
     ASSERT_EQ(ui::Application::shared().openedURLs().size(), before + 1);
-    EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://00009659");
+    EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://0000-9659");
     auto callScreen = ui::AlertView::visibleAlerts();
     ASSERT_EQ(callScreen.size(), 1u);
-    EXPECT_EQ(callScreen[0]->title(), "00009659");
+    EXPECT_EQ(callScreen[0]->title(), "0000-9659");
     ASSERT_TRUE(harness.tapTitle("确定"));
     env.settle();
 
