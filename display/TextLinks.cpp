@@ -17,7 +17,7 @@ void drawTextParts(cairo_t* cr, const ui::TextView& view, const ui::Rect& textBo
     cairo_save(cr);
     draw::setColor(cr, view.textColor());
     for (const ui::TextPart& part : view.partsBetween(top, bottom)) {
-        const std::string content = draw::cutText(text.substr(part.begin, part.end - part.begin));
+        const std::string content = draw::cutText(text.substr(part.begin, part.layoutEnd - part.begin));
         auto* layout = static_cast<PangoLayout*>(ui::TextMetrics::createLayout(
             cr, content, view.font(), textBox.width(), ui::LineBreak::WordWrap, view.textAlignment()));
         if (!layout) continue;
@@ -40,8 +40,26 @@ void drawTextParts(cairo_t* cr, const ui::TextView& view, const ui::Rect& textBo
             pango_layout_set_attributes(layout, attrs);
             pango_attr_list_unref(attrs);
         }
-        cairo_move_to(cr, textBox.x(), textBox.y() + part.top);
-        pango_cairo_show_layout(cr, layout);
+        const double x = textBox.x(), y = textBox.y() + part.top;
+        if (part.end == part.layoutEnd) {
+            cairo_move_to(cr, x, y);
+            pango_cairo_show_layout(cr, layout);
+        } else {
+            // Laid out with the text after it: only its own lines.
+            const auto own = static_cast<int>(part.end - part.begin);
+            PangoLayoutIter* iter = pango_layout_get_iter(layout);
+            do {
+                PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+                if (line->start_index >= own) break;
+                PangoRectangle inLayout, inLine;
+                pango_layout_iter_get_line_extents(iter, nullptr, &inLayout);
+                pango_layout_line_get_extents(line, nullptr, &inLine);
+                cairo_move_to(cr, x + double(inLayout.x - inLine.x) / PANGO_SCALE,
+                              y + double(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE);
+                pango_cairo_show_layout_line(cr, line);
+            } while (pango_layout_iter_next_line(iter));
+            pango_layout_iter_free(iter);
+        }
         g_object_unref(layout);
     }
     cairo_restore(cr);

@@ -274,7 +274,7 @@ std::pair<double, double> TextView::caretLineSpan() const {
     const auto part = partHolding(at);
     if (!part) return {kTextInset.top, kTextInset.top + line};
     auto guard = TextMetrics::lock();
-    Layout layout = layoutOf(text_.substr(part->begin, part->end - part->begin), font_, textWidth(), alignment_);
+    Layout layout = layoutOf(text_.substr(part->begin, part->layoutEnd - part->begin), font_, textWidth(), alignment_);
     if (!layout) return {kTextInset.top + part->top, kTextInset.top + part->top + line};
     PangoRectangle strong;
     pango_layout_get_cursor_pos(layout.get(), int(std::min(at, part->end) - part->begin), &strong, nullptr);
@@ -409,7 +409,7 @@ TextView::Run TextView::layOutRun(std::size_t from, std::size_t end) const {
     const double height = layoutHeight(layout.get());
     // Pango's byte positions are the text's own only where it took it unchanged.
     const bool exact = g_utf8_validate(run.data(), gssize(run.size()), nullptr);
-    if (!layout || cut == end || !exact || pango_layout_get_line_count(layout.get()) < 2) return {from, cut, height};
+    if (!layout || cut == end || !exact || pango_layout_get_line_count(layout.get()) < 2) return {from, cut, height, cut};
     // The last line may end only because the run does: the next run starts
     // with it, so that the paragraph breaks as it would laid out whole.
     PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
@@ -418,8 +418,8 @@ TextView::Run TextView::layOutRun(std::size_t from, std::size_t end) const {
     pango_layout_iter_get_line_extents(iter, nullptr, &logical);
     const int start = pango_layout_iter_get_line_readonly(iter)->start_index;
     pango_layout_iter_free(iter);
-    if (start <= 0) return {from, cut, height};
-    return {from, from + std::size_t(start), fromPango(logical.y)};
+    if (start <= 0) return {from, cut, height, cut};
+    return {from, from + std::size_t(start), fromPango(logical.y), cut};
 }
 
 void TextView::layOutNextRun(Block& b) {
@@ -502,36 +502,36 @@ std::optional<TextPart> TextView::partHolding(std::size_t at) const {
                                         [](std::size_t byte, const Block& b) { return byte < b.begin; });
     const std::size_t i = after == blocks_.begin() ? 0 : std::size_t(after - blocks_.begin()) - 1;
     const Block& b = blocks_[i];
-    if (!b.longParagraph) return TextPart{b.begin, b.end, tops_[i]};
+    if (!b.longParagraph) return TextPart{b.begin, b.end, tops_[i], b.end};
     double y = tops_[i];
     std::size_t from = b.begin;
     for (const Run& run : b.runs) {
-        if (at < run.end || run.end >= b.end) return TextPart{run.begin, run.end, y};
+        if (at < run.end || run.end >= b.end) return TextPart{run.begin, run.end, y, run.layoutEnd};
         y += run.height;
         from = run.end;
     }
     // Beyond the runs laid out so far: on from the last of them.
     while (true) {
         const Run run = layOutRun(from, b.end);
-        if (at < run.end || run.end >= b.end) return TextPart{run.begin, run.end, y};
+        if (at < run.end || run.end >= b.end) return TextPart{run.begin, run.end, y, run.layoutEnd};
         y += run.height;
         from = run.end;
     }
 }
 
 std::vector<TextPart> TextView::partsBetween(double top, double bottom) const {
-    if (editable_ || blocks_.empty()) return {TextPart{0, text_.size(), 0}};
+    if (editable_ || blocks_.empty()) return {TextPart{0, text_.size(), 0, text_.size()}};
     std::vector<TextPart> out;
     for (std::size_t i = blockAt(top); i < blocks_.size() && tops_[i] < bottom; ++i) {
         const Block& b = blocks_[i];
         if (!b.longParagraph) {
-            out.push_back({b.begin, b.end, tops_[i]});
+            out.push_back({b.begin, b.end, tops_[i], b.end});
             continue;
         }
         double y = tops_[i];
         for (const Run& run : b.runs) {
             if (y >= bottom) break;
-            if (y + run.height > top) out.push_back({run.begin, run.end, y});
+            if (y + run.height > top) out.push_back({run.begin, run.end, y, run.layoutEnd});
             y += run.height;
         }
     }
@@ -544,11 +544,16 @@ std::string TextView::textInSight() const {
     bool first = true;
     auto guard = TextMetrics::lock();
     for (const TextPart& part : partsBetween(top, bottom)) {
-        Layout layout = layoutOf(text_.substr(part.begin, part.end - part.begin), font_, textWidth(), alignment_);
+        Layout layout = layoutOf(text_.substr(part.begin, part.layoutEnd - part.begin), font_, textWidth(), alignment_);
         if (!layout) continue;
         const char* laidOut = pango_layout_get_text(layout.get());
         PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
         do {
+            // The lines after the part's own belong to the next part.
+            if (std::size_t(pango_layout_iter_get_line_readonly(iter)->start_index) >= part.end - part.begin &&
+                part.end < part.layoutEnd) {
+                break;
+            }
             PangoRectangle logical;
             pango_layout_iter_get_line_extents(iter, nullptr, &logical);
             const double lineTop = part.top + fromPango(logical.y), lineBottom = lineTop + fromPango(logical.height);
@@ -636,7 +641,7 @@ std::optional<std::string> TextView::linkAt(Point p) const {
     int index = -1, trailing = 0;
     {
         auto guard = TextMetrics::lock();
-        Layout layout = layoutOf(text_.substr(part->begin, part->end - part->begin), font_, area.width(), alignment_);
+        Layout layout = layoutOf(text_.substr(part->begin, part->layoutEnd - part->begin), font_, area.width(), alignment_);
         if (!layout) return std::nullopt;
         const bool inside = pango_layout_xy_to_index(layout.get(), int((p.x - area.x()) * PANGO_SCALE),
                                                      int((y - part->top) * PANGO_SCALE), &index, &trailing);

@@ -68,11 +68,15 @@ struct TextLink {
 };
 
 // A part of a text laid out on its own: [begin, end) in UTF-8 bytes, with
-// the top of its first line within the text rectangle.
+// the top of its first line within the text rectangle. It is laid out with
+// the text on to layoutEnd, so that its last line ends as it does in its
+// paragraph (a word broken there keeps its hyphen); only the lines that
+// start before end are its own.
 struct TextPart {
     std::size_t begin = 0;
     std::size_t end = 0;
     double top = 0;
+    std::size_t layoutEnd = 0;
     bool operator==(const TextPart&) const = default;
 };
 
@@ -165,6 +169,7 @@ private:
     struct Run {
         std::size_t begin = 0, end = 0;
         double height = 0;
+        std::size_t layoutEnd = 0;  // laid out with the text on to here
     };
     struct Block {
         std::size_t begin = 0, end = 0;  // bytes of the text, without the break after the last paragraph

@@ -156,3 +156,45 @@ TEST_F(TextViewDrawingTest, ABigTextIsDrawnAndDumpedWhereItIsInSight) {
         EXPECT_EQ(shot.count(0, 0, 300, 240, linkBlue), 0);
     }
 }
+
+TEST_F(TextViewDrawingTest, ATextLaidOutInPartsIsDrawnAsOneLayoutOfItWould) {
+    // An editable view lays its text out whole: the same text read-only must look the same.
+    box->setFrame({0, 0, 300, 500});
+    auto whole = std::make_shared<TextView>(box->frame());
+    whole->setFont(box->font());
+    window->addSubview(whole);
+    box->setEditable(false);
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"letters without a break point (broken words hyphenated)", std::string(6000, 'a')},
+        {"a long Chinese paragraph", [] {
+             std::string t;
+             for (int i = 0; i < 120; ++i) t += "柯岚公交提醒乘客文明乘车，先下后上。";
+             return t;
+         }()},
+        {"paragraphs", [] {
+             std::string t;
+             for (int i = 1; i <= 400; ++i) t += "第" + std::to_string(i) + "段：请乘客排队候车。\n" + (i % 5 ? "" : "\n");
+             return t;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->setText(c.text);
+        whole->setText(c.text);
+        ASSERT_EQ(box->contentSize(), whole->contentSize());
+        for (double y = 0; y < box->maximumOffset().y; y += 700) {
+            SCOPED_TRACE(y);
+            box->setContentOffset({0, y});
+            whole->setContentOffset({0, y});
+            box->setHidden(false);
+            whole->setHidden(true);
+            const std::string parts = png();
+            box->setHidden(true);
+            whole->setHidden(false);
+            EXPECT_TRUE(parts == png());
+        }
+    }
+}
