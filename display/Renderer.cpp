@@ -235,20 +235,13 @@ void drawTextField(cairo_t* cr, const ui::TextField& field, const ui::Rect& boun
     }
 }
 
-// The wrapped text at its scroll offset and, while the view has the
-// keyboard, a caret where its selection starts.
+// The wrapped text at its scroll offset, the parts in sight only, and,
+// while the view has the keyboard, a caret where its selection starts.
 void drawTextView(cairo_t* cr, const ui::TextView& box, ui::Point offset) {
     const ui::Rect area = box.textRect();
     const ui::Rect shifted{area.x() - offset.x, area.y() - offset.y, area.width(), area.height()};
-    draw::TextStyle style;
-    style.font = box.font();
-    style.color = box.textColor();
-    style.alignment = box.textAlignment();
-    style.lineBreak = ui::LineBreak::WordWrap;
-    style.maxLines = 0;
-    style.centreVertically = false;
-    draw::text(cr, box.text(), style, shifted);
-    drawTextLinks(cr, box, shifted);
+    const double top = offset.y - area.y();
+    drawTextParts(cr, box, shifted, top, top + box.bounds().height());
     if (!box.isFirstResponder()) return;
 
     const std::string shown = draw::cutText(box.text());

@@ -15,7 +15,9 @@
 #include "display/EventTranslator.h"
 #include "display/Renderer.h"
 #include "foundation/Clock.h"
+#include "foundation/Log.h"
 #include "foundation/RunLoop.h"
+#include "ui/Application.h"
 #include "ui/Screen.h"
 #include "ui/TextField.h"
 
@@ -315,7 +317,18 @@ int SdlWindow::run(std::shared_ptr<ui::Window> window, std::function<void()> onQ
     {
         Session session(window, screen);
         if (session.open()) {
+#if SDL_VERSION_ATLEAST(2, 0, 14)
+            // A web address the app opens leaves it for the desktop's web
+            // browser, as on the phone (SDL starts the desktop's opener
+            // directly, with the address as its argument, not through a shell).
+            ui::Application::shared().setWebAddressHandler([](const std::string& url) {
+                if (SDL_OpenURL(url.c_str()) != 0) {
+                    foundation::log(std::string("display: the desktop cannot open the address: ") + SDL_GetError());
+                }
+            });
+#endif
             session.loop();
+            ui::Application::shared().setWebAddressHandler({});
         } else {
             std::fprintf(stderr, "display: cannot open a window: %s\n", SDL_GetError());
             status = 3;

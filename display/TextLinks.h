@@ -1,7 +1,8 @@
 #pragma once
 
-// The marked web addresses and telephone numbers of a read-only text view,
-// drawn over its text in link blue with an underline.
+// The text of a text view as it was laid out, part by part (see
+// ui::TextView), only the parts in sight, with the marked web addresses and
+// telephone numbers of a read-only view in link blue with an underline.
 
 #include <cairo.h>
 
@@ -10,7 +11,8 @@
 
 namespace display {
 
-// textBox: where the view's text was drawn (its text rectangle at the scroll offset).
-void drawTextLinks(cairo_t* cr, const ui::TextView& view, const ui::Rect& textBox);
+// textBox: the view's text rectangle at its scroll offset; [top, bottom):
+// the band of the text rectangle in sight.
+void drawTextParts(cairo_t* cr, const ui::TextView& view, const ui::Rect& textBox, double top, double bottom);
 
 }  // namespace display

@@ -18,6 +18,7 @@
 #include "ui/ScrollView.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
+#include "ui/TextView.h"
 #include "ui/ViewSearch.h"
 #include "ui/WebView.h"
 
@@ -143,6 +144,8 @@ void addContent(const ui::View& v, Value& node) {
         if (!c->isEnabled()) node.set("enabled", false);
         if (c->isSelected()) node.set("selected", true);
     }
+    // A text view: the lines in sight (a page of the web view may hold megabytes).
+    if (auto t = dynamic_cast<const ui::TextView*>(&v)) node.set("text", t->textInSight());
     if (auto f = dynamic_cast<const ui::TextField*>(&v)) {
         node.set("text", f->text());
         if (!f->placeholder().empty()) node.set("placeholder", f->placeholder());

@@ -5,6 +5,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Dispatch.h"
+#include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Utf8.h"
 #include "ui/AlertView.h"
@@ -24,6 +25,7 @@ void Application::reset() {
     idleTimerDisabled_ = false;
     opened_.clear();
     exitHandler_ = nullptr;
+    webAddressHandler_ = nullptr;
     tasks_.clear();
     delivered_.clear();
 }
@@ -119,6 +121,25 @@ std::optional<std::string> dialledNumber(const std::string& url) {
 
 }  // namespace
 
+bool Application::isWebAddress(const std::string& url) {
+    std::size_t scheme = 0;
+    for (const char* prefix : {"http://", "https://"}) {
+        const std::size_t n = std::char_traits<char>::length(prefix);
+        if (url.size() < n) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < n && same; ++i) same = std::tolower(static_cast<unsigned char>(url[i])) == prefix[i];
+        if (same) scheme = n;
+    }
+    if (scheme == 0 || url.size() == scheme) return false;
+    // A host first: "http:///etc/passwd" names none.
+    if (url[scheme] == '/' || url[scheme] == '?' || url[scheme] == '#') return false;
+    for (const char c : url) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F) return false;
+    }
+    return true;
+}
+
 bool Application::openURL(const std::string& url) {
     opened_.push_back(url);
     // Nothing can dial here: an alert stands in for the phone's call screen
@@ -126,6 +147,18 @@ bool Application::openURL(const std::string& url) {
     if (auto number = dialledNumber(url); number && !number->empty()) {
         auto alert = std::make_shared<AlertView>(*number, kNoCallsMessage, std::weak_ptr<AlertViewDelegate>(), "确定");
         alert->show();
+        return true;
+    }
+    // On the phone a web address leaves the app for the web browser.
+    if (isWebAddress(url)) {
+        // A long address is cut in the log, as long replies are.
+        const std::string shown = url.size() <= 256 ? url : foundation::replyForLog(url, 256);
+        if (auto handler = webAddressHandler_) {
+            foundation::log("openURL: handed to the desktop's web browser: " + shown);
+            handler(url);
+        } else {
+            foundation::log("openURL: no desktop here to open " + shown);
+        }
     }
     return true;
 }

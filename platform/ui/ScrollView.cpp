@@ -48,6 +48,22 @@ void ScrollView::applyOffset(Point p) {
     didScroll();
 }
 
+void ScrollView::shiftContentOffset(double dy) {
+    animFrom_.y += dy;
+    animTo_.y += dy;
+    applyOffset({contentOffset().x, contentOffset().y + dy});
+}
+
+void ScrollView::keepOffsetWithinEnd() {
+    if (dragging_) return;
+    const double end = maximumOffset().y;
+    if (animation_) {
+        animTo_.y = std::min(animTo_.y, end);
+        return;
+    }
+    if (contentOffset().y > end) applyOffset({contentOffset().x, end});
+}
+
 void ScrollView::setContentOffset(Point p, bool animated) {
     stopAnimation();
     if (!animated) {

@@ -74,6 +74,14 @@ protected:
     // A change of the offset, reported to the delegate.
     virtual void didScroll();
     void applyOffset(Point p);
+    // The content above what is shown grew (dy > 0) or shrank: the offset,
+    // and a scrolling animation under way with it, move by dy, so what is
+    // shown stays where it is.
+    void shiftContentOffset(double dy);
+    // The content grew shorter: an offset past its end, or the target of a
+    // scrolling animation under way, comes back to the end; a finger still
+    // on the content keeps it where it is until it lifts.
+    void keepOffsetWithinEnd();
     // A drag that starts sideways where the view does not scroll sideways:
     // start is where the finger went down, finger its first move. A view
     // that takes it as a gesture of its own (a table row's swipe) returns

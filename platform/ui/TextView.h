@@ -10,7 +10,21 @@
 // Text set in code asks and reports nothing and puts the caret at the end.
 // A read-only view can mark the web addresses (http and https) and the
 // telephone numbers in its text; a tap on a marked one opens it through the
-// application (a number as "tel://" and its digits). Main thread only.
+// application (a number as "tel://" and the number as written). Main thread
+// only.
+//
+// A read-only view may hold megabytes (a page of the web view, an article),
+// and Pango's time grows faster than the text it lays out at once, the more
+// so for a long run without a break point or for many paragraphs. So such a
+// view lays its text out in parts of about a kilobyte: whole paragraphs
+// grouped, and a paragraph longer than that in runs of whole lines, each run
+// starting where the line before it ended, so its lines break as they would
+// in one layout. Only the parts in sight, and half a view's height around
+// them, are laid out (at first also the first kTextLaidOutAtOnce bytes); the
+// height of the rest is estimated from its characters until it comes near
+// sight. When a part above the top of the view turns out taller or shorter
+// than estimated, the offset moves with it, so what the rider sees stays put.
+// An editable view lays its text out whole.
 
 #include <memory>
 #include <optional>
@@ -53,10 +67,27 @@ struct TextLink {
     bool operator==(const TextLink&) const = default;
 };
 
+// A part of a text laid out on its own: [begin, end) in UTF-8 bytes, with
+// the top of its first line within the text rectangle. It is laid out with
+// the text on to layoutEnd, so that its last line ends as it does in its
+// paragraph (a word broken there keeps its hyphen); only the lines that
+// start before end are its own.
+struct TextPart {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    double top = 0;
+    std::size_t layoutEnd = 0;
+    bool operator==(const TextPart&) const = default;
+};
+
 class TextView : public ScrollView {
 public:
     // Where the text stands within the content: 8 points above and below, 5 at the sides.
     static constexpr EdgeInsets kTextInset{8, 5, 8, 5};
+    // The bytes of a part of a read-only view's text (see above).
+    static constexpr std::size_t kTextPartBytes = 1024;
+    // A read-only view lays out this much of the beginning of its text at once.
+    static constexpr std::size_t kTextLaidOutAtOnce = 16 * 1024;
 
     explicit TextView(Rect frame = {});
     ~TextView() override;
@@ -107,26 +138,72 @@ public:
     unsigned dataDetectorTypes() const { return detectors_; }
     void setDataDetectorTypes(unsigned types);
     // The marked parts of the text, in order; none while the view is editable.
-    std::vector<TextLink> links() const;
+    const std::vector<TextLink>& links() const { return links_; }
     // The address of the marked part under a point in content coordinates.
     std::optional<std::string> linkAt(Point contentPoint) const;
     // The web addresses and telephone numbers of text, as the types ask.
     static std::vector<TextLink> detectLinks(const std::string& text, unsigned types);
 
-    // Where the text is laid out, in content coordinates.
+    // Where the text is laid out, in content coordinates (of a read-only
+    // view, as tall as its parts laid out and estimated so far).
     Rect textRect() const;
     // The top and bottom of the caret's line, in content coordinates.
     std::pair<double, double> caretLineSpan() const;
+    // The parts of the text that reach into [top, bottom) of the text
+    // rectangle, as the display lays them out and draws them: of an
+    // editable view its whole text.
+    std::vector<TextPart> partsBetween(double top, double bottom) const;
+    // The lines in sight (within the view's bounds), joined by line breaks.
+    std::string textInSight() const;
 
     bool tapEnded(Point locationInSelf) override;
 
 protected:
     void didMoveToWindow() override;
     void frameSizeChanged(Size oldSize) override;
+    void didScroll() override;
 
 private:
+    // Of a read-only view: whole short paragraphs grouped, or one long
+    // paragraph with the runs of it laid out so far, in order from its start.
+    struct Run {
+        std::size_t begin = 0, end = 0;
+        double height = 0;
+        std::size_t layoutEnd = 0;  // laid out with the text on to here
+    };
+    struct Block {
+        std::size_t begin = 0, end = 0;  // bytes of the text, without the break after the last paragraph
+        bool longParagraph = false;
+        bool laidOut = false;  // a long paragraph: all of its runs
+        double height = 0;     // laid out, or estimated (a long paragraph: its runs and the rest estimated)
+        double estimate = 0;   // the estimated height of all of it
+        double runsHeight = 0;
+        std::vector<Run> runs;
+    };
+
+    double textWidth() const;
     void updateContentSize();
     void scrollCaretIntoView();
+    void refreshLinks();
+    // Splits the text again, estimates every part, lays out the beginning and
+    // what is in sight.
+    void relayOut();
+    void measureFont();
+    double estimatedHeight(std::size_t begin, std::size_t end) const;
+    // The run of a long paragraph ending at end that starts at from.
+    Run layOutRun(std::size_t from, std::size_t end) const;
+    // Lays out block i, or of a long paragraph its runs until they reach
+    // `depth` below its top; whether anything was laid out.
+    bool layOutBlock(std::size_t i, double depth);
+    // Lays out the next run of a long paragraph.
+    void layOutNextRun(Block& b);
+    void updateTops(std::size_t from);
+    std::size_t blockAt(double y) const;
+    // Lays out what is in sight and around it, keeping the text at the view's top in place.
+    void layOutInSight();
+    // The part holding byte `at` (of a long paragraph laid out on the way
+    // where its runs have not reached yet).
+    std::optional<TextPart> partHolding(std::size_t at) const;
 
     std::string text_;
     Font font_ = Font::system(12);
@@ -139,6 +216,11 @@ private:
     std::weak_ptr<TextViewDelegate> delegate_;
     bool wasInWindow_ = false;
     unsigned detectors_ = DataDetectorNone;
+    std::vector<TextLink> links_;
+    std::vector<Block> blocks_;
+    std::vector<double> tops_;  // of each block in the text rectangle, and the end
+    bool arranging_ = false;
+    double lineHeight_ = 0, wideAdvance_ = 0, narrowAdvance_ = 0;
 };
 
 }  // namespace ui

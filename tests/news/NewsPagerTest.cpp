@@ -295,48 +295,57 @@ TEST_F(NewsPagerTest, AnIndexBeyondTheItemsShowsTheLastAndNoItemsAnEmptyPager) {
     EXPECT_TRUE(toasts().empty());
 }
 
-TEST_F(NewsPagerTest, ATappedTelephoneNumberOrAddressIsOpened) {
+TEST_F(NewsPagerTest, ATappedAddressGoesToTheWebBrowserAndATappedNumberShowsAsWritten) {
+    // The window hands web addresses to the desktop's browser; here the test stands in for it.
+    std::vector<std::string> browser;
+    ui::Application::shared().setWebAddressHandler([&](const std::string& url) { browser.push_back(url); });
+    const std::string address = "https://bus.kelan.example/app";
     auto pager = openPager(
-        Value::array({item("p", "新版上线", "下载地址：https://bus.kelan.example/app 热线 0000-96000，日期2025-06-01。", "")}),
-        0);
+        Value::array({item("p", "新版上线", "下载地址：" + address + " 热线 0000-6602701，日期2025-06-01。", "")}), 0);
     auto page = article(*pager);
     ASSERT_TRUE(page);
     auto text = testsupport::findAll<ui::TextView>(*page);
     ASSERT_EQ(text.size(), 1u);
     const auto links = text[0]->links();
     ASSERT_EQ(links.size(), 2u);
-    EXPECT_EQ(links[0].url, "https://bus.kelan.example/app");
-    EXPECT_EQ(links[1].url, "tel://000096000");
+    EXPECT_EQ(links[0].url, address);
+    EXPECT_EQ(links[1].url, "tel://0000-6602701");
 
-    // The rider taps the middle of the number as the screen shows it.
-    const auto before = ui::Application::shared().openedURLs().size();
-    const std::string& body = text[0]->text();
-    const std::string upTo = body.substr(0, links[1].begin);
-    bool opened = false;
-    // Find the number on screen: try points along the text's lines.
+    // The rider taps the middle of each as the screen shows it: try points along the text's lines.
     const ui::Rect area = text[0]->textRect();
-    for (double y = area.y() + 5; y < area.maxY() && !opened; y += 6) {
-        for (double x = area.x() + 2; x < area.maxX() && !opened; x += 6) {
-            if (text[0]->linkAt({x, y}) == std::optional<std::string>("tel://000096000")) {
-                ASSERT_TRUE(window().tap(text[0]->convertPointToWindow({x, y})));
-                opened = true;
+    const auto tapOn = [&](const std::string& url) {
+        for (double y = area.y() + 5; y < area.maxY(); y += 6) {
+            for (double x = area.x() + 2; x < area.maxX(); x += 6) {
+                if (text[0]->linkAt({x, y}) == std::optional<std::string>(url)) {
+                    return window().tap(text[0]->convertPointToWindow({x, y}));
+                }
             }
         }
-    }
-    ASSERT_TRUE(opened) << upTo;
+        return false;
+    };
+    const auto before = ui::Application::shared().openedURLs().size();
+    ASSERT_TRUE(tapOn(address));
     ASSERT_EQ(ui::Application::shared().openedURLs().size(), before + 1);
-    EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://000096000");
-    // Nothing can dial here: an alert in place of the call screen shows the number.
+    EXPECT_EQ(ui::Application::shared().openedURLs().back(), address);
+    EXPECT_EQ(browser, std::vector<std::string>{address});
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+
+    ASSERT_TRUE(tapOn("tel://0000-6602701"));
+    ASSERT_EQ(ui::Application::shared().openedURLs().size(), before + 2);
+    EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://0000-6602701");
+    EXPECT_EQ(browser.size(), 1u);  // a number never goes to the browser
+    // Nothing can dial here: an alert in place of the call screen shows the number as written.
     auto callScreen = ui::AlertView::visibleAlerts();
     ASSERT_EQ(callScreen.size(), 1u);
-    EXPECT_EQ(callScreen[0]->title(), "000096000");
+    EXPECT_EQ(callScreen[0]->title(), "0000-6602701");
     EXPECT_EQ(callScreen[0]->message(), ui::Application::kNoCallsMessage);
     ASSERT_TRUE(harness.tapTitle("确定"));
     env.settle();
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
     // A tap on plain text opens nothing.
     ASSERT_TRUE(window().tap(text[0]->convertPointToWindow({area.x() + 3, area.y() + 5})));
-    EXPECT_EQ(ui::Application::shared().openedURLs().size(), before + 1);
+    EXPECT_EQ(ui::Application::shared().openedURLs().size(), before + 2);
+    EXPECT_EQ(browser.size(), 1u);
 }
 
 TEST_F(NewsPagerTest, ALongArticleIsReadToItsLastParagraphByDragsAndASidewaysDragStillTurnsThePage) {
@@ -360,12 +369,12 @@ TEST_F(NewsPagerTest, ALongArticleIsReadToItsLastParagraphByDragsAndASidewaysDra
 
     // The number in the last paragraph opens where it is drawn now.
     const auto before = ui::Application::shared().openedURLs().size();
-    ASSERT_TRUE(testsupport::tapLink(*web[0], "tel://00009659"));
+    ASSERT_TRUE(testsupport::tapLink(*web[0], "tel://0000-9659"));
     ASSERT_EQ(ui::Application::shared().openedURLs().size(), before + 1);
-    EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://00009659");
+    EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://0000-9659");
     auto callScreen = ui::AlertView::visibleAlerts();
     ASSERT_EQ(callScreen.size(), 1u);
-    EXPECT_EQ(callScreen[0]->title(), "00009659");
+    EXPECT_EQ(callScreen[0]->title(), "0000-9659");
     ASSERT_TRUE(harness.tapTitle("确定"));
     env.settle();
 

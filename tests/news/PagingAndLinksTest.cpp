@@ -121,10 +121,13 @@ TEST(TextLinksTest, WebAddressesAndTelephoneNumbersAreMarked) {
     const Case cases[] = {
         {"详见 http://a.example/x?y=1 。", {"http://a.example/x?y=1"}},
         {"HTTPS://A.example/path, 以及 https://b.example.", {"HTTPS://A.example/path", "https://b.example"}},
-        {"热线0000-96000，手机13812345678", {"tel://000096000", "tel://13812345678"}},
-        {"拨打 400-123-4567 或 +8613812345678", {"tel://4001234567", "tel://+8613812345678"}},
-        // Dates, times, short numbers, words and other schemes stay plain.
+        // A number keeps its hyphens and spaces: the call screen shows it as written.
+        {"热线0000-96000，手机13812345678", {"tel://0000-96000", "tel://13812345678"}},
+        {"拨打 400-123-4567 或 +8613812345678", {"tel://400-123-4567", "tel://+8613812345678"}},
+        {"服务电话:0000 6602701。", {"tel://0000 6602701"}},
+        // Dates, times, short numbers, runs of more than 15 digits, words and other schemes stay plain.
         {"2025-06-01 08:15 第12345号 ftp://x.example mailto:a@b.example abc1234567", {}},
+        {"1234567890123456 与 123 456 789 012 345 6", {}},
         {"http:// 与 https:", {}},
     };
     for (const auto& c : cases) {
