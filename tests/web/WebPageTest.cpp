@@ -147,7 +147,7 @@ TEST_F(WebTest, ALongPageAtAnAddressIsReadToItsLastParagraphByDragsAndItsLinksOp
     env.advance(1);
     EXPECT_LT(web.textView()->contentOffset().y, web.textView()->maximumOffset().y);
     const auto before = ui::Application::shared().openedURLs().size();
-    ASSERT_TRUE(testsupport::tapLink(web, "tel://00009670"));
+    ASSERT_TRUE(testsupport::tapLink(web, "tel://0000-9670"));
     ASSERT_EQ(ui::Application::shared().openedURLs().size(), before + 1);
-    EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://00009670");
+    EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://0000-9670");
 }
