@@ -155,7 +155,7 @@ TEST_F(DocumentPageTest, ALongGbkDocumentIsReadToItsLastParagraphByDrags) {
     EXPECT_FALSE(testsupport::paragraphInSight(web, "第18段"));
 
     EXPECT_GT(testsupport::dragToEnd(env, web), 3);
-    EXPECT_EQ(web.textView()->contentOffset(), web.textView()->maximumOffset());
+    EXPECT_EQ(web.page()->contentOffset(), web.page()->maximumOffset());
     EXPECT_TRUE(testsupport::paragraphInSight(web, "0000-9681 第81段"));
     EXPECT_FALSE(testsupport::paragraphInSight(web, "业务简介"));
     EXPECT_EQ(harness.top().get(), page.get());

@@ -29,7 +29,8 @@
 #include "ui/TableView.h"
 #include "ui/TextField.h"
 #include "ui/TextMetrics.h"
-#include "ui/WebText.h"
+#include "ui/WebPageView.h"
+#include "ui/WebView.h"
 #include "ui/Window.h"
 
 using namespace ui;
@@ -705,17 +706,26 @@ TEST_F(RendererTest, TellsWhenThePictureNextMovesByItself) {
     EXPECT_EQ(display::Renderer::nextMotion(*window, AppClock::now()), foundation::distantFuture());
 }
 
-TEST(WebTextTest, ShowsTheReadableTextOfAPage) {
-    const std::vector<std::pair<std::string, std::string>> pages = {
+TEST(WebPageTextTest, ShowsTheTextOfAPageLineByLine) {
+    const auto shown = [](WebView& web) {
+        std::vector<std::string> out;
+        for (const auto& line : web.page()->lines()) out.push_back(line.text);
+        return out;
+    };
+    using Lines = std::vector<std::string>;
+    const std::vector<std::pair<std::string, Lines>> pages = {
         {"<html><head><title>T</title><style>p{}</style></head><body><p>柯岚&nbsp;公交</p>"
          "<script>var x = '<p>';</script>第二行<br>&#x5C9A;&lt;&amp;&gt;</body></html>",
-         "柯岚 公交\n\n第二行\n岚<&>"},
-        {"<ul><li>一</li><li>二</li></ul><!-- <p>hidden</p> -->  a \n  b", "\u2022 一\n\u2022 二\na b"},
-        {"<p>unclosed &bogus; <b", "unclosed &bogus;"},
+         {"柯岚\u00A0公交", "第二行", "岚<&>"}},
+        {"<ul><li>一</li><li>二</li></ul><!-- <p>hidden</p> -->  a \n  b", {"一", "二", "a b"}},
+        {"<p>unclosed &bogus; <b", {"unclosed &bogus;"}},
     };
-    for (const auto& [html, text] : pages) EXPECT_EQ(ui::textFromHtml(html), text) << html;
-
-    WebView gbk;
-    gbk.loadData("\xbf\xc2\xe1\xb0", "text/plain", "GBK");  // 柯岚 in GBK
-    EXPECT_EQ(ui::webViewText(gbk), "柯岚");
+    for (const auto& [html, lines] : pages) {
+        auto web = std::make_shared<WebView>(Rect{0, 0, 320, 400});
+        web->loadHTMLString(html);
+        EXPECT_EQ(shown(*web), lines) << html;
+    }
+    auto gbk = std::make_shared<WebView>(Rect{0, 0, 320, 400});
+    gbk->loadData("\xbf\xc2\xe1\xb0", "text/plain", "GBK");  // 柯岚 in GBK
+    EXPECT_EQ(shown(*gbk), Lines{"柯岚"});
 }

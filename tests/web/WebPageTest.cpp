@@ -8,7 +8,6 @@
 #include "demo/Gbk.h"
 #include "support/app/WebPages.h"
 #include "ui/Application.h"
-#include "ui/WebText.h"
 
 using namespace webtest;
 using testsupport::Reply;
@@ -57,7 +56,7 @@ TEST_F(WebTest, TheNoticeLoadsWhileTheSpinnerTurnsAndShowsItsTextDecodedByTheRep
         env.settle();
         EXPECT_FALSE(page->view()->viewWithTag(CustomDetailPage::kSpinnerTag));
         EXPECT_EQ(page->webView->statusCode(), 200);
-        const std::string text = ui::webViewText(*page->webView);
+        const std::string text = testsupport::shownText(*page->webView);
         EXPECT_NE(text.find("本客户端所载信息仅供参考。"), std::string::npos) << text;
         EXPECT_TRUE(toasts().empty());
         ASSERT_EQ(server().requests().size(), 1u);
@@ -145,9 +144,9 @@ TEST_F(WebTest, ALongPageAtAnAddressIsReadToItsLastParagraphByDragsAndItsLinksOp
     const ui::Rect r = ui::visibleRectInWindow(web);
     window().drag({r.midX(), r.y() + 20}, {r.midX(), r.y() + 50});
     env.advance(1);
-    EXPECT_LT(web.textView()->contentOffset().y, web.textView()->maximumOffset().y);
+    EXPECT_LT(web.page()->contentOffset().y, web.page()->maximumOffset().y);
     const auto before = ui::Application::shared().openedURLs().size();
-    ASSERT_TRUE(testsupport::tapLink(web, "tel://00009670"));
+    ASSERT_TRUE(testsupport::tapLink(web, "tel://0000-9670"));
     ASSERT_EQ(ui::Application::shared().openedURLs().size(), before + 1);
-    EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://00009670");
+    EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://0000-9670");
 }
