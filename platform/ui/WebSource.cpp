@@ -35,7 +35,9 @@ bool oneOf(std::string_view name, std::initializer_list<std::string_view> names)
 // How deep the elements of a page may nest, and how many formatting elements
 // (<b>, <font>, …) may stay open, before further start tags are dropped.
 constexpr std::size_t kNestingLimit = 256;
-constexpr std::size_t kOpenFormattingLimit = 16;
+constexpr std::size_t kOpenFormattingLimit = 8;
+// Attributes of one tag beyond this many are dropped.
+constexpr std::size_t kMostAttributes = 64;
 
 enum class TagKind { Void, Text, Formatting, Section, Row, Cell, Item, Paragraph, Ignored, Other };
 
@@ -71,13 +73,15 @@ bool scopeBoundary(std::string_view name) {
 
 // The open elements as the parser will hold them, near enough to know when
 // a page nests deeper than any real one: an end tag closes what the parser
-// would close, a formatting element stays open until its own end tag (the
-// parser opens it again after a block that closed it), table parts close
-// their open siblings.
+// would close, table parts close their open siblings. Formatting elements
+// (<b>, <font>, …) are kept apart: the parser opens them again after a
+// block that closed them, so they count until their own end tag, or until
+// the table cell they were opened in closes; a fourth one just like three
+// open ones replaces the oldest, as the parser does.
 class NestingModel {
 public:
-    // Whether the start tag is taken (false: drop it).
-    bool start(const std::string& name) {
+    // Whether the start tag (its name and its whole text) is taken (false: drop it).
+    bool start(const std::string& name, std::string_view tag) {
         const TagKind kind = kindOfTag(name);
         switch (kind) {
             case TagKind::Void:
@@ -85,11 +89,11 @@ public:
             case TagKind::Ignored:
                 return true;
             case TagKind::Paragraph:
-                closeNearest({"p"}, true);
+                closeNearest({"p"});
                 break;
             case TagKind::Item:
-                closeNearest({"li", "dd", "dt"}, true, {"ul", "ol", "menu", "dl"});
-                closeNearest({"p"}, true);
+                closeNearest({"li", "dd", "dt"}, {"ul", "ol", "menu", "dl"});
+                closeNearest({"p"});
                 break;
             case TagKind::Cell:
                 if (!popAbove({"tr", "tbody", "thead", "tfoot", "table"})) return true;  // the parser ignores it
@@ -102,18 +106,29 @@ public:
                 break;
             case TagKind::Formatting:
                 // A link inside a link closes the outer one.
-                if (name == "a") removeNearest("a");
+                if (name == "a") removeFormatting("a");
                 break;
             case TagKind::Other:
-                if (closesParagraph(name)) closeNearest({"p"}, true);
+                if (closesParagraph(name)) closeNearest({"p"});
                 break;
         }
-        if (open_.size() >= kNestingLimit || (kind == TagKind::Formatting && formatting_ >= kOpenFormattingLimit)) {
+        if (kind == TagKind::Formatting) {
+            const std::string text = lowerCase(tag);
+            if (std::count(formatting_.begin(), formatting_.end(), text) >= 3) {
+                formatting_.erase(std::find(formatting_.begin(), formatting_.end(), text));
+            }
+            if (open_.size() + formatting_.size() >= kNestingLimit || formatting_.size() >= kOpenFormattingLimit) {
+                ++dropped_[name];
+                return false;
+            }
+            formatting_.push_back(text);
+            return true;
+        }
+        if (open_.size() + formatting_.size() >= kNestingLimit) {
             ++dropped_[name];
             return false;
         }
-        open_.push_back({name, kind == TagKind::Formatting});
-        if (kind == TagKind::Formatting) ++formatting_;
+        open_.push_back({name, formatting_.size()});
         return true;
     }
 
@@ -124,9 +139,9 @@ public:
             return false;
         }
         if (kindOfTag(name) == TagKind::Formatting) {
-            removeNearest(name);
+            removeFormatting(name);
         } else {
-            closeNearest({name}, false);
+            closeNearest({name});
         }
         return true;
     }
@@ -134,26 +149,29 @@ public:
 private:
     struct Open {
         std::string name;
-        bool formatting;
+        std::size_t formattingBefore;  // how many formatting elements were open when it opened
     };
 
     void popTo(std::size_t size) {
         while (open_.size() > size) {
-            if (open_.back().formatting) --formatting_;
+            // A closing cell takes the formatting opened in it along.
+            const Open& top = open_.back();
+            if (kindOfTag(top.name) == TagKind::Cell || top.name == "table" || top.name == "caption") {
+                formatting_.resize(std::min(formatting_.size(), top.formattingBefore));
+            }
             open_.pop_back();
         }
     }
-    // Closes the nearest open element of the names (with all above it), unless
-    // a scope boundary (or one of the stops) stands between.
-    void closeNearest(std::initializer_list<std::string_view> names, bool startTag,
-                      std::initializer_list<std::string_view> stops = {}) {
+    // Closes the nearest open element of the names (with all above it),
+    // unless a scope boundary or one of the stops stands between.
+    void closeNearest(std::initializer_list<std::string_view> names, std::initializer_list<std::string_view> stops = {}) {
         for (std::size_t i = open_.size(); i-- > 0;) {
             const std::string& n = open_[i].name;
             if (oneOf(n, names)) {
                 popTo(i);
                 return;
             }
-            if (oneOf(n, stops) || (scopeBoundary(n) && !(startTag == false && oneOf(n, names)))) return;
+            if (oneOf(n, stops) || scopeBoundary(n)) return;
         }
     }
     // Pops what stands above the nearest of the names; false when none is open.
@@ -166,41 +184,64 @@ private:
         }
         return false;
     }
-    void removeNearest(const std::string& name) {
-        for (std::size_t i = open_.size(); i-- > 0;) {
-            if (open_[i].name == name) {
-                if (open_[i].formatting) --formatting_;
-                open_.erase(open_.begin() + std::ptrdiff_t(i));
+    void removeFormatting(const std::string& name) {
+        for (std::size_t i = formatting_.size(); i-- > 0;) {
+            const std::string& tag = formatting_[i];
+            if (tag.compare(1, name.size(), name) == 0 &&
+                (tag.size() == name.size() + 1 || !letter(tag[name.size() + 1]))) {
+                formatting_.erase(formatting_.begin() + std::ptrdiff_t(i));
                 return;
             }
         }
     }
 
     std::vector<Open> open_;
-    std::size_t formatting_ = 0;
+    std::vector<std::string> formatting_;  // their start tags, oldest first
     std::unordered_map<std::string, int> dropped_;
 };
 
-// Where the tag starting at html[at] ('<') ends (after its '>'): quoted
-// attribute values may hold '>'.
-std::size_t tagEnd(std::string_view html, std::size_t at) {
+// Where the tag starting at html[at] ('<') ends (after its '>'; quoted
+// attribute values may hold '>'), and where its attributes beyond
+// kMostAttributes start (npos when it has no more).
+struct TagSpan {
+    std::size_t end;
+    std::size_t tooMany = std::string_view::npos;
+};
+
+TagSpan tagSpan(std::string_view html, std::size_t at) {
     std::size_t i = at + 1;
+    while (i < html.size() && !blank(html[i]) && html[i] != '/' && html[i] != '>') ++i;
+    TagSpan span{html.size()};
+    std::size_t attributes = 0;
+    bool inName = false;
     while (i < html.size()) {
         const char c = html[i];
-        if (c == '>') return i + 1;
+        if (c == '>') {
+            span.end = i + 1;
+            return span;
+        }
         if (c == '=') {
+            inName = false;
             ++i;
             while (i < html.size() && blank(html[i])) ++i;
             if (i < html.size() && (html[i] == '"' || html[i] == '\'')) {
                 const std::size_t close = html.find(html[i], i + 1);
-                if (close == std::string_view::npos) return html.size();
+                if (close == std::string_view::npos) return span;
                 i = close + 1;
+            } else {
+                while (i < html.size() && !blank(html[i]) && html[i] != '>') ++i;
             }
             continue;
         }
+        if (blank(c) || c == '/') {
+            inName = false;
+        } else if (!inName) {
+            inName = true;
+            if (++attributes > kMostAttributes && span.tooMany == std::string_view::npos) span.tooMany = i;
+        }
         ++i;
     }
-    return html.size();
+    return span;
 }
 
 std::string tagName(std::string_view html, std::size_t from) {
@@ -236,13 +277,19 @@ std::string withinNestingLimits(const std::string& page) {
             const std::size_t close = html.find('>', i);
             i = close == std::string_view::npos ? html.size() : close + 1;
         } else if (i + 2 < html.size() && html[i + 1] == '/' && letter(html[i + 2])) {
-            const std::size_t end = tagEnd(html, i);
+            const std::size_t end = tagSpan(html, i).end;
             if (!model.end(tagName(html, i + 2))) drops.push_back({i, end});
             i = end;
         } else if (i + 1 < html.size() && letter(html[i + 1])) {
-            const std::size_t end = tagEnd(html, i);
+            const TagSpan span = tagSpan(html, i);
+            const std::size_t end = span.end;
             const std::string name = tagName(html, i + 1);
-            if (!model.start(name)) drops.push_back({i, end});
+            if (!model.start(name, html.substr(i, end - i))) {
+                drops.push_back({i, end});
+            } else if (span.tooMany != std::string_view::npos) {
+                // The parser would compare each attribute with every one before it.
+                drops.push_back({span.tooMany, html[end - 1] == '>' ? end - 1 : end});
+            }
             i = end;
             if (kindOfTag(name) == TagKind::Text) i = name == "plaintext" ? html.size() : rawTextEnd(html, i, name);
         } else {

@@ -15,8 +15,10 @@
 // written, dashes and all.
 //
 // Pages that nest elements without end (thousands of unclosed <div>s or
-// <b>s) would make the parser's time grow with the square of the page: such
-// start tags beyond a depth no real page reaches are dropped before parsing.
+// <b>s), or give a tag thousands of attributes, would make the parser's time
+// grow with the square of the page: start tags beyond a depth no real page
+// reaches, and attributes beyond the 64th of a tag, are dropped before
+// parsing.
 //
 // Pure functions of their input, safe on any thread.
 
