@@ -311,6 +311,9 @@ std::string withinNestingLimits(const std::string& page) {
 // ---- Writing the pieces ----------------------------------------------------
 
 constexpr std::size_t kLongestAttribute = 4096;
+// The most columns and rows a table cell spans.
+constexpr long kWidestSpan = 64;
+constexpr long kTallestSpan = 1000;
 
 void appendEscaped(std::string& out, std::string_view text, bool attribute) {
     for (char c : text) {
@@ -378,6 +381,11 @@ public:
                 e.style = value;
             } else if (n == "start" && e.name == "ol") {
                 e.listStart = std::atoi(std::string(value).c_str());
+            } else if ((n == "colspan" || n == "rowspan") && (e.name == "td" || e.name == "th")) {
+                // The layout engine makes a cell of its grid for every column and row a cell spans.
+                const long span = std::clamp(std::atol(std::string(value).c_str()), 1L,
+                                             n == "colspan" ? kWidestSpan : kTallestSpan);
+                e.attributes += " " + n + "=\"" + std::to_string(span) + "\"";
             } else {
                 e.attributes += " " + n + "=\"";
                 appendEscaped(e.attributes, value, true);

@@ -18,7 +18,7 @@
 // <b>s), or give a tag thousands of attributes, would make the parser's time
 // grow with the square of the page: start tags beyond a depth no real page
 // reaches, and attributes beyond the 64th of a tag, are dropped before
-// parsing.
+// parsing; a table cell spans at most 64 columns and 1000 rows.
 //
 // Pure functions of their input, safe on any thread.
 

@@ -126,6 +126,19 @@ TEST(WebSourceTest, APageNestedWithoutEndOrWithEndlessAttributesIsReadAndShowsIt
     }
 }
 
+// The layout engine makes a cell of its grid for every column and row a
+// cell spans: a page cannot ask it for millions.
+TEST(WebSourceTest, ACellSpansAtMostSixtyFourColumnsAndAThousandRows) {
+    const ui::WebSource source =
+        ui::prepareWebHtml("<table><tr><td colspan=\"99999\" rowspan=\"99999\">a</td><td colspan=\"3\">b</td>"
+                           "<td colspan=\"-2\" rowspan=\"x\">c</td></tr></table>");
+    ASSERT_EQ(source.pieces.size(), 1u);
+    const std::string& piece = source.pieces[0];
+    EXPECT_NE(piece.find("<td colspan=\"64\" rowspan=\"1000\""), std::string::npos) << piece;
+    EXPECT_NE(piece.find("<td colspan=\"3\""), std::string::npos) << piece;
+    EXPECT_NE(piece.find("<td colspan=\"1\" rowspan=\"1\""), std::string::npos) << piece;
+}
+
 TEST(WebSourceTest, AddressesResolveAgainstTheBaseOrLeadNowhere) {
     struct Case {
         const char* base;
