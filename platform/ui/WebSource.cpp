@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 #include <unordered_map>
 
@@ -156,7 +157,7 @@ private:
         while (open_.size() > size) {
             // A closing cell takes the formatting opened in it along.
             const Open& top = open_.back();
-            if (kindOfTag(top.name) == TagKind::Cell || top.name == "table" || top.name == "caption") {
+            if (kindOfTag(top.name) == TagKind::Cell || top.name == "table") {
                 formatting_.resize(std::min(formatting_.size(), top.formattingBefore));
             }
             open_.pop_back();
@@ -344,7 +345,7 @@ bool validName(std::string_view name) {
 // bytes: after the last white space within the last 256 bytes of that
 // part, else before a character; never 0 (a text is always shortened).
 std::size_t breakWithin(std::string_view text, std::size_t most) {
-    most = std::min(most, text.size());
+    if (most >= text.size()) return text.size();
     const std::size_t from = most > 256 ? most - 256 : 0;
     for (std::size_t i = most; i > from; --i) {
         if (blank(text[i - 1])) return i;
