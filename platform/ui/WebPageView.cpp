@@ -16,6 +16,9 @@ WebPageView::PictureSource& pictureSource() {
 
 // How far below the view pieces are laid out ahead of the rider, in views.
 constexpr double kViewsAhead = 2;
+// The most pieces laid out in one go, and the pause before more.
+constexpr std::size_t kPiecesAtOnce = 4;
+constexpr double kContinueSeconds = 0.001;
 
 }  // namespace
 
@@ -61,19 +64,35 @@ void WebPageView::layOutTo(double bottom) {
     if (!source_ || !engine_ || layingOut_) return;
     layingOut_ = true;
     laidWidth_ = frame().width();
-    bool grew = false;
-    while (laidOut_.size() < source_->pieces.size() && laidOutBottom() < bottom) {
+    std::size_t laid = 0;
+    while (laidOut_.size() < source_->pieces.size() && laidOutBottom() < bottom && laid < kPiecesAtOnce) {
         Piece piece;
         piece.top = laidOutBottom();
         piece.layout = engine_->layout(source_->pieces[laidOut_.size()], laidWidth_);
         laidOut_.push_back(std::move(piece));
         askForPictures(laidOut_.back().layout);
-        grew = true;
+        ++laid;
     }
     layingOut_ = false;
-    if (grew) {
+    if (laid > 0) {
         updateContentSize();
         changed();
+    }
+    // Pieces that show little or nothing (hidden, blank) could make one call
+    // lay out the whole page: the rest comes after the window had its turn.
+    if (laid == kPiecesAtOnce && laidOut_.size() < source_->pieces.size() && laidOutBottom() < bottom &&
+        !continuing_) {
+        continuing_ = true;
+        std::weak_ptr<WebPageView> weak = std::static_pointer_cast<WebPageView>(weak_from_this().lock());
+        const std::uint64_t generation = generation_;
+        foundation::dispatchMainAfter(kContinueSeconds, [weak, generation] {
+            auto page = weak.lock();
+            if (!page) return;
+            page->continuing_ = false;
+            if (page->generation_ == generation) {
+                page->layOutTo(page->contentOffset().y + page->frame().height() * (1 + kViewsAhead));
+            }
+        });
     }
 }
 
@@ -158,11 +177,9 @@ void WebPageView::frameSizeChanged(Size oldSize) {
     if (!source_) return;
     if (frame().width() != laidWidth_ && !laidOut_.empty()) {
         // Another width: the page is laid out anew, from its top.
-        const std::size_t had = laidOut_.size();
         laidOut_.clear();
         waitingRelayout_.clear();
-        layOutTo(0);
-        while (laidOut_.size() < had && laidOut_.size() < source_->pieces.size()) layOutTo(laidOutBottom() + 1);
+        setContentOffset({0, 0});
     }
     updateContentSize();
     layOutTo(contentOffset().y + frame().height() * (1 + kViewsAhead));

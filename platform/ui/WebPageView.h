@@ -5,8 +5,11 @@
 // as the rider comes near them: the pieces that fill the view and two views
 // more below it are laid out, the rest when the rider scrolls towards them,
 // so the cost of a move is a piece or two whatever the page's length, and
-// what is on screen never moves as pieces below it are laid out. The
-// content ends where the laid-out pieces end.
+// what is on screen never moves as pieces below it are laid out. No more
+// than four pieces are laid out in one go: when more are needed (pieces
+// that show nothing), the rest follow a millisecond later on the main run
+// loop, after the window had its turn. The content ends where the laid-out
+// pieces end.
 //
 // Pictures are asked of the picture source the app installs (the image
 // loader with its cache and limits) once their piece is laid out; a picture
@@ -97,6 +100,7 @@ private:
     std::map<std::string, Picture> pictures_;
     std::vector<std::size_t> waitingRelayout_;
     bool relayoutPosted_ = false;
+    bool continuing_ = false;
     // Bumped by every show: what was asked for an earlier page is dropped.
     std::uint64_t generation_ = 0;
     bool layingOut_ = false;
