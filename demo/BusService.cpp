@@ -503,11 +503,24 @@ Reply BusService::timetable(const Request& r) {
 
 // ---- news, lost and found, feedback ----------------------------------
 
+Json BusService::publishedNews(const Json& item) const {
+    Json out = published(item, {"RouteIDs", "StationIDs"});
+    if (out.contains("ContentHtml") && out["ContentHtml"].is_string()) {
+        std::string html = out["ContentHtml"].get<std::string>();
+        const std::string mark = CityData::kServerMark;
+        for (auto at = html.find(mark); at != std::string::npos; at = html.find(mark, at + base_.size())) {
+            html.replace(at, mark.size(), base_);
+        }
+        out["ContentHtml"] = html;
+    }
+    return out;
+}
+
 Reply BusService::newsPage(const Request& r) {
     const auto page = pageNumber(r.query, "Index");
     Json items = Json::array();
     for (const auto& item : pageOf(data_.news, page, std::uint64_t(data_.newsPageSize)))
-        items.push_back(published(item, {"RouteIDs", "StationIDs"}));
+        items.push_back(publishedNews(item));
     return jsonReply(items);
 }
 
@@ -527,7 +540,7 @@ Reply BusService::notices(const Request& r) {
     }
     Json items = Json::array();
     for (const auto& item : data_.news) {
-        if (listsId(item, key, id)) items.push_back(published(item, {"RouteIDs", "StationIDs"}));
+        if (listsId(item, key, id)) items.push_back(publishedNews(item));
     }
     return jsonReply(items);
 }

@@ -95,6 +95,9 @@ private:
     Json stationInfo(const Stop& stop) const;
     Json stationRouteInfo(const Schedule& schedule, int position, LocalTime now) const;
     std::string url(const std::string& path) const { return base_ + path; }
+    // A news item as the app gets it: what only the server reads taken out,
+    // the server's own address put into its HTML (see kServerMark).
+    Json publishedNews(const Json& item) const;
 
     const CityData& data_;
     const std::string base_;

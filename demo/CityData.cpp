@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -281,6 +282,15 @@ CityData CityData::load(const std::string& folderName) {
         const bool ok = url.starts_with(prefix) && d.pictures.count(url.substr(prefix.size()));
         if (!ok) fail(f, "picture " + url + " is not in the folder pictures");
     };
+    // The pictures the news show are the server's own.
+    for (const auto& item : d.news) {
+        const std::string html = item["ContentHtml"].get<std::string>();
+        const std::string mark = std::string(kServerMark) + "/pictures/";
+        for (auto at = html.find(mark); at != std::string::npos; at = html.find(mark, at + 1)) {
+            const auto end = html.find_first_of("\"' >", at);
+            requirePicture(html.substr(at + std::strlen(kServerMark), end - at - std::strlen(kServerMark)), "news.json");
+        }
+    }
     // The vehicle condition pictures, named by the vehicle picture reply.
     for (int n = 1; n <= 3; ++n) requirePicture("/pictures/bus-view-" + std::to_string(n) + ".jpg", "pictures");
     {

@@ -102,6 +102,10 @@ struct NearbyPoint {
 };
 
 struct CityData {
+    // Written in a news item's HTML where the server's own address goes
+    // ("{{server}}/pictures/start.jpg"): the server puts its address there.
+    static constexpr const char* kServerMark = "{{server}}";
+
     std::vector<Stop> stops;
     std::vector<Line> lines;
     Json news;         // array

@@ -14,6 +14,7 @@
 #include "display/PickerDrawing.h"
 #include "display/PickerViewDrawing.h"
 #include "display/TextLinks.h"
+#include "display/WebPageDrawing.h"
 #include "foundation/Clock.h"
 #include "foundation/TextUtil.h"
 #include "mapkit/MBMapView.h"
@@ -30,6 +31,7 @@
 #include "ui/TextField.h"
 #include "ui/TextMetrics.h"
 #include "ui/TextView.h"
+#include "ui/WebPageView.h"
 #include "ui/WebView.h"
 
 namespace display {
@@ -325,7 +327,7 @@ void drawSwitch(cairo_t* cr, const ui::Switch& control, const ui::Rect& bounds) 
 }
 
 void drawWebView(cairo_t* cr, const ui::WebView& web, const ui::Rect& bounds) {
-    // A page is white unless the view says otherwise; its text view draws the text.
+    // A page is white unless the view says otherwise; its page view draws the page.
     if (!draw::isVisible(web.backgroundColor())) draw::fillRect(cr, bounds, ui::Color::white());
 }
 
@@ -418,6 +420,8 @@ void drawContent(cairo_t* cr, const ui::View& view, const ui::Rect& bounds) {
         drawTextField(cr, *field, bounds);
     } else if (auto* box = dynamic_cast<const ui::TextView*>(&view)) {
         drawTextView(cr, *box, view.presentationBoundsOrigin());
+    } else if (auto* page = dynamic_cast<const ui::WebPageView*>(&view)) {
+        drawWebPage(cr, *page, view.presentationBoundsOrigin(), bounds);
     } else if (auto* toggle = dynamic_cast<const ui::Switch*>(&view)) {
         drawSwitch(cr, *toggle, bounds);
     } else if (auto* pages = dynamic_cast<const ui::PageControl*>(&view)) {

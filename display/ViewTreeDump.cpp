@@ -20,6 +20,7 @@
 #include "ui/TextField.h"
 #include "ui/TextView.h"
 #include "ui/ViewSearch.h"
+#include "ui/WebPageView.h"
 #include "ui/WebView.h"
 
 namespace display {
@@ -132,6 +133,27 @@ void addMap(const mapkit::MBMapView& map, Value& node) {
     node.set("polylines", lines);
 }
 
+// The laid-out page in sight: its lines of text, pictures and links, framed in the window.
+void addWebPage(const ui::WebPageView& page, Value& node) {
+    const ui::Rect sight{page.contentOffset().x, page.contentOffset().y, page.frame().width(), page.frame().height()};
+    Value texts = Value::array();
+    for (const auto& line : page.lines(sight)) {
+        texts.append(Value::dictionary({{"text", line.text}, {"frame", rect(page.convertRectToWindow(line.frame))}}));
+    }
+    Value pictures = Value::array();
+    for (const auto& picture : page.pictures(sight)) {
+        pictures.append(Value::dictionary({{"url", picture.text}, {"frame", rect(page.convertRectToWindow(picture.frame))}}));
+    }
+    Value links = Value::array();
+    for (const auto& link : page.links(sight)) {
+        links.append(Value::dictionary({{"url", link.url}, {"frame", rect(page.convertRectToWindow(link.frame))}}));
+    }
+    node.set("pieces", Value::array({Value(std::int64_t(page.laidOut().size())), Value(std::int64_t(page.pieceCount()))}));
+    node.set("texts", texts);
+    node.set("pictures", pictures);
+    node.set("links", links);
+}
+
 // What the view shows of its own (its subviews have nodes of their own).
 void addContent(const ui::View& v, Value& node) {
     if (auto l = dynamic_cast<const ui::Label*>(&v)) node.set("text", l->text());
@@ -193,6 +215,7 @@ void addContent(const ui::View& v, Value& node) {
         node.set("contentSize", pair(s->contentSize().width, s->contentSize().height));
     }
     if (auto t = dynamic_cast<const ui::TableView*>(&v)) addTable(*t, node);
+    if (auto page = dynamic_cast<const ui::WebPageView*>(&v)) addWebPage(*page, node);
     if (auto m = dynamic_cast<const mapkit::MBMapView*>(&v)) addMap(*m, node);
 }
 

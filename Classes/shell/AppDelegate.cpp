@@ -19,6 +19,7 @@
 #include "mapkit/MBMapView.h"
 #include "net/Json.h"
 #include "services/AudioSession.h"
+#include "services/ImageLoader.h"
 #include "services/SharingMenu.h"
 #include "shell/AppConfig.h"
 #include "shell/FirstPageViewController.h"
@@ -57,6 +58,8 @@ AppDelegate::~AppDelegate() {
 bool AppDelegate::didFinishLaunching() {
     auto self = shared_from_this();
     auto& app = ui::Application::shared();
+    // Pictures in web pages come through the image loader, with its cache and limits.
+    services::ImageLoader::serveWebPages();
     // 1. The screen never dims while the app runs.
     app.setIdleTimerDisabled(true);
     // 2. Sound plays mixed with other apps' sound; errors do not matter here.

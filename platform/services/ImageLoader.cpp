@@ -10,6 +10,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/Dispatch.h"
 #include "net/HttpRequest.h"
+#include "ui/WebPageView.h"
 
 namespace services {
 
@@ -171,6 +172,20 @@ void ImageLoader::load(const std::string& url, const std::shared_ptr<ui::ImageVi
         if (completion) completion(false);
     });
     request->startAsynchronous();
+}
+
+void ImageLoader::loadPicture(const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done) {
+    // The picture lands in a view of its own, which the completion keeps until then.
+    auto holder = std::make_shared<ui::ImageView>();
+    load(url, holder, "", Options::None, [holder, done = std::move(done)](bool loaded) {
+        if (done) done(loaded ? holder->image() : nullptr);
+    });
+}
+
+void ImageLoader::serveWebPages() {
+    ui::WebPageView::setPictureSource([](const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done) {
+        shared().loadPicture(url, std::move(done));
+    });
 }
 
 void ImageLoader::clear() {

@@ -29,6 +29,11 @@ public:
     // main run loop, when the picture was shown or could not be had.
     void load(const std::string& url, const std::shared_ptr<ui::ImageView>& view, const std::string& placeholder,
               Options options = Options::None, Completion completion = {});
+    // The picture at url for whoever draws it itself (a web page): done runs
+    // once, on the main run loop, with it or with nullptr when it cannot be had.
+    void loadPicture(const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done);
+    // Makes web pages load their pictures here (WebPageView's picture source).
+    static void serveWebPages();
     // Forgets what is kept (memory, disk and failed addresses).
     void clear();
     std::size_t requestCount() const { return requests_; }

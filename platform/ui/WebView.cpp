@@ -2,9 +2,12 @@
 
 #include <cctype>
 
+#include "foundation/Dispatch.h"
+#include "foundation/Thread.h"
 #include "net/HttpRequest.h"
-#include "ui/TextView.h"
-#include "ui/WebText.h"
+#include "ui/Application.h"
+#include "ui/WebPageView.h"
+#include "ui/WebSource.h"
 
 namespace ui {
 
@@ -22,27 +25,90 @@ std::string lower(std::string text) {
     return text;
 }
 
+// "%2D" and the like as the bytes they stand for.
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string withoutFragment(const std::string& url) { return url.substr(0, url.find('#')); }
+
+// The page made ready to lay out (any thread).
+std::shared_ptr<const WebSource> prepared(const std::string& bytes, const std::string& encoding, bool html) {
+    const std::string text = webTextAsUtf8(bytes, encoding);
+    return std::make_shared<const WebSource>(html ? prepareWebHtml(text) : prepareWebPlainText(text));
+}
+
+// The address a page's relative addresses resolve against: the base it
+// names itself (made absolute), else its own.
+std::string baseOf(const WebSource& source, const std::string& address) {
+    if (!source.baseHref.empty()) {
+        const std::string named = resolveWebAddress(address, source.baseHref);
+        if (isWebAddress(named)) return named;
+    }
+    return address;
+}
+
 }  // namespace
 
 WebView::WebView(Rect frame) : View(frame) {
-    page_ = std::make_shared<TextView>(bounds());
+    page_ = std::make_shared<WebPageView>(bounds());
     page_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    page_->setEditable(false);
     page_->setBackgroundColor(Color::clear());
+    // The page is this view's own: the view clears this before it goes.
+    page_->setLinkHandler([this](const std::string& url) { followLink(url); });
     addSubview(page_);
-    showContent();
 }
 
-WebView::~WebView() { stopLoading(); }
+WebView::~WebView() {
+    page_->setLinkHandler({});
+    stopLoading();
+}
 
 void WebView::showContent() {
-    // A page asked for by address shows its address, small and grey, until its reply came.
-    const bool address = source_ == Source::Url && status_ == 0;
-    page_->setFont(Font::system(address ? 12 : 15));
-    page_->setTextColor(address ? Color::gray() : Color::black());
-    page_->setDataDetectorTypes(address ? DataDetectorNone : DataDetectorAll);
-    page_->setText(webViewText(*this));
-    page_->setContentOffset({0, 0});
+    const std::uint64_t shown = ++shown_;
+    if (source_ == Source::None) {
+        page_->clear();
+        return;
+    }
+    if (source_ == Source::Url && status_ == 0) {
+        // A page asked for by address shows its address, small and grey, until its reply came.
+        page_->show(std::make_shared<const WebSource>(prepareWebPlainText(url_, "color:#808080;font-size:12px", false)),
+                    {});
+        return;
+    }
+    const std::string mime = lower(mime_);
+    const bool html = source_ == Source::Html || mime.find("html") != std::string::npos;
+    if (!html && !mime.empty() && !mime.starts_with("text/")) {
+        page_->clear();  // pictures, PDFs and the like: nothing we can show
+        return;
+    }
+    if (content_.size() <= kPreparedAside) {
+        auto source = prepared(content_, encoding_, html);
+        page_->show(source, baseOf(*source, url_));
+        return;
+    }
+    // A big page is read on a thread of its own; until then the view is empty.
+    page_->clear();
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(weak_from_this().lock());
+    foundation::Thread::detach(
+        [weak, shown, bytes = content_, encoding = encoding_, address = url_, html] {
+            auto source = prepared(bytes, encoding, html);
+            foundation::dispatchMain([weak, shown, source, address] {
+                auto view = weak.lock();
+                if (view && view->shown_ == shown) view->page_->show(source, baseOf(*source, address));
+            });
+        },
+        "web page");
 }
 
 std::pair<std::string, std::string> WebView::typeAndCharset(const std::string& contentType) {
@@ -97,8 +163,12 @@ void WebView::loadURL(std::string url) {
     encoding_.clear();
     status_ = 0;
     showContent();
+    fetch(url_);
+}
 
-    request_ = net::HttpRequest::make(url_);
+void WebView::fetch(const std::string& url) {
+    requestedUrl_ = url;
+    request_ = net::HttpRequest::make(url);
     request_->setTimeout(timeout_);
     // A page viewer shows the server's own error page, as a browser does.
     request_->setTakesAnyStatus(true);
@@ -130,6 +200,8 @@ void WebView::finished(net::HttpRequest& r) {
     auto keep = request_;  // the delegate may start another load
     request_.reset();
     auto [type, charset] = typeAndCharset(r.responseContentType());
+    source_ = Source::Url;
+    url_ = requestedUrl_;
     content_ = r.responseData();
     mime_ = std::move(type);
     encoding_ = std::move(charset);
@@ -139,10 +211,29 @@ void WebView::finished(net::HttpRequest& r) {
 }
 
 void WebView::failed(net::HttpRequest& r) {
+    // What is shown stays: the address asked for, or the page a link was followed from.
     auto keep = request_;
     request_.reset();
     const auto error = r.error();
     if (auto delegate = delegate_.lock()) delegate->webViewDidFailLoad(*this, error ? error->message : std::string());
+}
+
+void WebView::followLink(const std::string& url) {
+    if (lower(url.substr(0, 4)) == "tel:") {
+        // Nothing dials here: the application's stand-in for the call screen shows the number as written.
+        std::string number = url.substr(4);
+        if (number.rfind("//", 0) == 0) number.erase(0, 2);
+        number = percentDecoded(number);
+        if (!number.empty()) Application::shared().openURL("tel://" + number);
+        return;
+    }
+    if (!isWebAddress(url)) return;
+    // A link to a place in the page shown leads nowhere further.
+    if (url.find('#') != std::string::npos && source_ == Source::Url && withoutFragment(url) == withoutFragment(url_))
+        return;
+    // The page shown stays until the linked one arrives.
+    stopLoading();
+    fetch(url);
 }
 
 }  // namespace ui

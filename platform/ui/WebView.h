@@ -1,21 +1,34 @@
 #pragma once
 
 // A web view: what it was asked to show (an HTML text, a page address, or
-// bytes of a type in an encoding). No engine renders pages here and no
-// script runs: the view shows the readable text of what was loaded (see
-// WebText.h) in a read-only text view that fills it, so a page longer than
-// the view scrolls under the rider's finger, its web addresses and
-// telephone numbers open where they are drawn when tapped, and a sideways
-// drag goes on to a pager around it.
+// bytes of a type in an encoding), laid out by an HTML and CSS layout engine
+// at the view's width and drawn in a scrolling page that fills the view
+// (see WebPageView.h), so a page longer than the view scrolls under the
+// rider's finger and the wheel, and a sideways drag goes on to a pager
+// around it. No script runs, and style sheets by address are not fetched;
+// a page's own style elements and attributes apply. Bytes in another
+// encoding are converted to UTF-8 first; a page of more than
+// kPreparedAside bytes is read on a thread of its own, so the window goes
+// on while it is.
+//
+// Pictures with an http(s) address load through the picture source the app
+// installs (WebPageView::setPictureSource); relative addresses resolve
+// against the page's address (a page loaded by address) or the base address
+// it was given, and lead nowhere without one. A tap on a link follows it:
+// an http(s) page loads in this view, the page shown staying until the new
+// one arrives (and when it fails, without a message); a telephone link
+// ("tel:") opens through the application, with the number as written; any
+// other link does nothing. Web addresses and telephone numbers written in a
+// page's text are links too.
 //
 // A page asked for by address is fetched with a GET through the app's HTTP
 // client (http and https only, with a time-out). Any HTTP reply finishes the
 // load: the view keeps the reply's bytes with its type and the charset the
-// reply names (UTF-8 when it names none), which the display decodes. A
-// connection error, a time-out or an address that is not http(s) fails it.
-// Either outcome reaches the delegate on the main run loop. stopLoading()
-// (a page that closes calls it) drops the load without a report; so does a
-// new load, and so does the view going away. Main thread only.
+// reply names (UTF-8 when it names none), and shows them. A connection
+// error, a time-out or an address that is not http(s) fails it. Either
+// outcome reaches the delegate on the main run loop. stopLoading() (a page
+// that closes calls it) drops the load without a report; so does a new
+// load, and so does the view going away. Main thread only.
 
 #include <memory>
 #include <string>
@@ -29,7 +42,7 @@ class HttpRequest;
 
 namespace ui {
 
-class TextView;
+class WebPageView;
 class WebView;
 
 class WebViewDelegate {
@@ -44,6 +57,8 @@ public:
     enum class Source { None, Html, Url, Data };
     // Seconds a page fetch may take unless set.
     static constexpr double kDefaultTimeout = 30;
+    // Pages larger than this are read and cut into pieces off the main thread.
+    static constexpr std::size_t kPreparedAside = 256 * 1024;
 
     explicit WebView(Rect frame = {});
     ~WebView() override;
@@ -52,7 +67,7 @@ public:
     // Fetches the page at the address; until it arrives the view shows the address.
     void loadURL(std::string url);
     void loadData(std::string bytes, std::string mimeType, std::string encoding, std::string baseURL = {});
-    // Drops a fetch under way; its outcome is never reported.
+    // Drops a fetch under way (a page's or a followed link's); its outcome is never reported.
     void stopLoading();
     bool isLoading() const { return request_ != nullptr; }
 
@@ -63,6 +78,7 @@ public:
     Source source() const { return source_; }
     // The loaded bytes: the HTML or data given, or the body of the fetched page.
     const std::string& content() const { return content_; }
+    // The address of the page shown (or asked for), or the base address given.
     const std::string& url() const { return url_; }
     const std::string& mimeType() const { return mime_; }
     const std::string& encoding() const { return encoding_; }
@@ -76,13 +92,15 @@ public:
     // charset gives "utf-8", a missing type "text/html".
     static std::pair<std::string, std::string> typeAndCharset(const std::string& contentType);
 
-    // The text view that shows and scrolls the text, at the top after each load.
-    std::shared_ptr<TextView> textView() const { return page_; }
+    // The page that shows and scrolls the content, at the top after each load.
+    std::shared_ptr<WebPageView> page() const { return page_; }
 
 private:
+    void fetch(const std::string& url);
     void finished(net::HttpRequest& request);
     void failed(net::HttpRequest& request);
     void showContent();
+    void followLink(const std::string& url);
 
     Source source_ = Source::None;
     std::string content_, url_, mime_, encoding_;
@@ -91,7 +109,10 @@ private:
     double timeout_ = kDefaultTimeout;
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<net::HttpRequest> request_;
-    std::shared_ptr<TextView> page_;
+    std::string requestedUrl_;
+    std::shared_ptr<WebPageView> page_;
+    // Bumped by every content shown: a page read aside for earlier content is dropped.
+    std::uint64_t shown_ = 0;
 };
 
 }  // namespace ui

@@ -1,13 +1,15 @@
 // The charter documents: which document each title asks for, the address in
-// the operator's reply, the GBK bytes in the web view, and every failure
-// leaving an empty view under the title.
+// the operator's reply, the GBK bytes in the web view, their pictures, and
+// every failure leaving an empty view under the title.
 
 #include <gtest/gtest.h>
 
 #include "CharterFixture.h"
 #include "foundation/Log.h"
 #include "info/WebViewController.h"
+#include "support/Pictures.h"
 #include "support/app/WebPages.h"
+#include "ui/WebPageView.h"
 #include "ui/WebView.h"
 
 using namespace chartertest;
@@ -155,8 +157,33 @@ TEST_F(DocumentPageTest, ALongGbkDocumentIsReadToItsLastParagraphByDrags) {
     EXPECT_FALSE(testsupport::paragraphInSight(web, "第18段"));
 
     EXPECT_GT(testsupport::dragToEnd(env, web), 3);
-    EXPECT_EQ(web.textView()->contentOffset(), web.textView()->maximumOffset());
+    EXPECT_EQ(web.page()->contentOffset(), web.page()->maximumOffset());
     EXPECT_TRUE(testsupport::paragraphInSight(web, "0000-9681 第81段"));
     EXPECT_FALSE(testsupport::paragraphInSight(web, "业务简介"));
     EXPECT_EQ(harness.top().get(), page.get());
+}
+
+// The document has no base address: a picture with its own http address
+// loads, a relative one leads nowhere and takes no room.
+TEST_F(DocumentPageTest, ADocumentsPictureWithAnAddressLoadsAndARelativeOneTakesNoRoom) {
+    std::vector<unsigned char> pixels(120 * 60 * 3, 60);
+    testsupport::Reply picture;
+    picture.body = testsupport::jpegOf(pixels, 120, 60, false, 90, false);
+    picture.contentType = "image/jpeg";
+    server().reply("/doc/bus.jpg", picture);
+    const auto gbk = convert("<html><body><h1>班车特点</h1><p><img src=\"" + server().base() +
+                                 "doc/bus.jpg\"></p><p><img src=\"bus.jpg\"></p><p>车型齐全</p></body></html>",
+                             "UTF-8", "GBK");
+    ASSERT_TRUE(gbk);
+    server().reply("/doc/page.html", html(*gbk, "text/html; charset=GBK"));
+    server().reply(kDocPath, 200, quotedEscaped(server().base() + "doc/page.html"));
+    auto page = openDocument("班车特点");
+    env.settle();
+    EXPECT_EQ(requestsOf("/doc/bus.jpg").size(), 1u);
+    EXPECT_TRUE(requestsOf("/bus.jpg").empty());
+    const auto pictures = page->aWebview->page()->pictures({0, 0, 320, 10000});
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].frame.size, (ui::Size{120, 60}));
+    EXPECT_EQ(testsupport::shownText(*page->aWebview), "班车特点\n车型齐全");
+    EXPECT_TRUE(toasts().empty());
 }

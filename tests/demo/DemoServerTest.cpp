@@ -133,10 +133,12 @@ TEST_F(DemoServerTest, TheVersionReplyIsTheAppsOwnVersion) {
     EXPECT_EQ(get(url.substr(server_->base().size())).status, 200);
 }
 
-TEST_F(DemoServerTest, NewsComeInPagesOfTenThenFewer) {
+TEST_F(DemoServerTest, NewsComeInPagesOfTenUntilTheyRunOut) {
+    const std::size_t total = demo::CityData::load(KELAN_DEMO_DATA_DIR).news.size();
+    ASSERT_GT(total, 20u);
     std::set<std::string> ids;
     std::vector<std::size_t> sizes;
-    for (int page = 1; page <= 4; ++page) {
+    for (int page = 1; page <= 5; ++page) {
         const Value items = json("BusService/Query_ByNewInfoPartNP/?Index=" + std::to_string(page));
         sizes.push_back(items.count());
         for (const auto& item : items.arrayItems()) {
@@ -147,12 +149,30 @@ TEST_F(DemoServerTest, NewsComeInPagesOfTenThenFewer) {
             ids.insert(item["ID"].stringValue());
         }
     }
-    EXPECT_EQ(sizes[0], 10u);
-    EXPECT_EQ(sizes[1], 10u);
-    EXPECT_GT(sizes[2], 0u);
-    EXPECT_LT(sizes[2], 10u);
-    EXPECT_EQ(sizes[3], 0u);
-    EXPECT_EQ(ids.size(), sizes[0] + sizes[1] + sizes[2]);
+    for (std::size_t page = 0; page < sizes.size(); ++page) {
+        const std::size_t before = std::min(total, page * 10);
+        EXPECT_EQ(sizes[page], std::min<std::size_t>(10, total - before)) << "page " << page + 1;
+    }
+    EXPECT_EQ(ids.size(), total);
+}
+
+// An article shows a picture and links a page, both the server's own, at
+// the address the app reaches it by.
+TEST_F(DemoServerTest, AnArticlesPictureAndLinkAreOnTheServer) {
+    const Value items = json("BusService/Query_ByNewInfoPartNP/?Index=1");
+    std::string html;
+    for (const auto& item : items.arrayItems()) {
+        if (item["ContentHtml"].stringValue().find("<img") != std::string::npos) html = item["ContentHtml"].stringValue();
+    }
+    ASSERT_FALSE(html.empty());
+    EXPECT_EQ(html.find(demo::CityData::kServerMark), std::string::npos) << html;
+    for (const std::string attribute : {"src=\"", "href=\""}) {
+        const auto at = html.find(attribute);
+        ASSERT_NE(at, std::string::npos) << attribute;
+        const std::string address = html.substr(at + attribute.size(), html.find('"', at + attribute.size()) - at - attribute.size());
+        ASSERT_TRUE(address.starts_with(server_->base())) << address;
+        EXPECT_EQ(get(address.substr(server_->base().size())).status, 200) << address;
+    }
 }
 
 TEST_F(DemoServerTest, MapFilesResumeExactlyWithRange) {

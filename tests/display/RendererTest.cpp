@@ -9,6 +9,7 @@
 #include <limits>
 #include <numbers>
 #include <set>
+#include <sstream>
 
 #include "display/Renderer.h"
 #include "mapkit/MBColor.h"
@@ -29,7 +30,8 @@
 #include "ui/TableView.h"
 #include "ui/TextField.h"
 #include "ui/TextMetrics.h"
-#include "ui/WebText.h"
+#include "ui/WebPageView.h"
+#include "ui/WebView.h"
 #include "ui/Window.h"
 
 using namespace ui;
@@ -705,17 +707,69 @@ TEST_F(RendererTest, TellsWhenThePictureNextMovesByItself) {
     EXPECT_EQ(display::Renderer::nextMotion(*window, AppClock::now()), foundation::distantFuture());
 }
 
-TEST(WebTextTest, ShowsTheReadableTextOfAPage) {
-    const std::vector<std::pair<std::string, std::string>> pages = {
+// A page draws its text, its links in the link colour, underlined, and its
+// pictures where the page laid them out, all moved up by its scroll offset.
+TEST_F(RendererTest, AWebPageDrawsItsLinksAndPicturesWhereItLaidThemOut) {
+    writePng(env.root() + "/res/green.png", 40, 20, Color::rgb(0, 1, 0), Color::rgb(0, 1, 0));
+    WebPageView::setPictureSource([this](const std::string& url, auto done) {
+        std::ifstream in(env.root() + "/res/green.png", std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        done(url == "http://h/g.png" ? Image::fromData(bytes.str()) : nullptr);
+    });
+    ground();
+    auto web = std::make_shared<WebView>(Rect{0, 20, 320, 300});
+    web->setBackgroundColor(Color::white());
+    window->addSubview(web);
+    web->loadHTMLString("<p>正文<a href=\"http://h/x\">链接链接</a></p><p><img src=\"http://h/g.png\"></p>" +
+                        std::string(40, '\n') + "<p>尾</p>");
+    env.settle();
+    WebPageView::setPictureSource({});
+
+    auto page = web->page();
+    const auto links = page->links({0, 0, 320, 300});
+    const auto pictures = page->pictures({0, 0, 320, 300});
+    ASSERT_EQ(links.size(), 1u);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].frame.size, (Size{40, 20}));
+    for (double offset : {0.0, 7.0}) {
+        SCOPED_TRACE(offset);
+        page->setContentOffset({0, offset});
+        const Picture shot(png());
+        const Rect link = page->convertRectToWindow(links[0].frame);
+        // The link's ink is blue, and a line runs under it.
+        int blue = 0;
+        for (const auto& [px, py] : shot.ink(link, 200)) {
+            const Rgba c = shot.pixel(px, py);
+            if (c.b > 200 && c.r < 100) ++blue;
+        }
+        EXPECT_GT(blue, 50);
+        const Rect picture = page->convertRectToWindow(pictures[0].frame);
+        EXPECT_TRUE(near(shot.at(picture.midX(), picture.midY()), kGreen));
+        EXPECT_TRUE(near(shot.at(picture.maxX() + 4, picture.midY()), kWhite));
+    }
+}
+
+TEST(WebPageTextTest, ShowsTheTextOfAPageLineByLine) {
+    const auto shown = [](WebView& web) {
+        std::vector<std::string> out;
+        for (const auto& line : web.page()->lines()) out.push_back(line.text);
+        return out;
+    };
+    using Lines = std::vector<std::string>;
+    const std::vector<std::pair<std::string, Lines>> pages = {
         {"<html><head><title>T</title><style>p{}</style></head><body><p>柯岚&nbsp;公交</p>"
          "<script>var x = '<p>';</script>第二行<br>&#x5C9A;&lt;&amp;&gt;</body></html>",
-         "柯岚 公交\n\n第二行\n岚<&>"},
-        {"<ul><li>一</li><li>二</li></ul><!-- <p>hidden</p> -->  a \n  b", "\u2022 一\n\u2022 二\na b"},
-        {"<p>unclosed &bogus; <b", "unclosed &bogus;"},
+         {"柯岚\u00A0公交", "第二行", "岚<&>"}},
+        {"<ul><li>一</li><li>二</li></ul><!-- <p>hidden</p> -->  a \n  b", {"一", "二", "a b"}},
+        {"<p>unclosed &bogus; <b", {"unclosed &bogus;"}},
     };
-    for (const auto& [html, text] : pages) EXPECT_EQ(ui::textFromHtml(html), text) << html;
-
-    WebView gbk;
-    gbk.loadData("\xbf\xc2\xe1\xb0", "text/plain", "GBK");  // 柯岚 in GBK
-    EXPECT_EQ(ui::webViewText(gbk), "柯岚");
+    for (const auto& [html, lines] : pages) {
+        auto web = std::make_shared<WebView>(Rect{0, 0, 320, 400});
+        web->loadHTMLString(html);
+        EXPECT_EQ(shown(*web), lines) << html;
+    }
+    auto gbk = std::make_shared<WebView>(Rect{0, 0, 320, 400});
+    gbk->loadData("\xbf\xc2\xe1\xb0", "text/plain", "GBK");  // 柯岚 in GBK
+    EXPECT_EQ(shown(*gbk), Lines{"柯岚"});
 }

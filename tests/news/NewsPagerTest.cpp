@@ -227,12 +227,11 @@ TEST_F(NewsPagerTest, TheBodyIsHtmlWhenThereIsOneElseTheTrimmedContent) {
         auto web = testsupport::findAll<ui::WebView>(*page);
         auto text = testsupport::findAll<ui::TextView>(*page);
         ASSERT_EQ(web.size(), c.web ? 1u : 0u);
-        ASSERT_EQ(text.size(), 1u);  // a web view shows the page's text in a text view of its own
+        ASSERT_EQ(text.size(), c.web ? 0u : 1u);
         if (c.web) {
             EXPECT_EQ(web[0]->content(), c.shown);
             EXPECT_EQ(web[0]->source(), ui::WebView::Source::Html);
-            EXPECT_EQ(text[0], web[0]->textView());
-            EXPECT_EQ(text[0]->text(), "网页正文");
+            EXPECT_EQ(testsupport::shownText(*web[0]), "网页正文");
         } else {
             EXPECT_EQ(text[0]->text(), c.shown);
             EXPECT_FALSE(text[0]->isEditable());
@@ -361,8 +360,8 @@ TEST_F(NewsPagerTest, ALongArticleIsReadToItsLastParagraphByDragsAndASidewaysDra
     EXPECT_FALSE(testsupport::paragraphInSight(*web[0], "0000-9659"));
 
     EXPECT_GT(testsupport::dragToEnd(env, *web[0]), 3);
-    auto text = web[0]->textView();
-    EXPECT_EQ(text->contentOffset(), text->maximumOffset());
+    auto shown = web[0]->page();
+    EXPECT_EQ(shown->contentOffset(), shown->maximumOffset());
     EXPECT_TRUE(testsupport::paragraphInSight(*web[0], "0000-9659"));
     EXPECT_FALSE(testsupport::paragraphInSight(*web[0], "第1段"));
     EXPECT_EQ(pager->pagingView()->currentPage(), 0);

@@ -1,19 +1,20 @@
-// What a web view shows: the text of its HTML, nothing
-// loaded, and bytes in another encoding converted even past a bad byte.
+// What a web view shows of what it was given: the text of its HTML, with
+// nothing fetched, and bytes in another encoding converted even past a bad
+// byte.
 
 #include <gtest/gtest.h>
 
-#include "ui/WebText.h"
+#include "support/app/WebPages.h"
 #include "ui/WebView.h"
 
-TEST(WebViewTextTest, HtmlShowsAsTextAndOtherEncodingsAreConverted) {
+TEST(WebViewTextTest, HtmlShowsItsTextAndOtherEncodingsAreConverted) {
     struct Case {
         const char* name;
         std::string bytes, mime, encoding, shown;
     };
     const Case cases[] = {
         {"HTML", "<p>入夏&nbsp;&middot;<img src=\"http://x/a.png\">通知</p><script>alert(1)</script>", "text/html",
-         "utf-8", "入夏 ·通知"},
+         "utf-8", "入夏\u00A0·通知"},
         {"GBK HTML", "<p>\xbf\xc2\xe1\xb0</p>", "text/html", "GBK", "柯岚"},
         // A byte that opens no GBK character: the rest still reads.
         {"GBK with a bad byte", "\xbf\xc2\xff\xe1\xb0", "text/plain", "GBK", "柯\uFFFD岚"},
@@ -23,8 +24,8 @@ TEST(WebViewTextTest, HtmlShowsAsTextAndOtherEncodingsAreConverted) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ui::WebView web;
-        web.loadData(c.bytes, c.mime, c.encoding);
-        EXPECT_EQ(ui::webViewText(web), c.shown);
+        auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 400});
+        web->loadData(c.bytes, c.mime, c.encoding);
+        EXPECT_EQ(testsupport::shownText(*web), c.shown);
     }
 }

@@ -8,7 +8,7 @@
 
 #include "WebFixture.h"
 #include "demo/DemoServer.h"
-#include "ui/WebText.h"
+#include "support/app/WebPages.h"
 
 using namespace webtest;
 using std::chrono::system_clock;
@@ -31,7 +31,7 @@ protected:
 TEST_F(DemoWebTest, TheLegalNoticeComesFromTheMainApi) {
     auto page = openNotice(demoServer.base() + "BusService/user_legalnotices");
     EXPECT_FALSE(page->view()->viewWithTag(CustomDetailPage::kSpinnerTag));
-    const std::string text = ui::webViewText(*page->webView);
+    const std::string text = testsupport::shownText(*page->webView);
     EXPECT_EQ(text.rfind("法律声明", 0), 0u) << text;
 }
 
@@ -54,5 +54,5 @@ TEST_F(DemoWebTest, TheArticlesOnRidingComeInThreePagesAndOpenTheirPage) {
     harness.stack()->pushViewController(detail, false);
     env.settle();
     EXPECT_EQ(detail->webView->statusCode(), 200);
-    EXPECT_NE(ui::webViewText(*detail->webView).find("柯岚出行"), std::string::npos);
+    EXPECT_NE(testsupport::shownText(*detail->webView).find("柯岚出行"), std::string::npos);
 }

@@ -1,18 +1,17 @@
 #pragma once
 
-// Long web pages as the rider reads them: a text of numbered paragraphs, the
-// page dragged up through the window until it moves no further, whether a
-// paragraph is in sight, and a tap on a link where it is drawn.
+// Web pages as the rider reads them: a text of numbered paragraphs, the text
+// a page shows, the page dragged up through the window until it moves no
+// further, whether a paragraph is in sight, and a tap on a link where it is
+// drawn.
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
-#include "foundation/TextUtil.h"
 #include "support/AppEnvironment.h"
-#include "ui/TextView.h"
 #include "ui/ViewSearch.h"
+#include "ui/WebPageView.h"
 #include "ui/WebView.h"
 #include "ui/Window.h"
 
@@ -31,56 +30,63 @@ inline std::string numberedParagraphs(int count) {
     return html;
 }
 
+// The text the page has laid out, a line each.
+inline std::string shownText(const ui::WebView& web) {
+    std::string out;
+    for (const auto& line : web.page()->lines()) {
+        if (!out.empty()) out += "\n";
+        out += line.text;
+    }
+    return out;
+}
+
 // The rider drags the page up through the window, most of its height each
 // time, until it moves no further; returns how many drags moved it.
 inline int dragToEnd(AppEnvironment& env, ui::WebView& web) {
-    auto text = web.textView();
+    auto page = web.page();
     ui::Window* window = web.window();
     const ui::Rect r = ui::visibleRectInWindow(web);
     EXPECT_TRUE(window && !r.isEmpty());
     if (!window || r.isEmpty()) return 0;
     int moved = 0;
-    for (int i = 0; i < 100; ++i) {
-        const double before = text->contentOffset().y;
+    for (int i = 0; i < 200; ++i) {
+        const double before = page->contentOffset().y;
         window->drag({r.midX(), r.maxY() - 10}, {r.midX(), r.y() + 10});
         env.advance(1);  // the page settles
-        if (text->contentOffset().y == before) break;
+        if (page->contentOffset().y == before) break;
         ++moved;
     }
     return moved;
 }
 
-// Whether the first line of the paragraph that starts with `start` is in
-// the rider's sight now: within the page's frame and not covered there.
+// Whether the line of the page that starts with `start` is in the rider's
+// sight now: wholly within the page's frame and not covered there.
 inline bool paragraphInSight(ui::WebView& web, const std::string& start) {
-    auto text = web.textView();
-    const std::string& shown = text->text();
-    const auto at = shown.find(start);
-    if (at == std::string::npos || !web.window()) return false;
-    // The caret's line is the paragraph's first line (the view is read-only: nothing draws it).
-    text->setSelectedRange({foundation::utf16Length(shown.substr(0, at)), 0});
-    const auto [top, bottom] = text->caretLineSpan();
-    const double y = text->contentOffset().y;
-    if (top < y || bottom > y + text->frame().height()) return false;
-    const ui::Point middle = text->convertPointToWindow({text->textRect().x() + 4, (top + bottom) / 2});
-    return web.window()->hitTest(middle) == text;
+    auto page = web.page();
+    if (!web.window()) return false;
+    const ui::Rect sight{page->contentOffset().x, page->contentOffset().y, page->frame().width(),
+                         page->frame().height()};
+    for (const auto& line : page->lines(sight)) {
+        if (line.text.rfind(start, 0) != 0) continue;
+        if (line.frame.y() < sight.y() || line.frame.maxY() > sight.maxY()) return false;
+        const ui::Point middle = page->convertPointToWindow({line.frame.x() + 4, line.frame.midY()});
+        return web.window()->hitTest(middle) == page;
+    }
+    return false;
 }
 
-// Taps the link to url where the page draws it now (on the line where it
-// starts); false when that line is not in sight.
+// Taps the link to url where the page draws it now, on a part of it that
+// nothing drawn over the page covers; false when there is none in sight.
 inline bool tapLink(ui::WebView& web, const std::string& url) {
-    auto text = web.textView();
-    for (const auto& link : text->links()) {
-        if (link.url != url) continue;
-        text->setSelectedRange({foundation::utf16Length(text->text().substr(0, link.begin)), 0});
-        const auto [top, bottom] = text->caretLineSpan();
-        const double y = (top + bottom) / 2, shownTop = text->contentOffset().y;
-        if (y < shownTop || y > shownTop + text->frame().height()) continue;
-        const ui::Rect area = text->textRect();
-        for (double x = area.x() + 2; x < area.maxX(); x += 4) {
-            if (text->linkAt({x, y}) == std::optional<std::string>(url)) {
-                return web.window() && web.window()->tap(text->convertPointToWindow({x, y}));
-            }
+    auto page = web.page();
+    if (!web.window()) return false;
+    const ui::Rect sight{page->contentOffset().x, page->contentOffset().y, page->frame().width(),
+                         page->frame().height()};
+    for (const auto& link : page->links(sight)) {
+        if (link.url != url || link.frame.y() < sight.y() || link.frame.maxY() > sight.maxY()) continue;
+        for (double x = link.frame.x() + 2; x < link.frame.maxX(); x += 4) {
+            const ui::Point at = page->convertPointToWindow({x, link.frame.midY()});
+            if (web.window()->hitTest(at) == page) return web.window()->tap(at);
         }
     }
     return false;

@@ -1,0 +1,178 @@
+// Web pages, big and odd, as the web view takes them, each beside the bare
+// HTML parser (gumbo) reading the same page, so read each pair as a ratio.
+//
+// BM_WebPageReady: the page read and cut into pieces (off the main thread
+// for a big page), on pages of 256 KB, 1 MB and 4 MB in three shapes: a
+// news article, a page of "<title></title>" pairs and a page of bare "&"s;
+// its time stays a small multiple of the parser's at every size and shape.
+//
+// BM_WebPageBeginning: from a page's bytes to its beginning on screen (read,
+// cut, and the first piece laid out), for the pages that froze the window
+// when the whole text was laid out at once: 262,000 letters with no break
+// point, 16,000 paragraphs, 100 kB of "&amp;" and of "&", and a charter
+// document of 7.5 MB in GBK. The counter "longest_piece_ms" is the longest
+// piece's layout among the first 200 (each is one stretch of the main
+// thread); "pieces" how many the page has.
+
+#include <benchmark/benchmark.h>
+#include <gumbo.h>
+#include <iconv.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "ui/WebLayout.h"
+#include "ui/WebSource.h"
+
+namespace {
+
+enum Shape { kArticle, kTitles, kAmpersands };
+
+// A page of the shape, `bytes` long or a little longer.
+std::string page(Shape shape, std::size_t bytes) {
+    std::string unit;
+    switch (shape) {
+    case kArticle:
+        unit = "<p>柯岚公交&nbsp;夏季运营时间调整：<b>K10路</b>首班车&ldquo;06:00&rdquo;发车，"
+               "末班车21:30&mdash;&#x5C9A;湖站&amp;火车站。<br>详情见<a href=\"http://example.invalid/\">公告</a>"
+               "</p>\n<script>var a = 1 < 2 && 3 > 2;</script><style>p { margin: 0 }</style>\n";
+        break;
+    case kTitles: unit = "<title></title>"; break;
+    case kAmpersands: unit = "&"; break;
+    }
+    std::string text;
+    text.reserve(bytes + unit.size());
+    while (text.size() < bytes) text += unit;
+    return text;
+}
+
+void bareParse(const std::string& html) {
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    GumboOutput* out = gumbo_parse_with_options(&options, html.data(), html.size());
+    benchmark::DoNotOptimize(out);
+    gumbo_destroy_output(&options, out);
+}
+
+void BM_WebPageReady(benchmark::State& state) {
+    const std::string html = page(Shape(state.range(0)), std::size_t(state.range(1)));
+    std::size_t pieces = 0;
+    for (auto _ : state) {
+        ui::WebSource source = ui::prepareWebHtml(html);
+        pieces = source.pieces.size();
+        benchmark::DoNotOptimize(source);
+    }
+    // The step must read the page, or the figures mean nothing.
+    if (pieces == 0) std::abort();
+    state.counters["pieces"] = double(pieces);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(html.size()));
+}
+
+void BM_WebPageBareGumboParse(benchmark::State& state) {
+    const std::string html = page(Shape(state.range(0)), std::size_t(state.range(1)));
+    for (auto _ : state) bareParse(html);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(html.size()));
+}
+
+void pages(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"shape", "bytes"});
+    for (int shape : {kArticle, kTitles, kAmpersands}) {
+        for (std::int64_t bytes : {256 << 10, 1 << 20, 4 << 20}) b->Args({shape, bytes});
+    }
+}
+
+BENCHMARK(BM_WebPageReady)->Apply(pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebPageBareGumboParse)->Apply(pages)->Unit(benchmark::kMillisecond);
+
+// ---- The pages that froze the window
+
+enum Big { kLetters, kParagraphs, kEscapedAmpersands, kBareAmpersands, kGbkDocument };
+
+std::string gbk(const std::string& utf8) {
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    std::string out(utf8.size() * 2, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    char* to = out.data();
+    std::size_t inLeft = utf8.size(), outLeft = out.size();
+    iconv(cd, &in, &inLeft, &to, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+struct BigPage {
+    std::string bytes;
+    std::string encoding;
+};
+
+const BigPage& bigPage(Big which) {
+    static std::map<Big, BigPage> made;
+    auto it = made.find(which);
+    if (it != made.end()) return it->second;
+    BigPage p{{}, "utf-8"};
+    switch (which) {
+    case kLetters: p.bytes = "<html><body><p>" + std::string(262000, 'a') + "</p></body></html>"; break;
+    case kParagraphs:
+        for (int i = 1; i <= 16000; ++i) {
+            p.bytes += "<p>第" + std::to_string(i) + "段：柯岚公交提醒乘客文明乘车，先下后上。</p>\n";
+        }
+        break;
+    case kEscapedAmpersands: while (p.bytes.size() < 100000) p.bytes += "&amp;"; break;
+    case kBareAmpersands: p.bytes = std::string(100000, '&'); break;
+    case kGbkDocument: {
+        std::string doc = "<!DOCTYPE html><html><head><meta charset=\"GBK\"><title>业务简介</title></head><body>"
+                          "<h1>业务简介</h1>";
+        const std::string unit = "<p>柯岚公交定制班车为企事业单位、学校和团体提供通勤、会议、旅游包车服务。"
+                                 "车辆均为公司自有车辆，驾驶员经过专业培训。服务电话：0000-96001。</p>\n";
+        // Just under the HTTP client's 8 MB reply cap once in GBK.
+        while (doc.size() / 3 * 2 < 7'500'000) doc += unit;
+        p.bytes = gbk(doc + "</body></html>");
+        p.encoding = "GBK";
+        break;
+    }
+    }
+    return made.emplace(which, std::move(p)).first->second;
+}
+
+void BM_WebPageBeginning(benchmark::State& state) {
+    const BigPage& big = bigPage(Big(state.range(0)));
+    double longest = 0;
+    std::size_t pieces = 0;
+    for (auto _ : state) {
+        ui::WebSource source = ui::prepareWebHtml(ui::webTextAsUtf8(big.bytes, big.encoding));
+        ui::WebLayoutEngine engine(source.styles, "", [](const std::string&) { return nullptr; });
+        ui::WebPieceLayout first = engine.layout(source.pieces.at(0), 320);
+        benchmark::DoNotOptimize(first);
+        pieces = source.pieces.size();
+        state.PauseTiming();
+        // The main thread's stretches: each piece laid out as the rider comes to it.
+        for (std::size_t i = 1; i < std::min<std::size_t>(pieces, 200); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(engine.layout(source.pieces[i], 320));
+            longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.ResumeTiming();
+    }
+    state.counters["pieces"] = double(pieces);
+    state.counters["longest_piece_ms"] = longest * 1000;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(big.bytes.size()));
+}
+
+void BM_WebPageBeginningBareGumboParse(benchmark::State& state) {
+    const BigPage& big = bigPage(Big(state.range(0)));
+    const std::string html = ui::webTextAsUtf8(big.bytes, big.encoding);
+    for (auto _ : state) bareParse(html);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(big.bytes.size()));
+}
+
+void bigPages(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"page"});
+    for (int which : {kLetters, kParagraphs, kEscapedAmpersands, kBareAmpersands, kGbkDocument}) b->Args({which});
+}
+
+BENCHMARK(BM_WebPageBeginning)->Apply(bigPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WebPageBeginningBareGumboParse)->Apply(bigPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+// Draws what a web page laid out (ui::WebPageView): the paints of the pieces
+// in sight, at the page's scroll offset. Text is drawn with the layout that
+// measured it (ui::TextMetrics), so words stand where the page put them.
+// Main thread; expects ui::TextMetrics::lock() held.
+
+#include <cairo.h>
+
+#include "ui/Geometry.h"
+#include "ui/WebPageView.h"
+
+namespace display {
+
+void drawWebPage(cairo_t* cr, const ui::WebPageView& page, ui::Point offset, const ui::Rect& bounds);
+
+}  // namespace display

@@ -1,0 +1,534 @@
+#include "ui/WebLayout.h"
+
+#include <glib.h>
+#include <litehtml/litehtml.h>
+#include <litehtml/el_image.h>
+#include <litehtml/el_text.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "ui/TextMetrics.h"
+#include "ui/WebSource.h"
+
+namespace ui {
+
+namespace {
+
+// What a page is drawn with unless it says otherwise: the usual defaults of
+// a browser, links in the app's own blue.
+constexpr const char* kDefaultStyles = R"(
+html, address, blockquote, body, dd, div, dl, dt, fieldset, form, h1, h2, h3, h4, h5, h6, ol, p, ul, center,
+dir, hr, menu, pre, article, aside, footer, header, hgroup, main, nav, section, figure, figcaption, details,
+summary, legend, listing, xmp { display: block; }
+head, script, style, title, meta, link, base, template { display: none; }
+body { margin: 8px; }
+p, blockquote, dl, figure, ul, ol, menu, dir, pre, listing, xmp { margin-top: 1em; margin-bottom: 1em; }
+blockquote, figure { margin-left: 40px; margin-right: 40px; }
+dd { margin-left: 40px; }
+ul, ol, menu, dir { padding-left: 40px; }
+ul ul, ul ol, ol ul, ol ol { margin-top: 0; margin-bottom: 0; }
+li { display: list-item; }
+ul, menu, dir { list-style-type: disc; }
+ol { list-style-type: decimal; }
+ul ul, ol ul { list-style-type: circle; }
+ul ul ul, ol ul ul, ul ol ul, ol ol ul { list-style-type: square; }
+h1 { font-size: 2em; margin-top: 0.67em; margin-bottom: 0.67em; font-weight: bold; }
+h2 { font-size: 1.5em; margin-top: 0.83em; margin-bottom: 0.83em; font-weight: bold; }
+h3 { font-size: 1.17em; margin-top: 1em; margin-bottom: 1em; font-weight: bold; }
+h4 { margin-top: 1.33em; margin-bottom: 1.33em; font-weight: bold; }
+h5 { font-size: 0.83em; margin-top: 1.67em; margin-bottom: 1.67em; font-weight: bold; }
+h6 { font-size: 0.67em; margin-top: 2.33em; margin-bottom: 2.33em; font-weight: bold; }
+b, strong, th, dt { font-weight: bold; }
+i, em, cite, var, dfn, address { font-style: italic; }
+u, ins { text-decoration: underline; }
+s, strike, del { text-decoration: line-through; }
+small, sub, sup { font-size: smaller; }
+big { font-size: larger; }
+sub { vertical-align: sub; }
+sup { vertical-align: super; }
+pre, xmp, listing { white-space: pre; }
+center { text-align: center; }
+hr { border-style: solid; border-width: 1px 0 0 0; border-color: #b0b0b0; margin-top: 0.5em; margin-bottom: 0.5em; height: 0; }
+table { display: table; border-spacing: 2px; border-collapse: separate; text-indent: 0; }
+thead { display: table-header-group; vertical-align: middle; }
+tbody { display: table-row-group; vertical-align: middle; }
+tfoot { display: table-footer-group; vertical-align: middle; }
+tr { display: table-row; vertical-align: inherit; }
+td, th { display: table-cell; vertical-align: inherit; padding: 1px; }
+th { text-align: center; }
+caption { display: table-caption; text-align: center; }
+col { display: table-column; }
+colgroup { display: table-column-group; }
+a[href] { color: #007aff; text-decoration: underline; }
+img { display: inline-block; max-width: 100%; }
+br { display: block; }
+)";
+
+// A run of letters longer than this is broken into pieces of kWordPiece:
+// a line can break between them, so no line is wider than the page.
+constexpr std::size_t kLongestWord = 20;
+constexpr std::size_t kWordPiece = 10;
+// Widths of the same word in the same font are measured once (up to this many kept).
+constexpr std::size_t kWidthCacheSize = 50000;
+// Nothing of a piece lies beyond this many points (a page that claims more is cut there).
+constexpr double kTallestPiece = 100000;
+
+std::size_t utf8Length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead >> 5) == 6) return 2;
+    if ((lead >> 4) == 14) return 3;
+    if ((lead >> 3) == 30) return 4;
+    return 1;
+}
+
+std::uint32_t codePoint(const char* s, std::size_t n) {
+    const auto b = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(s[i])); };
+    switch (n) {
+        case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+        case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+        case 4: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+        default: return b(0);
+    }
+}
+
+// Characters between any two of which a line may break: the CJK scripts and their punctuation.
+bool breaksAround(std::uint32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Punctuation that never starts a line: it stays with the character before it.
+bool closingPunctuation(std::uint32_t c) {
+    switch (c) {
+        case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF1A: case 0xFF1B: case 0xFF01: case 0xFF1F:
+        case 0xFF09: case 0x3009: case 0x300B: case 0x300D: case 0x300F: case 0x3011: case 0x201D: case 0x2019:
+        case 0x2026:
+            return true;
+        default:
+            return false;
+    }
+}
+
+Color colorOf(const litehtml::web_color& c) { return Color::rgb255(c.red, c.green, c.blue, c.alpha / 255.0); }
+
+Rect rectOf(const litehtml::position& p) { return {double(p.x), double(p.y), double(p.width), double(p.height)}; }
+
+// A picture that waits or cannot be had: it is there for the page, but
+// takes no room and draws nothing.
+class AbsentPicture : public litehtml::html_tag {
+public:
+    explicit AbsentPicture(const std::shared_ptr<litehtml::document>& doc) : html_tag(doc) {}
+    void parse_styles(bool is_reparse) override {
+        html_tag::parse_styles(is_reparse);
+        m_display = litehtml::display_none;
+    }
+};
+
+litehtml::context& sharedContext() {
+    static litehtml::context* context = [] {
+        auto* c = new litehtml::context;
+        c->load_master_stylesheet(kDefaultStyles);
+        return c;
+    }();
+    return *context;
+}
+
+}  // namespace
+
+class WebLayoutEngine::Container : public litehtml::document_container {
+public:
+    Container(std::string base, PictureLookup pictures) : base_(std::move(base)), pictures_(std::move(pictures)) {}
+
+    litehtml::css* userStyles() { return styles_.selectors().empty() ? nullptr : &styles_; }
+
+    void setStyles(const std::string& text) {
+        if (text.empty()) return;
+        // The sheet is read once, with a document of its own to read it against.
+        auto doc = litehtml::document::createFromUTF8("", this, &sharedContext());
+        styles_.parse_stylesheet(text.c_str(), base_.c_str(), doc, nullptr);
+        styles_.sort_selectors();
+    }
+
+    void begin(WebPieceLayout& out, int width) {
+        out_ = &out;
+        width_ = width;
+    }
+    void end() { out_ = nullptr; }
+
+    std::string address(const char* src) const { return resolveWebAddress(base_, src ? src : ""); }
+
+    void notePicture(const std::string& url) {
+        if (!out_ || url.empty()) return;
+        if (std::find(out_->pictures.begin(), out_->pictures.end(), url) == out_->pictures.end()) {
+            out_->pictures.push_back(url);
+        }
+    }
+
+    std::shared_ptr<Image> pictureAt(const std::string& url) const {
+        return isWebAddress(url) && pictures_ ? pictures_(url) : nullptr;
+    }
+
+    // ---- Fonts and text
+
+    struct FontRecord {
+        Font font;
+        unsigned decoration;
+        int ascent;
+        int descent;
+    };
+
+    litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int weight, litehtml::font_style,
+                                   unsigned int decoration, litehtml::font_metrics* fm) override {
+        FontRecord record;
+        record.font = weight >= 600 ? Font::boldSystem(size) : Font::system(size);
+        record.decoration = 0;
+        if (decoration & litehtml::font_decoration_underline) record.decoration |= WebPaint::Underline;
+        if (decoration & litehtml::font_decoration_linethrough) record.decoration |= WebPaint::LineThrough;
+        if (decoration & litehtml::font_decoration_overline) record.decoration |= WebPaint::Overline;
+        int height = 0, xHeight = 0;
+        {
+            auto guard = TextMetrics::lock();
+            auto* layout = static_cast<PangoLayout*>(
+                TextMetrics::createLayout(nullptr, "x", record.font, 0, LineBreak::Clip, TextAlignment::Left));
+            if (layout) {
+                PangoRectangle ink, logical;
+                pango_layout_get_pixel_extents(layout, &ink, &logical);
+                record.ascent = int(std::lround(double(pango_layout_get_baseline(layout)) / PANGO_SCALE));
+                height = logical.height;
+                xHeight = ink.height;
+                g_object_unref(layout);
+            }
+        }
+        record.descent = std::max(0, height - record.ascent);
+        if (fm) {
+            fm->ascent = record.ascent;
+            fm->descent = record.descent;
+            fm->height = height;
+            fm->x_height = xHeight;
+            fm->draw_spaces = true;  // so the text of a line reads with its spaces
+        }
+        fonts_.push_back(record);
+        return fonts_.size();
+    }
+
+    void delete_font(litehtml::uint_ptr) override {}
+
+    const FontRecord* fontOf(litehtml::uint_ptr id) const {
+        return id >= 1 && id <= fonts_.size() ? &fonts_[id - 1] : nullptr;
+    }
+
+    int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr id) override {
+        const FontRecord* f = fontOf(id);
+        if (!f || !text || !*text) return 0;
+        std::string key = std::to_string(id);
+        key += '\0';
+        key += text;
+        if (auto it = widths_.find(key); it != widths_.end()) return it->second;
+        if (widths_.size() >= kWidthCacheSize) widths_.clear();
+        double width = 0;
+        {
+            auto guard = TextMetrics::lock();
+            auto* layout = static_cast<PangoLayout*>(
+                TextMetrics::createLayout(nullptr, text, f->font, 0, LineBreak::Clip, TextAlignment::Left));
+            if (layout) {
+                int w = 0, h = 0;
+                pango_layout_get_size(layout, &w, &h);
+                width = double(w) / PANGO_SCALE;
+                g_object_unref(layout);
+            }
+        }
+        const int rounded = int(std::lround(width));
+        widths_.emplace(std::move(key), rounded);
+        return rounded;
+    }
+
+    void split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
+                    const std::function<void(const litehtml::tchar_t*)>& on_space) override {
+        std::string word;
+        std::size_t letters = 0;  // in word
+        const auto flush = [&] {
+            if (word.empty()) return;
+            if (letters > kLongestWord) {
+                // Pieces of kWordPiece characters, whole characters each.
+                std::size_t at = 0, count = 0, start = 0;
+                while (at < word.size()) {
+                    at += utf8Length(static_cast<unsigned char>(word[at]));
+                    if (++count == kWordPiece || at >= word.size()) {
+                        on_word(word.substr(start, std::min(at, word.size()) - start).c_str());
+                        start = at;
+                        count = 0;
+                    }
+                }
+            } else {
+                on_word(word.c_str());
+            }
+            word.clear();
+            letters = 0;
+        };
+        const std::size_t size = std::strlen(text);
+        std::size_t i = 0;
+        while (i < size) {
+            const std::size_t n = std::min(utf8Length(static_cast<unsigned char>(text[i])), size - i);
+            const char c = text[i];
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+                flush();
+                const char space[2] = {c, 0};
+                on_space(space);
+            } else {
+                const std::uint32_t cp = codePoint(text + i, n);
+                if (breaksAround(cp)) {
+                    // One character a word; closing punctuation stays with the one before it.
+                    if (closingPunctuation(cp) && !word.empty()) {
+                        word.append(text + i, n);
+                        flush();
+                    } else {
+                        flush();
+                        word.assign(text + i, n);
+                        letters = 1;
+                        // Wait for what follows: it may be punctuation to keep with it.
+                        if (i + n >= size || !closingPunctuation(codePoint(text + i + n, std::min(
+                                                 utf8Length(static_cast<unsigned char>(text[i + n])), size - i - n)))) {
+                            flush();
+                        }
+                    }
+                } else {
+                    word.append(text + i, n);
+                    ++letters;
+                }
+            }
+            i += n;
+        }
+        flush();
+    }
+
+    void draw_text(litehtml::uint_ptr, const litehtml::tchar_t* text, litehtml::uint_ptr id, litehtml::web_color color,
+                   const litehtml::position& pos) override {
+        const FontRecord* f = fontOf(id);
+        if (!out_ || !f || !text || !*text) return;
+        const Rect frame = rectOf(pos);
+        const double baseline = frame.maxY() - f->descent;
+        const Color c = colorOf(color);
+        // Words drawn one after the other in the same style are one text.
+        if (!out_->paints.empty()) {
+            WebPaint& last = out_->paints.back();
+            if (last.kind == WebPaint::Kind::Text && last.baseline == baseline && last.font == f->font &&
+                last.color == c && last.decoration == f->decoration && std::fabs(last.frame.maxX() - frame.x()) < 0.5) {
+                last.text += text;
+                last.frame.size.width = frame.maxX() - last.frame.x();
+                last.frame.size.height = std::max(last.frame.height(), frame.height());
+                return;
+            }
+        }
+        WebPaint p;
+        p.kind = WebPaint::Kind::Text;
+        p.frame = frame;
+        p.color = c;
+        p.text = text;
+        p.font = f->font;
+        p.baseline = baseline;
+        p.decoration = f->decoration;
+        out_->paints.push_back(std::move(p));
+    }
+
+    int pt_to_px(int pt) const override { return int(std::lround(pt * 4.0 / 3.0)); }
+    int get_default_font_size() const override { return kDefaultFontSize; }
+    const litehtml::tchar_t* get_default_font_name() const override { return "sans-serif"; }
+
+    void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker& marker) override {
+        if (!out_) return;
+        WebPaint p;
+        p.kind = WebPaint::Kind::Marker;
+        p.frame = rectOf(marker.pos);
+        p.color = colorOf(marker.color);
+        switch (marker.marker_type) {
+            case litehtml::list_style_type_circle: p.marker = WebPaint::MarkerShape::Circle; break;
+            case litehtml::list_style_type_square: p.marker = WebPaint::MarkerShape::Square; break;
+            case litehtml::list_style_type_disc: p.marker = WebPaint::MarkerShape::Disc; break;
+            case litehtml::list_style_type_none: return;
+            default: {
+                // A numbered list: the number with a full stop, right before the item.
+                const FontRecord* f = fontOf(marker.font);
+                if (!f) return;
+                const std::string number = std::to_string(marker.index) + ".";
+                const int width = text_width(number.c_str(), marker.font);
+                litehtml::position at = marker.pos;
+                at.x = marker.pos.x + marker.pos.width - width;
+                at.width = width;
+                at.y = marker.pos.y - f->ascent + marker.pos.height;
+                at.height = f->ascent + f->descent;
+                draw_text(0, number.c_str(), marker.font, marker.color, at);
+                return;
+            }
+        }
+        out_->paints.push_back(std::move(p));
+    }
+
+    void load_image(const litehtml::tchar_t* src, const litehtml::tchar_t*, bool) override {
+        const std::string url = address(src);
+        if (isWebAddress(url)) notePicture(url);
+    }
+
+    void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t*, litehtml::size& sz) override {
+        sz.width = sz.height = 0;
+        if (auto image = pictureAt(address(src))) {
+            const Size s = image->size();
+            sz.width = int(std::lround(std::clamp(s.width, 0.0, kTallestPiece)));
+            sz.height = int(std::lround(std::clamp(s.height, 0.0, kTallestPiece)));
+        }
+    }
+
+    void draw_background(litehtml::uint_ptr, const litehtml::background_paint& bg) override {
+        if (!out_) return;
+        if (bg.color.alpha > 0) {
+            WebPaint p;
+            p.kind = WebPaint::Kind::Fill;
+            p.frame = rectOf(bg.clip_box);
+            p.color = colorOf(bg.color);
+            out_->paints.push_back(std::move(p));
+        }
+        if (bg.image.empty()) return;
+        const std::string url = address(bg.image.c_str());
+        auto image = pictureAt(url);
+        if (!image || bg.image_size.width <= 0 || bg.image_size.height <= 0) return;
+        WebPaint p;
+        p.kind = WebPaint::Kind::Picture;
+        p.frame = {double(bg.position_x), double(bg.position_y), double(bg.image_size.width),
+                   double(bg.image_size.height)};
+        p.text = url;
+        p.image = std::move(image);
+        out_->paints.push_back(std::move(p));
+    }
+
+    void draw_borders(litehtml::uint_ptr, const litehtml::borders& b, const litehtml::position& pos, bool) override {
+        if (!out_) return;
+        const auto side = [&](const litehtml::border& border, Rect r) {
+            if (border.width <= 0 || border.style == litehtml::border_style_none ||
+                border.style == litehtml::border_style_hidden || border.color.alpha == 0)
+                return;
+            WebPaint p;
+            p.kind = WebPaint::Kind::Fill;
+            p.frame = r;
+            p.color = colorOf(border.color);
+            out_->paints.push_back(std::move(p));
+        };
+        const Rect r = rectOf(pos);
+        side(b.top, {r.x(), r.y(), r.width(), double(b.top.width)});
+        side(b.bottom, {r.x(), r.maxY() - b.bottom.width, r.width(), double(b.bottom.width)});
+        side(b.left, {r.x(), r.y(), double(b.left.width), r.height()});
+        side(b.right, {r.maxX() - b.right.width, r.y(), double(b.right.width), r.height()});
+    }
+
+    void set_caption(const litehtml::tchar_t*) override {}
+    void set_base_url(const litehtml::tchar_t*) override {}
+    void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
+    void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
+    void set_cursor(const litehtml::tchar_t*) override {}
+    void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override {
+        if (tt == litehtml::text_transform_uppercase || tt == litehtml::text_transform_lowercase) {
+            for (char& c : text) {
+                if (tt == litehtml::text_transform_uppercase && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+                if (tt == litehtml::text_transform_lowercase && c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+            }
+        }
+    }
+    // Style sheets by address are not fetched.
+    void import_css(litehtml::tstring&, const litehtml::tstring&, litehtml::tstring&) override {}
+    void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
+    void del_clip() override {}
+    void get_client_rect(litehtml::position& client) const override { client = {0, 0, width_, 480}; }
+
+    std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map& attributes,
+                                                      const std::shared_ptr<litehtml::document>& doc) override {
+        if (!tag || std::strcmp(tag, "img") != 0) return nullptr;
+        const auto src = attributes.find("src");
+        const std::string url = src == attributes.end() ? std::string() : address(src->second.c_str());
+        if (isWebAddress(url)) notePicture(url);
+        if (pictureAt(url)) return nullptr;  // the engine's own picture element
+        return std::make_shared<AbsentPicture>(doc);
+    }
+
+    void get_media_features(litehtml::media_features& media) const override {
+        media.type = litehtml::media_type_screen;
+        media.width = media.device_width = width_;
+        media.height = media.device_height = 480;
+        media.color = 8;
+        media.resolution = 163;
+    }
+    void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override {
+        language = "zh";
+        culture = "zh-CN";
+    }
+
+private:
+    std::string base_;
+    PictureLookup pictures_;
+    litehtml::css styles_;
+    std::vector<FontRecord> fonts_;
+    std::unordered_map<std::string, int> widths_;
+    WebPieceLayout* out_ = nullptr;
+    int width_ = 320;
+};
+
+WebLayoutEngine::WebLayoutEngine(const std::string& styles, std::string base, PictureLookup pictures)
+    : base_(std::move(base)), container_(std::make_unique<Container>(base_, std::move(pictures))) {
+    container_->setStyles(styles);
+}
+
+WebLayoutEngine::~WebLayoutEngine() = default;
+
+WebPieceLayout WebLayoutEngine::layout(const std::string& piece, double width) {
+    WebPieceLayout out;
+    const int w = std::max(1, int(std::lround(std::clamp(width, 1.0, 10000.0))));
+    container_->begin(out, w);
+    auto doc = litehtml::document::createFromUTF8(piece.c_str(), container_.get(), &sharedContext(),
+                                                  container_->userStyles());
+    if (!doc) {
+        container_->end();
+        return out;
+    }
+    doc->render(w);
+    out.height = std::clamp(double(doc->height()), 0.0, kTallestPiece);
+    litehtml::position clip(0, 0, w, int(out.height));
+    doc->draw(0, 0, 0, &clip);
+
+    // What a tap opens: the words and pictures of the page's links.
+    struct Step {
+        litehtml::element::ptr element;
+        std::string href;  // of the link it lies in
+    };
+    std::vector<Step> todo{{doc->root(), {}}};
+    while (!todo.empty()) {
+        Step step = std::move(todo.back());
+        todo.pop_back();
+        const auto& e = step.element;
+        if (!e || !e->is_visible()) continue;
+        std::string href = step.href;
+        const char* tag = e->get_tagName();
+        if (tag && std::strcmp(tag, "a") == 0) {
+            if (const char* h = e->get_attr("href")) href = resolveWebAddress(base_, h);
+        }
+        if (!href.empty() && (dynamic_cast<litehtml::el_text*>(e.get()) || dynamic_cast<litehtml::el_image*>(e.get()))) {
+            const Rect frame = rectOf(e->get_placement());
+            if (frame.isEmpty()) continue;
+            // The words of a link side by side on a line are one area.
+            if (!out.links.empty()) {
+                WebLink& last = out.links.back();
+                if (last.url == href && last.frame.y() == frame.y() && last.frame.height() == frame.height() &&
+                    std::fabs(last.frame.maxX() - frame.x()) < 0.5) {
+                    last.frame.size.width = frame.maxX() - last.frame.x();
+                    continue;
+                }
+            }
+            out.links.push_back({href, frame});
+            continue;
+        }
+        for (std::size_t i = e->get_children_count(); i-- > 0;) todo.push_back({e->get_child(int(i)), href});
+    }
+    container_->end();
+    return out;
+}
+
+}  // namespace ui

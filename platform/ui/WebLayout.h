@@ -1,0 +1,87 @@
+#pragma once
+
+// One piece of a web page (see WebSource.h) laid out at a width by the
+// layout engine (litehtml), which asks us for fonts, text widths and picture
+// sizes: text is measured with the app's pinned font through TextMetrics, as
+// the display draws it. What the piece draws is kept as a list of paints
+// (fills, texts, pictures, list markers) in the piece's own coordinates, and
+// the areas of its links with their addresses. Chinese text breaks between
+// any two characters (punctuation that closes a phrase stays with the
+// character before it), and a run of letters too long for a line between
+// any two of its pieces of ten.
+//
+// A picture takes its room only once it is here: until then, and when it
+// cannot be had (an address that is not http or https, one that is relative
+// on a page without a base address, one that failed), it takes none; a
+// picture wider than its box is scaled down to fit. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/Color.h"
+#include "ui/Font.h"
+#include "ui/Geometry.h"
+#include "ui/Image.h"
+
+namespace ui {
+
+// What a piece draws, in drawing order.
+struct WebPaint {
+    enum class Kind { Fill, Text, Picture, Marker };
+    enum Decoration : unsigned { Underline = 1, LineThrough = 2, Overline = 4 };
+    enum class MarkerShape { Disc, Circle, Square };
+
+    Kind kind = Kind::Fill;
+    Rect frame;
+    Color color;
+    std::string text;  // Text: what it says; Picture: its address
+    Font font;         // Text
+    double baseline = 0;  // Text: the y of its baseline
+    unsigned decoration = 0;  // Text
+    std::shared_ptr<Image> image;  // Picture
+    MarkerShape marker = MarkerShape::Disc;  // Marker
+};
+
+// An area that opens an address when tapped.
+struct WebLink {
+    std::string url;
+    Rect frame;
+};
+
+struct WebPieceLayout {
+    double height = 0;
+    std::vector<WebPaint> paints;
+    std::vector<WebLink> links;
+    // The absolute addresses of the pictures the piece shows or would show.
+    std::vector<std::string> pictures;
+};
+
+class WebLayoutEngine {
+public:
+    // The picture at an absolute address if it is here, else nullptr.
+    using PictureLookup = std::function<std::shared_ptr<Image>(const std::string& url)>;
+
+    // styles: the page's style sheets; base: the address relative addresses
+    // resolve against ("" for none).
+    WebLayoutEngine(const std::string& styles, std::string base, PictureLookup pictures);
+    ~WebLayoutEngine();
+    WebLayoutEngine(const WebLayoutEngine&) = delete;
+    WebLayoutEngine& operator=(const WebLayoutEngine&) = delete;
+
+    // Lays out one piece (a whole document) at the width.
+    WebPieceLayout layout(const std::string& piece, double width);
+
+    const std::string& base() const { return base_; }
+
+    // The size of text the engine gets when a page sets none.
+    static constexpr int kDefaultFontSize = 15;
+
+private:
+    class Container;
+    std::string base_;
+    std::unique_ptr<Container> container_;
+};
+
+}  // namespace ui

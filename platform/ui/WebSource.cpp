@@ -1,0 +1,797 @@
+#include "ui/WebSource.h"
+
+#include <gumbo.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+#include <unordered_map>
+
+#include "ui/TextView.h"
+
+namespace ui {
+
+namespace {
+
+bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+std::string lowerCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return out;
+}
+
+bool oneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// ---- Nesting that no real page reaches ------------------------------------
+
+// How deep the elements of a page may nest, and how many formatting elements
+// (<b>, <font>, …) may stay open, before further start tags are dropped.
+constexpr std::size_t kNestingLimit = 256;
+constexpr std::size_t kOpenFormattingLimit = 8;
+// Attributes of one tag beyond this many are dropped.
+constexpr std::size_t kMostAttributes = 64;
+
+enum class TagKind { Void, Text, Formatting, Section, Row, Cell, Item, Paragraph, Ignored, Other };
+
+TagKind kindOfTag(std::string_view name) {
+    if (oneOf(name, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
+                     "track", "wbr", "keygen", "basefont", "bgsound", "frame"}))
+        return TagKind::Void;
+    if (oneOf(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "plaintext"}))
+        return TagKind::Text;
+    if (oneOf(name, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"}))
+        return TagKind::Formatting;
+    if (oneOf(name, {"tbody", "thead", "tfoot"})) return TagKind::Section;
+    if (name == "tr") return TagKind::Row;
+    if (name == "td" || name == "th") return TagKind::Cell;
+    if (oneOf(name, {"li", "dd", "dt"})) return TagKind::Item;
+    if (name == "p") return TagKind::Paragraph;
+    if (oneOf(name, {"html", "head", "body", "option", "optgroup", "colgroup", "caption", "rb", "rt", "rp"}))
+        return TagKind::Ignored;
+    return TagKind::Other;
+}
+
+// Elements whose start closes an open paragraph.
+bool closesParagraph(std::string_view name) {
+    return oneOf(name, {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div",
+                        "dl", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5",
+                        "h6", "header", "hgroup", "hr", "main", "menu", "nav", "ol", "pre", "section", "summary",
+                        "table", "ul"});
+}
+
+bool scopeBoundary(std::string_view name) {
+    return oneOf(name, {"table", "td", "th", "caption", "template", "applet", "object", "marquee", "button"});
+}
+
+// The open elements as the parser will hold them, near enough to know when
+// a page nests deeper than any real one: an end tag closes what the parser
+// would close, table parts close their open siblings. Formatting elements
+// (<b>, <font>, …) are kept apart: the parser opens them again after a
+// block that closed them, so they count until their own end tag, or until
+// the table cell they were opened in closes; a fourth one just like three
+// open ones replaces the oldest, as the parser does.
+class NestingModel {
+public:
+    // Whether the start tag (its name and its whole text) is taken (false: drop it).
+    bool start(const std::string& name, std::string_view tag) {
+        const TagKind kind = kindOfTag(name);
+        switch (kind) {
+            case TagKind::Void:
+            case TagKind::Text:
+            case TagKind::Ignored:
+                return true;
+            case TagKind::Paragraph:
+                closeNearest({"p"});
+                break;
+            case TagKind::Item:
+                closeNearest({"li", "dd", "dt"}, {"ul", "ol", "menu", "dl"});
+                closeNearest({"p"});
+                break;
+            case TagKind::Cell:
+                if (!popAbove({"tr", "tbody", "thead", "tfoot", "table"})) return true;  // the parser ignores it
+                break;
+            case TagKind::Row:
+                if (!popAbove({"tbody", "thead", "tfoot", "table"})) return true;
+                break;
+            case TagKind::Section:
+                if (!popAbove({"table"})) return true;
+                break;
+            case TagKind::Formatting:
+                // A link inside a link closes the outer one.
+                if (name == "a") removeFormatting("a");
+                break;
+            case TagKind::Other:
+                if (closesParagraph(name)) closeNearest({"p"});
+                break;
+        }
+        if (kind == TagKind::Formatting) {
+            const std::string text = lowerCase(tag);
+            if (std::count(formatting_.begin(), formatting_.end(), text) >= 3) {
+                formatting_.erase(std::find(formatting_.begin(), formatting_.end(), text));
+            }
+            if (open_.size() + formatting_.size() >= kNestingLimit || formatting_.size() >= kOpenFormattingLimit) {
+                ++dropped_[name];
+                return false;
+            }
+            formatting_.push_back(text);
+            return true;
+        }
+        if (open_.size() + formatting_.size() >= kNestingLimit) {
+            ++dropped_[name];
+            return false;
+        }
+        open_.push_back({name, formatting_.size()});
+        return true;
+    }
+
+    // Whether the end tag is taken (false: it closes a start tag that was dropped).
+    bool end(const std::string& name) {
+        if (auto it = dropped_.find(name); it != dropped_.end() && it->second > 0) {
+            --it->second;
+            return false;
+        }
+        if (kindOfTag(name) == TagKind::Formatting) {
+            removeFormatting(name);
+        } else {
+            closeNearest({name});
+        }
+        return true;
+    }
+
+private:
+    struct Open {
+        std::string name;
+        std::size_t formattingBefore;  // how many formatting elements were open when it opened
+    };
+
+    void popTo(std::size_t size) {
+        while (open_.size() > size) {
+            // A closing cell takes the formatting opened in it along.
+            const Open& top = open_.back();
+            if (kindOfTag(top.name) == TagKind::Cell || top.name == "table") {
+                formatting_.resize(std::min(formatting_.size(), top.formattingBefore));
+            }
+            open_.pop_back();
+        }
+    }
+    // Closes the nearest open element of the names (with all above it),
+    // unless a scope boundary or one of the stops stands between.
+    void closeNearest(std::initializer_list<std::string_view> names, std::initializer_list<std::string_view> stops = {}) {
+        for (std::size_t i = open_.size(); i-- > 0;) {
+            const std::string& n = open_[i].name;
+            if (oneOf(n, names)) {
+                popTo(i);
+                return;
+            }
+            if (oneOf(n, stops) || scopeBoundary(n)) return;
+        }
+    }
+    // Pops what stands above the nearest of the names; false when none is open.
+    bool popAbove(std::initializer_list<std::string_view> names) {
+        for (std::size_t i = open_.size(); i-- > 0;) {
+            if (oneOf(open_[i].name, names)) {
+                popTo(i + 1);
+                return true;
+            }
+        }
+        return false;
+    }
+    void removeFormatting(const std::string& name) {
+        for (std::size_t i = formatting_.size(); i-- > 0;) {
+            const std::string& tag = formatting_[i];
+            if (tag.compare(1, name.size(), name) == 0 &&
+                (tag.size() == name.size() + 1 || !letter(tag[name.size() + 1]))) {
+                formatting_.erase(formatting_.begin() + std::ptrdiff_t(i));
+                return;
+            }
+        }
+    }
+
+    std::vector<Open> open_;
+    std::vector<std::string> formatting_;  // their start tags, oldest first
+    std::unordered_map<std::string, int> dropped_;
+};
+
+// Where the tag starting at html[at] ('<') ends (after its '>'; quoted
+// attribute values may hold '>'), and where its attributes beyond
+// kMostAttributes start (npos when it has no more).
+struct TagSpan {
+    std::size_t end;
+    std::size_t tooMany = std::string_view::npos;
+};
+
+TagSpan tagSpan(std::string_view html, std::size_t at) {
+    std::size_t i = at + 1;
+    while (i < html.size() && !blank(html[i]) && html[i] != '/' && html[i] != '>') ++i;
+    TagSpan span{html.size()};
+    std::size_t attributes = 0;
+    bool inName = false;
+    while (i < html.size()) {
+        const char c = html[i];
+        if (c == '>') {
+            span.end = i + 1;
+            return span;
+        }
+        if (c == '=') {
+            inName = false;
+            ++i;
+            while (i < html.size() && blank(html[i])) ++i;
+            if (i < html.size() && (html[i] == '"' || html[i] == '\'')) {
+                const std::size_t close = html.find(html[i], i + 1);
+                if (close == std::string_view::npos) return span;
+                i = close + 1;
+            } else {
+                while (i < html.size() && !blank(html[i]) && html[i] != '>') ++i;
+            }
+            continue;
+        }
+        if (blank(c) || c == '/') {
+            inName = false;
+        } else if (!inName) {
+            inName = true;
+            if (++attributes > kMostAttributes && span.tooMany == std::string_view::npos) span.tooMany = i;
+        }
+        ++i;
+    }
+    return span;
+}
+
+std::string tagName(std::string_view html, std::size_t from) {
+    std::size_t end = from;
+    while (end < html.size() && !blank(html[end]) && html[end] != '/' && html[end] != '>') ++end;
+    return lowerCase(html.substr(from, end - from));
+}
+
+// Where the text of a raw-text element (a script, a style) that starts at
+// `from` ends: at its own end tag, or at the end of the page.
+std::size_t rawTextEnd(std::string_view html, std::size_t from, const std::string& name) {
+    for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
+        if (html.size() - at - 2 < name.size()) break;
+        if (lowerCase(html.substr(at + 2, name.size())) != name) continue;
+        const std::size_t after = at + 2 + name.size();
+        if (after == html.size() || blank(html[after]) || html[after] == '/' || html[after] == '>') return at;
+    }
+    return html.size();
+}
+
+// The page with the start tags dropped that would nest it beyond the limits
+// (and the end tags that would close them); the page itself when none is.
+std::string withinNestingLimits(const std::string& page) {
+    const std::string_view html(page);
+    NestingModel model;
+    std::vector<std::pair<std::size_t, std::size_t>> drops;
+    std::size_t i = 0;
+    while ((i = html.find('<', i)) != std::string_view::npos) {
+        if (html.compare(i, 4, "<!--") == 0) {
+            const std::size_t close = html.find("-->", i + 4);
+            i = close == std::string_view::npos ? html.size() : close + 3;
+        } else if (i + 1 < html.size() && (html[i + 1] == '!' || html[i + 1] == '?')) {
+            const std::size_t close = html.find('>', i);
+            i = close == std::string_view::npos ? html.size() : close + 1;
+        } else if (i + 2 < html.size() && html[i + 1] == '/' && letter(html[i + 2])) {
+            const std::size_t end = tagSpan(html, i).end;
+            if (!model.end(tagName(html, i + 2))) drops.push_back({i, end});
+            i = end;
+        } else if (i + 1 < html.size() && letter(html[i + 1])) {
+            const TagSpan span = tagSpan(html, i);
+            const std::size_t end = span.end;
+            const std::string name = tagName(html, i + 1);
+            if (!model.start(name, html.substr(i, end - i))) {
+                drops.push_back({i, end});
+            } else if (span.tooMany != std::string_view::npos) {
+                // The parser would compare each attribute with every one before it.
+                drops.push_back({span.tooMany, html[end - 1] == '>' ? end - 1 : end});
+            }
+            i = end;
+            if (kindOfTag(name) == TagKind::Text) i = name == "plaintext" ? html.size() : rawTextEnd(html, i, name);
+        } else {
+            ++i;
+        }
+    }
+    if (drops.empty()) return page;
+    std::string out;
+    out.reserve(page.size());
+    std::size_t from = 0;
+    for (const auto& [begin, end] : drops) {
+        out.append(html.substr(from, begin - from));
+        from = end;
+    }
+    out.append(html.substr(from));
+    return out;
+}
+
+// ---- Writing the pieces ----------------------------------------------------
+
+constexpr std::size_t kLongestAttribute = 4096;
+// The most columns and rows a table cell spans.
+constexpr long kWidestSpan = 64;
+constexpr long kTallestSpan = 1000;
+
+void appendEscaped(std::string& out, std::string_view text, bool attribute) {
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += attribute ? "<" : "&lt;"; break;
+            case '>': out += attribute ? ">" : "&gt;"; break;
+            case '"': out += attribute ? "&quot;" : "\""; break;
+            case '\0': out += "\xEF\xBF\xBD"; break;
+            default: out += c;
+        }
+    }
+}
+
+bool inlineElement(std::string_view name) {
+    return oneOf(name, {"a", "abbr", "acronym", "b", "bdi", "bdo", "big", "cite", "code", "data", "dfn", "em", "font",
+                        "i", "kbd", "label", "mark", "nobr", "q", "s", "samp", "small", "span", "strike", "strong",
+                        "sub", "sup", "time", "tt", "u", "var"});
+}
+
+bool validName(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':' || c == '.';
+    });
+}
+
+// Where a text may be cut so that its first part takes at most `most`
+// bytes: after the last white space within the last 256 bytes of that
+// part, else before a character; never 0 (a text is always shortened).
+std::size_t breakWithin(std::string_view text, std::size_t most) {
+    if (most >= text.size()) return text.size();
+    const std::size_t from = most > 256 ? most - 256 : 0;
+    for (std::size_t i = most; i > from; --i) {
+        if (blank(text[i - 1])) return i;
+    }
+    std::size_t at = most;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    if (at == 0) {
+        // Not even one character fits: take the first whole.
+        at = 1;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return at;
+}
+
+// What an element opened again at the top of a piece does not draw twice.
+constexpr const char* kContinuedStyle = "margin-top:0;padding-top:0;border-top-width:0;text-indent:0";
+constexpr const char* kContinuedItemStyle = "list-style-type:none";
+// What an element closed at a cut does not draw before its real end.
+constexpr const char* kCutStyle = ";margin-bottom:0;padding-bottom:0;border-bottom-width:0";
+
+class PieceWriter {
+public:
+    explicit PieceWriter(WebSource& out) : out_(out) {}
+
+    using Attributes = std::vector<std::pair<std::string_view, std::string_view>>;
+
+    void openElement(std::string name, const Attributes& attributes) {
+        Open e;
+        e.name = std::move(name);
+        for (const auto& [rawName, value] : attributes) {
+            const std::string n = lowerCase(rawName);
+            if (!validName(n) || value.size() > kLongestAttribute) continue;
+            if (n == "style") {
+                e.style = value;
+            } else if (n == "start" && e.name == "ol") {
+                e.listStart = std::atoi(std::string(value).c_str());
+            } else if ((n == "colspan" || n == "rowspan") && (e.name == "td" || e.name == "th")) {
+                // The layout engine makes a cell of its grid for every column and row a cell spans.
+                const long span = std::clamp(std::atol(std::string(value).c_str()), 1L,
+                                             n == "colspan" ? kWidestSpan : kTallestSpan);
+                e.attributes += " " + n + "=\"" + std::to_string(span) + "\"";
+            } else {
+                e.attributes += " " + n + "=\"";
+                appendEscaped(e.attributes, value, true);
+                e.attributes += "\"";
+            }
+        }
+        if (!open_.empty() && open_.back().name == "ol" && e.name == "li") ++open_.back().itemsBegun;
+        open_.push_back(std::move(e));
+        if (piece_.empty()) {
+            begin();
+        } else {
+            writeStart(open_.back(), false);
+        }
+    }
+
+    void closeElement() {
+        if (open_.empty()) return;
+        if (kindOfTag(open_.back().name) != TagKind::Void) piece_ += "</" + open_.back().name + ">";
+        open_.pop_back();
+    }
+
+    // Before each child of the innermost open element but its first.
+    void betweenChildren() {
+        if (open_.empty() || written() == 0) return;
+        const bool blockBoundary = !inlineElement(open_.back().name);
+        if ((blockBoundary && written() >= kWebPieceBytes) || written() >= 2 * kWebPieceBytes) cut();
+    }
+
+    void text(std::string_view text) {
+        while (written() + text.size() > 2 * kWebPieceBytes) {
+            if (written() >= kWebPieceBytes) {
+                cut();
+                continue;
+            }
+            const std::size_t at = breakWithin(text, kWebPieceBytes - written());
+            appendEscaped(piece_, text.substr(0, at), false);
+            text.remove_prefix(at);
+            cut();
+        }
+        appendEscaped(piece_, text, false);
+    }
+
+    void finish() {
+        if (piece_.empty()) return;
+        while (!open_.empty()) closeElement();
+        piece_ += "</html>";
+        out_.pieces.push_back(std::move(piece_));
+        piece_.clear();
+    }
+
+private:
+    struct Open {
+        std::string name;
+        std::string attributes;  // written as they are, but the style
+        std::string style;       // the element's own style
+        int listStart = 1;       // an ordered list: the number of its first item
+        int itemsBegun = 0;      // an ordered list: the items begun so far
+        std::size_t styleEnd = 0;  // where its style ends in the piece
+    };
+
+    // Bytes of content in the piece (beyond the elements opened again).
+    std::size_t written() const { return piece_.size() - contentStart_; }
+
+    void begin() {
+        piece_ = "<html>";
+        const bool continued = !out_.pieces.empty();
+        for (auto& e : open_) writeStart(e, continued);
+        contentStart_ = piece_.size();
+    }
+
+    void writeStart(Open& e, bool continued) {
+        piece_ += "<" + e.name + e.attributes;
+        if (e.name == "ol" && (e.listStart != 1 || continued)) {
+            // The next item keeps its number; an item cut in two counts once.
+            const bool inItem = &e != &open_.back() && (&e + 1)->name == "li";
+            const int first = e.listStart + (continued ? e.itemsBegun - (inItem ? 1 : 0) : 0);
+            piece_ += " start=\"" + std::to_string(first) + "\"";
+        }
+        std::string style = e.style;
+        if (continued) {
+            if (!style.empty()) style += ";";
+            style += kContinuedStyle;
+            if (e.name == "li") style += std::string(";") + kContinuedItemStyle;
+        }
+        piece_ += " style=\"";
+        appendEscaped(piece_, style, true);
+        e.styleEnd = piece_.size();
+        piece_ += "\">";
+    }
+
+    void cut() {
+        // Innermost first, so the places of the outer ones stay where they were.
+        for (std::size_t i = open_.size(); i-- > 0;) {
+            const std::size_t at = open_[i].styleEnd;
+            piece_.insert(at, piece_[at - 1] == '"' ? kCutStyle + 1 : kCutStyle);
+        }
+        for (std::size_t i = open_.size(); i-- > 0;) piece_ += "</" + open_[i].name + ">";
+        piece_ += "</html>";
+        out_.pieces.push_back(std::move(piece_));
+        begin();
+    }
+
+    WebSource& out_;
+    std::string piece_;
+    std::size_t contentStart_ = 0;
+    std::vector<Open> open_;
+};
+
+PieceWriter::Attributes attributesOf(const GumboElement& element) {
+    PieceWriter::Attributes out;
+    for (unsigned i = 0; i < element.attributes.length; ++i) {
+        const auto* a = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+        out.emplace_back(a->name ? a->name : "", a->value ? a->value : "");
+    }
+    return out;
+}
+
+std::string elementName(const GumboElement& element) {
+    if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
+    GumboStringPiece original = element.original_tag;
+    gumbo_tag_from_original_text(&original);
+    std::string name = lowerCase(std::string_view(original.data ? original.data : "", original.length));
+    return validName(name) && letter(name[0]) ? name : "span";
+}
+
+// Elements that show nothing here: scripts, objects and frames that are not
+// loaded, the head's parts, form fields that cannot be used.
+bool leftOut(const GumboElement& element, const std::string& name) {
+    if (element.tag_namespace != GUMBO_NAMESPACE_HTML) return true;
+    return oneOf(name, {"head", "script", "style", "template", "iframe", "object", "embed", "applet", "canvas",
+                        "video", "audio", "noembed", "noframes", "frameset", "frame", "title", "meta", "link",
+                        "base", "input", "select", "datalist", "option", "optgroup", "math", "svg"});
+}
+
+const char* attribute(const GumboElement& element, const char* name) {
+    const GumboAttribute* a = gumbo_get_attribute(&element.attributes, name);
+    return a ? a->value : nullptr;
+}
+
+// The page's style sheets and base address, wherever they stand.
+void collectHeadParts(const GumboNode* root, WebSource& out) {
+    std::vector<const GumboNode*> todo{root};
+    while (!todo.empty()) {
+        const GumboNode* node = todo.back();
+        todo.pop_back();
+        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) continue;
+        const GumboElement& e = node->v.element;
+        if (e.tag == GUMBO_TAG_STYLE && e.tag_namespace == GUMBO_NAMESPACE_HTML) {
+            for (unsigned i = 0; i < e.children.length; ++i) {
+                const auto* child = static_cast<const GumboNode*>(e.children.data[i]);
+                if (child->type != GUMBO_NODE_TEXT && child->type != GUMBO_NODE_WHITESPACE) continue;
+                const std::size_t room = out.styles.size() < kStyleBytes ? kStyleBytes - out.styles.size() : 0;
+                out.styles.append(child->v.text.text, std::min(room, std::strlen(child->v.text.text)));
+                out.styles += "\n";
+            }
+            continue;
+        }
+        if (e.tag == GUMBO_TAG_BASE && out.baseHref.empty()) {
+            if (const char* href = attribute(e, "href")) out.baseHref = href;
+        }
+        if (e.tag == GUMBO_TAG_SCRIPT || e.tag == GUMBO_TAG_TEMPLATE) continue;
+        for (unsigned i = e.children.length; i-- > 0;) todo.push_back(static_cast<const GumboNode*>(e.children.data[i]));
+    }
+}
+
+// Text with the web addresses and telephone numbers written in it made
+// links, which open as the page's own links do (a number as written).
+void writeLinkedText(PieceWriter& writer, const std::string& text) {
+    std::size_t at = 0;
+    for (const auto& link : TextView::detectLinks(text, DataDetectorAll)) {
+        writer.text(std::string_view(text).substr(at, link.begin - at));
+        const std::string written = text.substr(link.begin, link.end - link.begin);
+        writer.openElement("a", {{"href", link.url.rfind("tel:", 0) == 0 ? "tel://" + written : written}});
+        writer.text(written);
+        writer.closeElement();
+        at = link.end;
+    }
+    writer.text(std::string_view(text).substr(at));
+}
+
+void writeBody(const GumboNode* body, PieceWriter& writer) {
+    struct Frame {
+        const GumboNode* node;
+        unsigned next;
+        bool written;
+        bool link;
+    };
+    int links = 0;  // open links around what is written
+    std::vector<Frame> frames;
+    writer.openElement("body", attributesOf(body->v.element));
+    frames.push_back({body, 0, true, false});
+    int depth = 0;  // of the open elements written below the body
+    while (!frames.empty()) {
+        Frame& f = frames.back();
+        const GumboVector& children = f.node->v.element.children;
+        if (f.next >= children.length) {
+            if (f.written) {
+                writer.closeElement();
+                --depth;
+            }
+            if (f.link) --links;
+            frames.pop_back();
+            continue;
+        }
+        if (f.next > 0) writer.betweenChildren();
+        const auto* child = static_cast<const GumboNode*>(children.data[f.next++]);
+        switch (child->type) {
+            case GUMBO_NODE_TEXT:
+            case GUMBO_NODE_WHITESPACE:
+            case GUMBO_NODE_CDATA:
+                if (links > 0) {
+                    writer.text(child->v.text.text);
+                } else {
+                    writeLinkedText(writer, child->v.text.text);
+                }
+                break;
+            case GUMBO_NODE_ELEMENT:
+            case GUMBO_NODE_TEMPLATE: {
+                const GumboElement& e = child->v.element;
+                std::string name = elementName(e);
+                if (leftOut(e, name)) break;
+                // Text that is markup elsewhere is shown as written here.
+                if (name == "xmp" || name == "plaintext" || name == "listing") name = "pre";
+                const bool write = depth < kWebPieceDepth;
+                const bool link = name == "a";
+                if (write) {
+                    writer.openElement(std::move(name), attributesOf(e));
+                    ++depth;
+                }
+                if (link) ++links;
+                frames.push_back({child, 0, write, link});
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+std::string webTextAsUtf8(const std::string& bytes, const std::string& encoding) {
+    const std::string name = lowerCase(encoding);
+    if (name.empty() || name == "utf-8" || name == "utf8") return bytes;
+    iconv_t cd = iconv_open("UTF-8", encoding.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return bytes;
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    // Converted a piece at a time: a long page needs no buffer of its size.
+    std::vector<char> buffer(std::min<std::size_t>(4 * bytes.size() + 16, 64 * 1024));
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        char* outPtr = buffer.data();
+        std::size_t outLeft = buffer.size();
+        const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer.data(), buffer.size() - outLeft);
+        if (result != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        out += "\xEF\xBF\xBD";
+        if (errno == EINVAL) break;  // cut off at the end
+        ++in;                         // EILSEQ: skip the byte that opens nothing
+        --inLeft;
+    }
+    iconv_close(cd);
+    return out;
+}
+
+WebSource prepareWebHtml(const std::string& html) {
+    WebSource out;
+    const std::string page = withinNestingLimits(html);
+    GumboOptions options = kGumboDefaultOptions;
+    // Errors are not wanted, and recording each would cost time and memory.
+    options.max_errors = 0;
+    GumboOutput* parsed = gumbo_parse_with_options(&options, page.data(), page.size());
+    if (!parsed) return out;
+    collectHeadParts(parsed->root, out);
+    const GumboNode* body = nullptr;
+    const GumboVector& top = parsed->root->v.element.children;
+    for (unsigned i = 0; i < top.length && !body; ++i) {
+        const auto* node = static_cast<const GumboNode*>(top.data[i]);
+        if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_BODY) body = node;
+    }
+    if (body) {
+        PieceWriter writer(out);
+        writeBody(body, writer);
+        writer.finish();
+    }
+    gumbo_destroy_output(&options, parsed);
+    return out;
+}
+
+WebSource prepareWebPlainText(const std::string& text, const std::string& bodyStyle, bool links) {
+    WebSource out;
+    PieceWriter writer(out);
+    writer.openElement("body", {{"style", bodyStyle}});
+    writer.openElement("div", {{"style", "white-space:pre-wrap"}});
+    if (links) {
+        writeLinkedText(writer, text);
+    } else {
+        writer.text(text);
+    }
+    writer.finish();
+    return out;
+}
+
+// ---- Addresses ---------------------------------------------------------------
+
+namespace {
+
+// The scheme of an address ("http"), lower case; "" when it has none.
+std::string schemeOf(std::string_view address) {
+    if (address.empty() || !letter(address[0])) return {};
+    for (std::size_t i = 1; i < address.size(); ++i) {
+        const char c = address[i];
+        if (c == ':') return lowerCase(address.substr(0, i));
+        if (!(letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return {};
+    }
+    return {};
+}
+
+// Path segments "." and ".." taken out, as a browser does.
+std::string withoutDotSegments(std::string_view path) {
+    std::vector<std::string_view> kept;
+    std::size_t at = 0;
+    const bool absolute = !path.empty() && path[0] == '/';
+    if (absolute) at = 1;
+    bool trailing = false;
+    while (at <= path.size()) {
+        std::size_t slash = path.find('/', at);
+        if (slash == std::string_view::npos) slash = path.size();
+        const std::string_view segment = path.substr(at, slash - at);
+        trailing = false;
+        if (segment == "..") {
+            if (!kept.empty()) kept.pop_back();
+            trailing = true;
+        } else if (segment == ".") {
+            trailing = true;
+        } else {
+            kept.push_back(segment);
+        }
+        at = slash + 1;
+    }
+    std::string out = absolute ? "/" : "";
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i) out += '/';
+        out += kept[i];
+    }
+    if (trailing && (out.empty() || out.back() != '/')) out += '/';
+    return out;
+}
+
+std::string escapedAddress(std::string_view address) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : address) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\t' || c == '\n' || c == '\r') continue;
+        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || c == '{' || c == '}' ||
+            c == '|' || c == '\\' || c == '^') {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool isWebAddress(const std::string& address) {
+    const std::string scheme = schemeOf(address);
+    return (scheme == "http" || scheme == "https") && address.size() > scheme.size() + 3 &&
+           address.compare(scheme.size(), 3, "://") == 0;
+}
+
+std::string resolveWebAddress(const std::string& base, const std::string& reference) {
+    std::string_view ref(reference);
+    while (!ref.empty() && static_cast<unsigned char>(ref.front()) <= 0x20) ref.remove_prefix(1);
+    while (!ref.empty() && static_cast<unsigned char>(ref.back()) <= 0x20) ref.remove_suffix(1);
+    const std::string own = escapedAddress(ref);
+    if (!schemeOf(own).empty()) return own;
+    if (!isWebAddress(base)) return {};
+    const std::string scheme = schemeOf(base);
+    const std::size_t authorityEnd = std::min(base.find_first_of("/?#", scheme.size() + 3), base.size());
+    const std::string origin = base.substr(0, authorityEnd);
+    std::string_view rest = std::string_view(base).substr(authorityEnd);
+    rest = rest.substr(0, std::min(rest.find('#'), rest.size()));
+    const std::string_view basePath = rest.substr(0, std::min(rest.find('?'), rest.size()));
+    if (own.starts_with("//")) return scheme + ":" + own;
+    if (own.empty()) return origin + std::string(rest);
+    if (own[0] == '#') return origin + std::string(rest) + own;
+    if (own[0] == '?') return origin + std::string(basePath) + own;
+    const std::size_t tail = std::min(own.find_first_of("?#"), own.size());
+    const std::string_view refPath = std::string_view(own).substr(0, tail);
+    std::string path;
+    if (refPath[0] == '/') {
+        path = refPath;
+    } else {
+        const std::size_t slash = basePath.rfind('/');
+        path = std::string(slash == std::string_view::npos ? "/" : basePath.substr(0, slash + 1)) + std::string(refPath);
+    }
+    return origin + withoutDotSegments(path) + own.substr(tail);
+}
+
+}  // namespace ui
