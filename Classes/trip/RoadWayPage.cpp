@@ -550,6 +550,14 @@ void RoadWayPage::didSelectRow(ui::TableView& table, ui::IndexPath ip) {
 void RoadWayPage::startRequest(const std::string& url, double timeout,
                                void (RoadWayPage::*finished)(net::HttpRequest&),
                                void (RoadWayPage::*failed)(net::HttpRequest&)) {
+    prepareRequest(url, timeout, finished, failed);
+    auto request = formRequest_;  // kept while it runs, whatever the callbacks do
+    request->startSynchronous();
+}
+
+void RoadWayPage::prepareRequest(const std::string& url, double timeout,
+                                 void (RoadWayPage::*finished)(net::HttpRequest&),
+                                 void (RoadWayPage::*failed)(net::HttpRequest&)) {
     releaseFormRequest();
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(timeout);
@@ -560,8 +568,6 @@ void RoadWayPage::startRequest(const std::string& url, double timeout,
     formRequest_->setOnFailure([weak, failed](net::HttpRequest& r) {
         if (auto s = weak.lock()) (s.get()->*failed)(r);
     });
-    auto request = formRequest_;  // kept while it runs, whatever the callbacks do
-    request->startSynchronous();
 }
 
 void RoadWayPage::shaiXuanZhanDian(const std::string& text) {
@@ -571,17 +577,8 @@ void RoadWayPage::shaiXuanZhanDian(const std::string& text) {
                                                ServerBase::mainAPI(), URLEncodedString(text));
     foundation::logURL(url);
     // Only the reply for the newest text can still be shown: the one before goes.
-    releaseFormRequest();
-    formRequest_ = net::HttpRequest::make(url);
-    formRequest_->setTimeout(kSuggestionTimeout);
+    prepareRequest(url, kSuggestionTimeout, &RoadWayPage::zhaiDianRequestFinished, &RoadWayPage::zhaiDianRequestFailed);
     formRequest_->setUsername(text);  // the text asked for comes back with the reply
-    std::weak_ptr<RoadWayPage> weak = sharedAs<RoadWayPage>();
-    formRequest_->setOnFinish([weak](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->zhaiDianRequestFinished(r);
-    });
-    formRequest_->setOnFailure([weak](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->zhaiDianRequestFailed(r);
-    });
     // Asked while the rider types on: the page keeps answering meanwhile.
     formRequest_->startAsynchronous();
 }

@@ -180,6 +180,11 @@ private:
     void hideKeyboards();
     void openSearch(std::uint64_t number, const std::string& text);
     void releaseFormRequest();
+    // The page's one request, in place of the one before, reporting to the
+    // given operations; not started yet.
+    void prepareRequest(const std::string& url, double timeout, void (RoadWayPage::*finished)(net::HttpRequest&),
+                        void (RoadWayPage::*failed)(net::HttpRequest&));
+    // The same, run at once on this thread.
     void startRequest(const std::string& url, double timeout, void (RoadWayPage::*finished)(net::HttpRequest&),
                       void (RoadWayPage::*failed)(net::HttpRequest&));
     void stopObserving();

@@ -10,6 +10,7 @@
 #include "lines/SXView.h"
 #include "services/SharingMenu.h"
 #include "shell/PublicMethodStore.h"
+#include "support/app/TableRows.h"
 #include "ui/BlockAlertView.h"
 #include "ui/ProgressOverlay.h"
 
@@ -345,16 +346,9 @@ TEST_F(StationBoardTest, APanelMadeAgainAfterAScrollKeepsToItsOwnStation) {
     ASSERT_EQ(harness.top(), lower);
 
     auto table = lower->tableview();
-    const ui::Rect r = table->convertRectToWindow(table->bounds());
-    auto drags = [&](double dy) {
-        for (int i = 0; i < 4; ++i) {
-            harness.window().drag({160, r.midY() + dy / 2}, {160, r.midY() - dy / 2}, 4);
-            env.advance(1);
-        }
-    };
-    drags(300);
+    testsupport::scrollListBy(env, *table, 300);
     ASSERT_FALSE(table->cellForRow({0, 0})) << "the open section's row is still made";
-    drags(-300);
+    testsupport::scrollListBy(env, *table, -300);
     ASSERT_TRUE(table->cellForRow({0, 0}));
     ASSERT_TRUE(panel(*lower));
     EXPECT_EQ(panel(*lower)->eachDictInfo()["RouteID"].intValue(), 300);

@@ -9,6 +9,7 @@
 #include "lines/StationAdvertiseViewController.h"
 #include "shell/PublicMethodStore.h"
 #include "support/Files.h"
+#include "support/app/TableRows.h"
 #include "ui/BlockAlertView.h"
 
 using namespace linetest;
@@ -241,16 +242,9 @@ TEST_F(StationPanelTest, APanelMadeAgainAfterAScrollShowsItsOwnForecasts) {
 
     // Far down the line, so that the open station's row goes, and back.
     auto table = lower->tableView();
-    const ui::Rect r = table->convertRectToWindow(table->bounds());
-    auto drags = [&](double dy) {
-        for (int i = 0; i < 4; ++i) {
-            harness.window().drag({160, r.midY() + dy / 2}, {160, r.midY() - dy / 2}, 4);
-            env.advance(1);
-        }
-    };
-    drags(300);
+    testsupport::scrollListBy(env, *table, 300);
     ASSERT_FALSE(table->cellForRow({1, 0})) << "the open station's row is still made";
-    drags(-300);
+    testsupport::scrollListBy(env, *table, -300);
     ASSERT_TRUE(table->cellForRow({1, 0}));
     EXPECT_TRUE(testsupport::shows(*lower->subVc()->view(), "柯A-40"));
     EXPECT_FALSE(testsupport::shows(*lower->subVc()->view(), "柯A-09"));

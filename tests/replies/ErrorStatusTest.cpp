@@ -564,24 +564,31 @@ void padFarPastAnExcerpt(testsupport::Reply& reply) {
 // Whatever an operation's reply holds and however long it is, the log shows
 // its length and its first kilobyte: no reply, nor a record of it, reaches
 // the log whole.
-class LargeReplyLogTest : public ErrorStatusTest {};
+class LargeReplyLogTest : public ErrorStatusTest {
+protected:
+    // Runs the operation's steps and checks that no log line is longer than
+    // an excerpt and its words.
+    void expectEveryLogLineBounded(const auto& op) {
+        {
+            // The steps' own checks expect a failed reply; here every reply is
+            // a good one, only long.
+            ::testing::TestPartResultArray ignored;
+            ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &ignored);
+            op.steps(*this);
+        }
+        ASSERT_GE(requestsTo(op.path), 1u) << "the steps never asked " << op.path;
+        std::size_t longest = 0;
+        for (const auto& line : env.logLines()) longest = std::max(longest, line.size());
+        EXPECT_LE(longest, 1200u);
+    }
+};
 
 TEST_P(LargeReplyLogTest, LogsOnlyAnExcerpt) {
     const auto& op = std::get<0>(GetParam());
     storeGoodReplies();
     answerWithCity(op.path, padFarPastAnExcerpt);
-    {
-        // The steps' own checks expect a failed reply; here the reply is a
-        // good one, only long.
-        ::testing::TestPartResultArray ignored;
-        ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &ignored);
-        op.steps(*this);
-    }
-    ASSERT_GE(requestsTo(op.path), 1u) << "the steps never asked " << op.path;
-    std::size_t longest = 0;
-    for (const auto& line : env.logLines()) longest = std::max(longest, line.size());
-    EXPECT_LE(longest, 1200u);
+    expectEveryLogLineBounded(op);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, LargeReplyLogTest,
@@ -633,25 +640,14 @@ void withLongIdentifiers(testsupport::Reply& reply) {
 // Identifiers a server sends come back in the addresses of later requests,
 // and every address the app logs is cut as a reply is: no logged line grows
 // with what a server sent.
-class LongIdentifierLogTest : public ErrorStatusTest {};
+class LongIdentifierLogTest : public LargeReplyLogTest {};
 
 TEST_P(LongIdentifierLogTest, LogsOnlyAnExcerptOfEachAddress) {
     const auto& op = std::get<0>(GetParam());
     changeEveryReply(withLongIdentifiers,
                      [](std::string target) { return replies::replaceAll(std::move(target), idLead(), ""); });
     storeGoodReplies();
-    {
-        // The steps' own checks expect a failed reply; here every reply is a
-        // good one, its identifiers only long.
-        ::testing::TestPartResultArray ignored;
-        ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &ignored);
-        op.steps(*this);
-    }
-    ASSERT_GE(requestsTo(op.path), 1u) << "the steps never asked " << op.path;
-    std::size_t longest = 0;
-    for (const auto& line : env.logLines()) longest = std::max(longest, line.size());
-    EXPECT_LE(longest, 1200u);
+    expectEveryLogLineBounded(op);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, LongIdentifierLogTest,

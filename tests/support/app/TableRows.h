@@ -47,6 +47,19 @@ inline std::vector<std::string> buttonTitles(const std::shared_ptr<ui::View>& vi
     return titles;
 }
 
+// The rider scrolls the list by `dy` points (positive: towards its end) with
+// four drags through the window across its middle, the list coming to rest
+// after each.
+inline void scrollListBy(AppEnvironment& env, ui::TableView& table, double dy) {
+    ui::Window* window = table.window();
+    ASSERT_TRUE(window);
+    const ui::Rect r = table.convertRectToWindow(table.bounds());
+    for (int i = 0; i < 4; ++i) {
+        window->drag({160, r.midY() + dy / 2}, {160, r.midY() - dy / 2}, 4);
+        env.advance(1);
+    }
+}
+
 // The rider drags a row of the list to the left, through the window, and
 // taps the "删除" that shows at its right end.
 inline void swipeDelete(AppEnvironment& env, ui::TableView& table, int row) {
