@@ -1,5 +1,6 @@
 #include "ui/Application.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/Utf8.h"
 #include "ui/AlertView.h"
+#include "ui/WebSource.h"
 
 namespace ui {
 
@@ -121,24 +123,22 @@ std::optional<std::string> dialledNumber(const std::string& url) {
 
 }  // namespace
 
-bool Application::isWebAddress(const std::string& url) {
-    std::size_t scheme = 0;
-    for (const char* prefix : {"http://", "https://"}) {
-        const std::size_t n = std::char_traits<char>::length(prefix);
-        if (url.size() < n) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < n && same; ++i) same = std::tolower(static_cast<unsigned char>(url[i])) == prefix[i];
-        if (same) scheme = n;
-    }
-    if (scheme == 0 || url.size() == scheme) return false;
+namespace {
+
+// Only an absolute http or https address with a host, and no white space or
+// control character in it, may be handed outside the app.
+bool mayLeaveTheApp(const std::string& url) {
+    if (!isWebAddress(url)) return false;
     // A host first: "http:///etc/passwd" names none.
-    if (url[scheme] == '/' || url[scheme] == '?' || url[scheme] == '#') return false;
-    for (const char c : url) {
+    const char first = url[url.find("://") + 3];
+    if (first == '/' || first == '?' || first == '#') return false;
+    return std::none_of(url.begin(), url.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7F) return false;
-    }
-    return true;
+        return u <= 0x20 || u == 0x7F;
+    });
 }
+
+}  // namespace
 
 bool Application::openURL(const std::string& url) {
     opened_.push_back(url);
@@ -150,9 +150,8 @@ bool Application::openURL(const std::string& url) {
         return true;
     }
     // On the phone a web address leaves the app for the web browser.
-    if (isWebAddress(url)) {
-        // A long address is cut in the log, as long replies are.
-        const std::string shown = url.size() <= 256 ? url : foundation::replyForLog(url, 256);
+    if (mayLeaveTheApp(url)) {
+        const std::string shown = foundation::urlForLog(url, 256);
         if (auto handler = webAddressHandler_) {
             foundation::log("openURL: handed to the desktop's web browser: " + shown);
             handler(url);

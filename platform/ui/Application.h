@@ -97,8 +97,9 @@ public:
     void setApplicationIconBadgeNumber(int n) { badge_ = n; }
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
     void setIdleTimerDisabled(bool on) { idleTimerDisabled_ = on; }
-    // The app opens a URL of another app: recorded. A web address (see
-    // isWebAddress) goes on to the web-address handler: the window installs
+    // The app opens a URL of another app: recorded. A web address (an
+    // absolute http or https one with a host, and no white space or control
+    // character in it) goes on to the web-address handler: the window installs
     // one that hands it to the desktop's web browser; headless and in tests
     // there is none. A phone call ("tel://NUMBER") cannot be made here: an
     // alert standing in for the call screen shows the number, as written in
@@ -106,9 +107,6 @@ public:
     bool openURL(const std::string& url);
     static constexpr const char* kNoCallsMessage = "本机不能拨打电话，请用手机拨打。";
     const std::vector<std::string>& openedURLs() const { return opened_; }
-    // Only an http or https address with a host, and no white space or
-    // control character in it, may be handed outside the app.
-    static bool isWebAddress(const std::string& url);
     using WebAddressHandler = std::function<void(const std::string& url)>;
     // An empty handler removes it; reset() does too.
     void setWebAddressHandler(WebAddressHandler handler) { webAddressHandler_ = std::move(handler); }

@@ -264,6 +264,18 @@ double TextMetrics::lineHeight(const Font& font) {
     return points(logical.height);
 }
 
+double TextMetrics::advance(const std::string& text, const Font& font) {
+    if (text.empty() || !usableFontSize(font.size)) return 0;
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    if (!e.context) return 0;
+    PangoLayout* layout = buildLayout(e.context, e.family, text, font, 0, LineBreak::Clip, TextAlignment::Left);
+    int width = 0;
+    pango_layout_get_size(layout, &width, nullptr);
+    g_object_unref(layout);
+    return points(width);
+}
+
 double TextMetrics::fittingSize(const std::string& text, const Font& font, double width, double minimumSize) {
     if (!usableFontSize(font.size)) return usableFontSize(minimumSize) ? minimumSize : 0;
     const double largest = std::min(font.size, kMaxFontSize);

@@ -26,6 +26,9 @@ public:
                         LineBreak lineBreak = LineBreak::WordWrap);
     // The height of one line of the font.
     static double lineHeight(const Font& font);
+    // The width of text on one line that never wraps, in points, not rounded
+    // (what a layout engine adds up word by word).
+    static double advance(const std::string& text, const Font& font);
     // The largest font size, from font.size down to minimumSize, at which text
     // fits on one line of width (labels that shrink to fit), in steps of half
     // a point; minimumSize when no step fits. It never exceeds font.size.

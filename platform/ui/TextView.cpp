@@ -299,11 +299,7 @@ void TextView::measureFont() {
     // The estimate of a text not laid out yet: a wide (CJK) character and an
     // average narrow one, on lines as wide as the view's.
     const auto advance = [this](const std::string& sample, double count) {
-        auto guard = TextMetrics::lock();
-        Layout layout = layoutOf(sample, font_, 0, TextAlignment::Left);
-        int width = 0;
-        if (layout) pango_layout_get_size(layout.get(), &width, nullptr);
-        return fromPango(width) / count;
+        return TextMetrics::advance(sample, font_) / count;
     };
     wideAdvance_ = advance("柯岚公交车站", 6);
     const std::string narrow = "Bus No. 10 leaves at 06:30, the last one at 21:30.";

@@ -13,7 +13,7 @@
 // application (a number as "tel://" and the number as written). Main thread
 // only.
 //
-// A read-only view may hold megabytes (a page of the web view, an article),
+// A read-only view may hold megabytes (an article),
 // and Pango's time grows faster than the text it lays out at once, the more
 // so for a long run without a break point or for many paragraphs. So such a
 // view lays its text out in parts of about a kilobyte: whole paragraphs

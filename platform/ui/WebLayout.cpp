@@ -228,19 +228,7 @@ public:
         key += text;
         if (auto it = widths_.find(key); it != widths_.end()) return it->second;
         if (widths_.size() >= kWidthCacheSize) widths_.clear();
-        double width = 0;
-        {
-            auto guard = TextMetrics::lock();
-            auto* layout = static_cast<PangoLayout*>(
-                TextMetrics::createLayout(nullptr, text, f->font, 0, LineBreak::Clip, TextAlignment::Left));
-            if (layout) {
-                int w = 0, h = 0;
-                pango_layout_get_size(layout, &w, &h);
-                width = double(w) / PANGO_SCALE;
-                g_object_unref(layout);
-            }
-        }
-        const int rounded = int(std::lround(width));
+        const int rounded = int(std::lround(TextMetrics::advance(text, f->font)));
         widths_.emplace(std::move(key), rounded);
         return rounded;
     }

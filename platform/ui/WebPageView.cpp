@@ -38,7 +38,7 @@ void WebPageView::show(std::shared_ptr<const WebSource> source, const std::strin
     engine_ = std::make_unique<WebLayoutEngine>(source_ ? source_->styles : std::string(), base_,
                                                 [this](const std::string& url) -> std::shared_ptr<Image> {
                                                     auto it = pictures_.find(url);
-                                                    return it == pictures_.end() ? nullptr : it->second.image;
+                                                    return it == pictures_.end() ? nullptr : it->second;
                                                 });
     setContentOffset({0, 0});
     updateContentSize();
@@ -100,7 +100,7 @@ void WebPageView::askForPictures(const WebPieceLayout& layout) {
     const auto& source = pictureSource();
     for (const auto& url : layout.pictures) {
         if (pictures_.count(url)) continue;
-        pictures_[url] = Picture{};
+        pictures_[url] = nullptr;
         if (!source) continue;
         std::weak_ptr<WebPageView> weak = std::static_pointer_cast<WebPageView>(weak_from_this().lock());
         const std::uint64_t generation = generation_;
@@ -114,12 +114,9 @@ void WebPageView::askForPictures(const WebPieceLayout& layout) {
 void WebPageView::pictureArrived(const std::string& url, std::shared_ptr<Image> image) {
     auto it = pictures_.find(url);
     if (it == pictures_.end()) return;
-    if (!image || !(image->size().width > 0) || !(image->size().height > 0)) {
-        // A picture that cannot be had takes no room: nothing changes.
-        it->second.failed = true;
-        return;
-    }
-    it->second.image = std::move(image);
+    // A picture that cannot be had takes no room: nothing changes.
+    if (!image || !(image->size().width > 0) || !(image->size().height > 0)) return;
+    it->second = std::move(image);
     for (std::size_t i = 0; i < laidOut_.size(); ++i) {
         const auto& wanted = laidOut_[i].layout.pictures;
         if (std::find(wanted.begin(), wanted.end(), url) != wanted.end() &&

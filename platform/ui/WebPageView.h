@@ -92,12 +92,9 @@ private:
     std::vector<Piece> laidOut_;
     double laidWidth_ = 0;
     std::function<void(const std::string&)> linkHandler_;
-    // The page's pictures: here (an image), asked for (nullptr and not failed), or failed.
-    struct Picture {
-        std::shared_ptr<Image> image;
-        bool failed = false;
-    };
-    std::map<std::string, Picture> pictures_;
+    // The page's pictures asked for: each here (an image), or nullptr while
+    // on its way or when it cannot be had.
+    std::map<std::string, std::shared_ptr<Image>> pictures_;
     std::vector<std::size_t> waitingRelayout_;
     bool relayoutPosted_ = false;
     bool continuing_ = false;

@@ -22,6 +22,12 @@
 #include <filesystem>
 #include <functional>
 
+#if __has_include(<SDL.h>)
+#include <SDL.h>
+
+#include "display/EventTranslator.h"
+#endif
+
 #include "NewsFixture.h"
 #include "foundation/UserDefaults.h"
 #include "shell/PublicMethodStore.h"
@@ -140,11 +146,7 @@ public:
         };
         auto& application = ui::Application::shared();
         const Round rounds[] = {
-            {"going to the background", "n1", "收藏成功", true,
-             [&] {
-                 application.enterBackground();
-                 application.enterForeground();
-             }},
+            {"going to the background", "n1", "收藏成功", true, [&] { minimiseAndRestore(); }},
             // The next page, built as it comes into view, is marked read.
             {"the next change", "n1", "取消收藏成功", false, [&] { swipeToNext(*pager); }},
             {"quitting", "n2", "收藏成功", true, [&] { application.terminate(); }},
@@ -173,6 +175,24 @@ public:
     }
 
 private:
+    // The rider minimises the program's window and brings it back.
+    void minimiseAndRestore() {
+#if __has_include(<SDL.h>)
+        display::EventTranslator input(harness.app()->window);
+        for (Uint8 event : {SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED,
+                            SDL_WINDOWEVENT_FOCUS_GAINED}) {
+            SDL_WindowEvent e{};
+            e.type = SDL_WINDOWEVENT;
+            e.event = event;
+            input.windowEvent(e);
+        }
+#else
+        // A build without SDL has no window: the app's own trip stands in.
+        ui::Application::shared().enterBackground();
+        ui::Application::shared().enterForeground();
+#endif
+        env.settle();
+    }
     void chooseFavourite(AdvertisingDetail& pager) {
         ASSERT_TRUE(testsupport::tap(pager.popupMenu()->startButton()));
         env.advance(0.5);
