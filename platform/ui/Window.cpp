@@ -1,5 +1,7 @@
 #include "ui/Window.h"
 
+#include <cmath>
+
 #include "foundation/NotificationCenter.h"
 #include "ui/Control.h"
 #include "ui/GestureRecognizer.h"
@@ -19,6 +21,9 @@ Window::SnapshotRenderer& snapshotRenderer() {
     return renderer;
 }
 constexpr double kEdgeWidth = 20;
+// How far a drag from a screen edge moves before its direction decides
+// whether it is the edge's pan.
+constexpr double kEdgeDecisionPoints = 8;
 }  // namespace
 
 Window::Window(Rect frame) : View(frame) {}
@@ -118,7 +123,8 @@ void Window::beginDrag(Point p) {
     if (Keyboard::takesPoint(*this, p)) return;
     if (auto table = TableView::showingDeleteConfirmation()) table->hideDeleteConfirmation();
     auto hit = hitTest(p);
-    // A pan from the screen edge wins when a view on the way asks for it.
+    // A drag from the screen edge may be the edge's pan, when a view on the
+    // way asks for one: which it is shows only once the finger moves.
     for (auto v = hit; v; v = v->superview()) {
         for (const auto& g : v->gestureRecognizers()) {
             auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(g);
@@ -126,13 +132,17 @@ void Window::beginDrag(Point p) {
             const bool atEdge = (pan->edge() == PanGestureRecognizer::Edge::Right && p.x >= frame().width() - kEdgeWidth) ||
                                 (pan->edge() == PanGestureRecognizer::Edge::Left && p.x <= kEdgeWidth);
             if (pan->edge() != PanGestureRecognizer::Edge::None && atEdge) {
-                dragPan_ = pan;
-                pan->setLocationInWindow(p);
-                pan->update(GestureState::Began, {0, 0});
+                edgeCandidate_ = pan;
+                dragHit_ = hit;
                 return;
             }
         }
     }
+    beginOrdinaryDrag(hit);
+}
+
+void Window::beginOrdinaryDrag(const std::shared_ptr<View>& hit) {
+    const Point p = dragStart_;
     for (auto v = hit; v; v = v->superview()) {
         if (auto scroll = std::dynamic_pointer_cast<ScrollView>(v); scroll && scroll->isScrollEnabled()) {
             dragScroll_ = scroll;
@@ -152,6 +162,24 @@ void Window::beginDrag(Point p) {
 }
 
 void Window::moveDrag(Point p) {
+    if (auto edge = edgeCandidate_.lock()) {
+        const double dx = p.x - dragStart_.x, dy = p.y - dragStart_.y;
+        // Too short a move to tell its direction yet: nothing moves.
+        if (std::hypot(dx, dy) < kEdgeDecisionPoints) return;
+        edgeCandidate_.reset();
+        auto hit = dragHit_.lock();
+        dragHit_.reset();
+        // Only a pan mostly sideways, away from its edge, is the edge's;
+        // anything else moves what lies under the finger, as anywhere else.
+        const bool away = edge->edge() == PanGestureRecognizer::Edge::Right ? dx < 0 : dx > 0;
+        if (away && std::fabs(dx) > std::fabs(dy)) {
+            dragPan_ = edge;
+            edge->setLocationInWindow(dragStart_);
+            edge->update(GestureState::Began, {0, 0});
+        } else {
+            beginOrdinaryDrag(hit);
+        }
+    }
     const Point delta{p.x - dragLast_.x, p.y - dragLast_.y};
     dragLast_ = p;
     if (auto scroll = dragScroll_.lock()) {
@@ -163,6 +191,8 @@ void Window::moveDrag(Point p) {
 }
 
 void Window::endDrag() {
+    edgeCandidate_.reset();
+    dragHit_.reset();
     if (auto scroll = dragScroll_.lock()) scroll->endDragging();
     if (auto pan = dragPan_.lock()) pan->update(GestureState::Ended, {dragLast_.x - dragStart_.x, dragLast_.y - dragStart_.y});
     dragScroll_.reset();

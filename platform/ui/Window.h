@@ -4,7 +4,8 @@
 // a tap goes to the control under it, else to a tap recogniser on the view
 // under it or one of its parents, else to that view (table rows take it); a
 // drag scrolls the scroll view under it (or swipes a table row) or moves a
-// pan recogniser; the mouse wheel goes to the view under it that takes it
+// pan recogniser (a drag that starts at a screen edge goes to an edge pan
+// only when it moves mostly sideways, away from that edge); the mouse wheel goes to the view under it that takes it
 // (a map zooms), else scrolls. A table row's "删除" goes at the next touch
 // elsewhere.
 
@@ -84,7 +85,12 @@ private:
     bool visible_ = false;
     std::weak_ptr<ScrollView> dragScroll_;
     std::weak_ptr<PanGestureRecognizer> dragPan_;
+    // A drag that began at a screen edge whose pan it may be: decided once
+    // the finger has moved far enough to tell the direction.
+    std::weak_ptr<PanGestureRecognizer> edgeCandidate_;
+    std::weak_ptr<View> dragHit_;
     Point dragStart_, dragLast_;
+    void beginOrdinaryDrag(const std::shared_ptr<View>& hit);
 };
 
 }  // namespace ui

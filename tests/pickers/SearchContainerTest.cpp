@@ -228,5 +228,22 @@ TEST_F(SearchContainerTest, OnePullUpShowsTheNextTenPlacesAndTheNextPullTheLastO
     }
 }
 
+// The list under a finger that goes down in the screen's right edge scrolls
+// with it; the drop-down menu stays closed.
+TEST_F(SearchContainerTest, AVerticalDragFromTheRightEdgeScrollsThePlaceList) {
+    serveStations("[]");
+    mapkit::MBPoiQuery::reset();
+    testsupport::answerPlacesFromData(env.root(), "岚", 21, mapkit::MBMapView::startingCenter());
+    auto search = openSearch("岚", false);
+    ASSERT_TRUE(tapTab(*search, SearchResult::kPlaceTabTag));
+    auto table = search->LuMapView()->tableView();
+    ASSERT_EQ(table->contentOffset().y, 0);
+
+    harness.window().drag({300, 500}, {300, 230}, 10);
+    env.advance(1);
+    EXPECT_GT(table->contentOffset().y, 100);
+    EXPECT_FALSE(testsupport::findButton(harness.window(), "设置"));
+}
+
 }  // namespace
 }  // namespace pickertest

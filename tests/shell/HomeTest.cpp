@@ -248,3 +248,47 @@ TEST_F(HomeTest, PagesThatLeaveTheirStackCloseAndGoAway) {
     for (const auto& w : gone) EXPECT_TRUE(w.expired());
     EXPECT_TRUE(harness.topAs<FirstPageViewController>());
 }
+
+// A drag that starts in the right edge's band opens the drop-down only when
+// it pans mostly sideways towards the left; up, down or to the right it
+// scrolls what lies under the finger, as a drag anywhere else does.
+TEST_F(HomeTest, OnlyALeftwardPanFromTheEdgeOpensTheDropDownOtherDragsScrollWhatIsUnderThem) {
+    // Pages whose content scrolls under the edge: 系统设置 and 资讯消息.
+    for (const int opener : {110, 105}) {
+        SCOPED_TRACE(opener);
+        ASSERT_TRUE(harness.tapTag(opener));
+        env.advance(ui::ViewController::kTransitionSeconds);
+        env.settle();
+        const ui::Point from{310, 480};
+        std::shared_ptr<ui::ScrollView> scroll;
+        for (auto v = harness.window().hitTest(from); v && !scroll; v = v->superview()) {
+            scroll = std::dynamic_pointer_cast<ui::ScrollView>(v);
+        }
+        ASSERT_TRUE(scroll);
+        // Make room to scroll down and back up.
+        scroll->setContentSize({scroll->contentSize().width, std::max(scroll->contentSize().height, 2000.0)});
+        const double top = scroll->contentOffset().y;
+
+        harness.window().drag(from, {310, 200}, 10);  // straight up
+        env.advance(1);
+        EXPECT_FALSE(testsupport::findButton(harness.window(), "设置"));
+        EXPECT_GT(scroll->contentOffset().y, top + 100) << "the content scrolls";
+        const double scrolled = scroll->contentOffset().y;
+        harness.window().drag({312, 200}, {318, 420}, 10);  // down, a little to the right
+        env.advance(1);
+        EXPECT_FALSE(testsupport::findButton(harness.window(), "设置"));
+        EXPECT_LT(scroll->contentOffset().y, scrolled - 100);
+        harness.window().drag({315, 300}, {290, 380}, 10);  // left, but mostly down
+        env.advance(1);
+        EXPECT_FALSE(testsupport::findButton(harness.window(), "设置"));
+
+        harness.window().drag({315, 300}, {200, 330}, 10);  // left, mostly sideways
+        EXPECT_TRUE(menu().isOpen());
+        env.advance(0.3);
+        harness.window().tap({160, 560});  // closes it
+        env.advance(0.3 + ui::ViewController::kTransitionSeconds);
+        ASSERT_FALSE(menu().isOpen());
+        harness.stack()->popToRootViewController(false);
+        env.settle();
+    }
+}
