@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 #include "foundation/Clock.h"
 #include "foundation/Dispatch.h"
@@ -121,6 +122,22 @@ std::optional<std::string> dialledNumber(const std::string& url) {
     return foundation::repairUtf8(number);
 }
 
+// A telephone number as people write one: digits, with "+", "-", spaces and
+// parentheses between them, and the pauses and keys a dialler takes after
+// the number ("," "*" "#"). Anything else after "tel:" is not a number to
+// show on the call screen.
+bool isTelephoneNumber(const std::string& text) {
+    bool digit = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (std::string_view("+- ()*#,").find(c) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return digit;
+}
+
 }  // namespace
 
 namespace {
@@ -144,7 +161,8 @@ bool Application::openURL(const std::string& url) {
     opened_.push_back(url);
     // Nothing can dial here: an alert stands in for the phone's call screen
     // and shows the number the rider would have called.
-    if (auto number = dialledNumber(url); number && !number->empty()) {
+    if (auto number = dialledNumber(url)) {
+        if (!isTelephoneNumber(*number)) return true;
         auto alert = std::make_shared<AlertView>(*number, kNoCallsMessage, std::weak_ptr<AlertViewDelegate>(), "确定");
         alert->show();
         return true;

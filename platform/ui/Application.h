@@ -103,7 +103,9 @@ public:
     // one that hands it to the desktop's web browser; headless and in tests
     // there is none. A phone call ("tel://NUMBER") cannot be made here: an
     // alert standing in for the call screen shows the number, as written in
-    // the address, with kNoCallsMessage. Nothing else leaves the app.
+    // the address, with kNoCallsMessage; a call address that holds no
+    // telephone number (digits with "+", "-", spaces, parentheses, and a
+    // dialler's "," "*" "#") shows nothing. Nothing else leaves the app.
     bool openURL(const std::string& url);
     static constexpr const char* kNoCallsMessage = "本机不能拨打电话，请用手机拨打。";
     const std::vector<std::string>& openedURLs() const { return opened_; }

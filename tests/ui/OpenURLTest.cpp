@@ -1,7 +1,8 @@
 // What the app's opening of an address does here: every address is
 // recorded; an http or https address goes on to the web-address handler (the
 // window's hands it to the desktop's browser), nothing else does; a phone
-// call shows the number as written in place of the call screen.
+// call shows the number as written in place of the call screen, and only a
+// number: a call address holding anything else does nothing.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,14 @@ TEST_F(OpenURLTest, OnlyWebAddressesLeaveTheAppAndACallShowsItsNumberAsWritten) 
         {"HTTP://A.example/x?y=1#top", true, ""},
         {"tel://0000-6602701", false, "0000-6602701"},
         {"tel:110", false, "110"},
+        {"tel:+86 (512) 6602-701", false, "+86 (512) 6602-701"},
+        {"tel:0000-6602701,,2#", false, "0000-6602701,,2#"},
+        // After "tel:" only a number shows; anything else does nothing.
+        {"tel:$(touch pwned)", false, ""},
+        {"tel://0000-6602701;rm", false, ""},
+        {"tel:本机", false, ""},
+        {"tel:--", false, ""},
+        {"tel:", false, ""},
         {"file:///etc/passwd", false, ""},
         {"javascript:alert(1)", false, ""},
         {"ftp://x.example/", false, ""},
