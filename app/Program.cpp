@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,6 +22,10 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {}
 Program::~Program() { end(); }
 
 void Program::start() {
+    // A file-size limit must not end the app at its next write: the write
+    // fails instead, and what it would have saved stays pending, as on a
+    // full disk.
+    ::signal(SIGXFSZ, SIG_IGN);
     foundation::AppFolders::setRoot(options_.root);
     if (!options_.resources.empty()) ui::Resources::setFolder(options_.resources);
     // With a window the reminder is heard; headless runs only record their sounds.

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "Program.h"
+#include "foundation/UserDefaults.h"
 #include "net/Json.h"
 #include "shell/AppConfig.h"
 #include "shell/FirstPageViewController.h"
@@ -77,4 +84,48 @@ TEST_F(ProgramTest, AHeadlessRunReachesTheHomePageAndTakesItsScreenshot) {
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_GT(png.size(), 10000u);
     EXPECT_TRUE(fs::is_directory(env.root() + "/app/Library"));
+}
+
+// Under a limit on file sizes the program's first store write fails rather
+// than ending it: the app runs its script to the end and quits as asked, and
+// the store keeps what it held.
+TEST_F(ProgramTest, AFileSizeLimitFailsTheStoreWriteAndTheAppRunsOn) {
+    const std::string root = env.root() + "/limited";
+    const std::string store = foundation::UserDefaults::pathIn(root + "/Library");
+    fs::create_directories(fs::path(store).parent_path());
+    {
+        // A reminder left behind, which the launch removes: a write at once.
+        foundation::UserDefaults seeded(store);
+        seeded.setObject(foundation::Value::dictionary({{"RouteID", foundation::Value("10")}, {"StationID", foundation::Value("3")}}), "Alert");
+        seeded.setObject(foundation::Value("60"), "RefreshInterval");
+        ASSERT_TRUE(seeded.synchronize());
+    }
+    const std::string before = testsupport::readFile(store);
+    ASSERT_FALSE(before.empty());
+
+    std::vector<std::string> args{KELAN_PROGRAM, "--headless", "--root=" + root, "--script=wait:0",
+                                  "--main-base=" + server.base(), "--advert-base=" + server.base() + "o2o/adService/"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child starts as a shell would start it: the signal at its
+        // default, whatever this test process set, and no byte may be written.
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit none{0, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, 1);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testsupport::readFile(store), before);
+    EXPECT_EQ(foundation::UserDefaults::read(store)["RefreshInterval"].stringValue(), "60");
 }
