@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "display/EventTranslator.h"
+#include "display/FramePacer.h"
 #include "display/Renderer.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -25,7 +26,6 @@ namespace display {
 
 namespace {
 
-constexpr double kFrameSeconds = 0.016;
 // Room left on the display for the window's title bar and the desktop's panels.
 constexpr double kDisplayMargin = 60;
 // A vibration: the picture shakes sideways for this long, this far.
@@ -91,6 +91,8 @@ public:
         // every frame.
         renderer_ = SDL_CreateRenderer(sdl_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) renderer_ = SDL_CreateRenderer(sdl_, -1, SDL_RENDERER_ACCELERATED);
+        SDL_DisplayMode mode{};
+        if (SDL_GetWindowDisplayMode(sdl_, &mode) == 0 && mode.refresh_rate > 0) pacer_ = FramePacer(mode.refresh_rate);
         return renderer_ != nullptr;
     }
 
@@ -99,7 +101,8 @@ public:
     // the next motion on screen; draws only when something on screen changed
     // or moved: frames follow one another only while something moves all
     // the time, a spinning wheel is drawn at its steps, a marquee not in its
-    // pauses, and a still screen is not drawn at all.
+    // pauses, and a still screen is not drawn at all; never more than once a
+    // refresh of the display, however fast the events come.
     void loop() {
         auto main = foundation::RunLoop::main();
         const Uint32 wakeType = SDL_RegisterEvents(1);
@@ -127,7 +130,8 @@ public:
             const bool moving = onScreen && (motion <= now || shakeOffset() != 0);
             // The step a wheel or a marquee was to take by now has come.
             const bool stepped = nextMotion_ <= now;
-            if (onScreen && (dirty_ || ui::View::changeCount() != drawn || moving || stepped)) {
+            const bool wanted = onScreen && (dirty_ || ui::View::changeCount() != drawn || moving || stepped);
+            if (onScreen && pacer_.shouldDraw(now, wanted)) {
                 drawn = ui::View::changeCount();
                 dirty_ = false;
                 draw();
@@ -135,7 +139,9 @@ public:
             nextMotion_ = motion;
 
             auto until = main->nextFireDate();
-            until = std::min(until, moving ? now + foundation::seconds(kFrameSeconds) : motion);
+            until = std::min(until, moving ? now + pacer_.interval() : motion);
+            // A change that came too soon after the last frame is drawn at the next refresh.
+            if (onScreen) until = std::min(until, pacer_.waitingUntil());
             SDL_Event e;
             int got;
             if (until >= foundation::distantFuture()) {
@@ -280,6 +286,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     cairo_surface_t* surface_ = nullptr;
     bool dirty_ = true;
+    FramePacer pacer_;
     // When the picture was to move next, as seen at the last frame.
     foundation::TimePoint nextMotion_ = foundation::distantFuture();
     std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);

@@ -1,0 +1,30 @@
+#pragma once
+
+// When the window draws its next frame: as soon as something on screen has
+// changed, but never twice within one refresh of the display, however fast
+// the rider's events come (a fast wheel sends hundreds a second). A change
+// that comes too soon is drawn at the next refresh, so nothing is lost.
+
+#include "foundation/Clock.h"
+
+namespace display {
+
+class FramePacer {
+public:
+    // refreshRate: the display's frames a second (60 when it does not say).
+    explicit FramePacer(double refreshRate = 60);
+
+    // Whether to draw now, given whether anything wants drawing; a wish that
+    // must wait is kept until the frame after it is drawn.
+    bool shouldDraw(foundation::TimePoint now, bool wanted);
+    // When a frame that waits may be drawn; distantFuture() when none waits.
+    foundation::TimePoint waitingUntil() const;
+    foundation::Duration interval() const { return interval_; }
+
+private:
+    foundation::Duration interval_;
+    foundation::TimePoint last_ = foundation::distantPast();
+    bool waiting_ = false;
+};
+
+}  // namespace display
