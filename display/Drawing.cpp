@@ -120,18 +120,29 @@ ui::Rect placeImage(ui::Size natural, const ui::Rect& r, ui::ContentMode mode) {
 void image(cairo_t* cr, const std::shared_ptr<ui::Image>& picture, const ui::Rect& r, ui::ContentMode mode,
            double alpha) {
     if (!picture || !(alpha > 0)) return;
-    SurfaceRef surface = ImageCache::surfaceFor(picture);
+    const ui::Size natural = picture->size();
+    if (!(natural.width > 0) || !(natural.height > 0) || !std::isfinite(natural.width) ||
+        !std::isfinite(natural.height)) {
+        return;  // a header of no size: nothing that decodes
+    }
+    const ui::Rect dest = sane(placeImage(natural, sane(r), mode));
+    if (dest.width() < 1e-3 || dest.height() < 1e-3) return;
+
+    // The pixels the picture covers on the surface: the context may be
+    // scaled (the window's and a screenshot's scale) or turned (a view's
+    // transform). The picture is asked for at that size, so that drawing it
+    // copies pixels rather than decoding or scaling it down each time.
+    const auto devicePixels = [cr](double dx, double dy) {
+        cairo_user_to_device_distance(cr, &dx, &dy);
+        const double length = std::hypot(dx, dy);
+        return std::isfinite(length) ? int(std::clamp(std::lround(length), 1L, long(1) << 20)) : 1;
+    };
+    SurfaceRef surface =
+        ImageCache::surfaceFor(picture, devicePixels(dest.width(), 0), devicePixels(0, dest.height()));
     if (!surface) return;
     const double pw = cairo_image_surface_get_width(surface.get());
     const double ph = cairo_image_surface_get_height(surface.get());
-    ui::Size natural = picture->size();
-    if (!(natural.width > 0) || !(natural.height > 0) || !std::isfinite(natural.width) ||
-        !std::isfinite(natural.height)) {
-        const double scale = picture->scale() > 0 && std::isfinite(picture->scale()) ? picture->scale() : 1;
-        natural = {pw / scale, ph / scale};
-    }
-    const ui::Rect dest = sane(placeImage(natural, sane(r), mode));
-    if (dest.width() < 1e-3 || dest.height() < 1e-3 || pw <= 0 || ph <= 0) return;
+    if (pw <= 0 || ph <= 0) return;
 
     cairo_save(cr);
     cairo_translate(cr, dest.x(), dest.y());

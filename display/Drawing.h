@@ -49,7 +49,9 @@ void shadow(cairo_t* cr, const ui::Rect& r, double radius, const ui::Color& colo
 
 // Draws the picture into r as the content mode places it (no clipping: an
 // aspect-filled picture overflows r unless the caller clips). Nothing for a
-// missing picture or one that cannot be decoded.
+// missing picture or one that cannot be decoded. The picture is decoded once
+// at the size it covers on cr's surface (ImageCache), so drawing it again
+// copies its pixels.
 void image(cairo_t* cr, const std::shared_ptr<ui::Image>& picture, const ui::Rect& r, ui::ContentMode mode,
            double alpha = 1);
 // Where the content mode puts a picture of size natural in r.

@@ -2,13 +2,20 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "foundation/AppFolders.h"
 #include "foundation/Dispatch.h"
+#include "foundation/Thread.h"
 #include "net/HttpRequest.h"
 #include "ui/WebPageView.h"
 
@@ -16,10 +23,12 @@ namespace services {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr double kTimeout = 20;
-// The display's limit: a bigger picture would not be drawn, and a forged
-// header may claim any size.
-constexpr std::uint64_t kMaxPixels = std::uint64_t(8192) * 8192;
+constexpr std::uint64_t kMaxPixels = ImageLoader::kMaxPixels;
+// Failed addresses remembered at most; one forgotten is merely asked again.
+constexpr std::size_t kMaxFailed = 1024;
 
 std::uint32_t be32(const std::string& b, std::size_t at) {
     return (std::uint32_t(static_cast<unsigned char>(b[at])) << 24) |
@@ -84,6 +93,178 @@ std::string hashName(const std::string& url) {
     return buf;
 }
 
+// The pictures' folder, written and trimmed on a thread of its own: the main
+// thread hands it a file and goes on. One thread at a time does the work, in
+// the order handed, and ends when nothing is left (a settling test clock
+// waits for it). It knows the files of one folder, oldest first, counted
+// when it first works there; a file written lets the oldest go until the
+// folder keeps to its bound.
+class DiskCache {
+public:
+    static DiskCache& shared() {
+        static DiskCache* instance = new DiskCache;  // its thread may outlive any teardown order
+        return *instance;
+    }
+
+    void write(std::string folder, std::string name, std::string bytes, std::size_t limit) {
+        post([this, folder = std::move(folder), name = std::move(name), bytes = std::move(bytes), limit] {
+            count(folder);
+            std::error_code ec;
+            fs::create_directories(folder, ec);
+            const fs::path path = fs::path(folder) / name;
+            const std::string tmp = path.string() + ".tmp";
+            {
+                std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+                out << bytes;
+                if (!out) {
+                    out.close();
+                    fs::remove(tmp, ec);
+                    return;
+                }
+            }
+            fs::rename(tmp, path, ec);
+            if (ec) {
+                fs::remove(tmp, ec);
+                return;
+            }
+            forget(name);
+            files_.push_back({name, bytes.size()});
+            byName_[name] = std::prev(files_.end());
+            total_ += bytes.size();
+            trim(limit);
+            lastWriter_.store(std::this_thread::get_id());
+        });
+    }
+
+    // Counts what the folder holds and trims it, once per folder.
+    void survey(std::string folder, std::size_t limit) {
+        {
+            std::lock_guard lock(mutex_);
+            if (surveyed_ == folder) return;
+            surveyed_ = folder;
+        }
+        post([this, folder = std::move(folder), limit] {
+            count(folder);
+            trim(limit);
+        });
+    }
+
+    // Drops the work not begun, waits for the work under way, and forgets
+    // what was counted.
+    void cancel() {
+        std::unique_lock lock(mutex_);
+        jobs_.clear();
+        idle_.wait(lock, [this] { return !running_; });
+        surveyed_.clear();
+        folder_.clear();
+        files_.clear();
+        byName_.clear();
+        total_ = 0;
+    }
+
+    std::thread::id lastWriter() const { return lastWriter_.load(); }
+
+private:
+    struct File {
+        std::string name;
+        std::uintmax_t bytes;
+    };
+
+    void post(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+            if (running_) return;
+            running_ = true;
+        }
+        foundation::Thread::detach([this] { run(); }, "image cache");
+    }
+
+    void run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::lock_guard lock(mutex_);
+                if (jobs_.empty()) {
+                    running_ = false;
+                    idle_.notify_all();
+                    return;
+                }
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    // The files of folder, oldest first; a file left half written by a
+    // killed app goes.
+    void count(const std::string& folder) {
+        if (folder_ == folder) return;
+        folder_ = folder;
+        files_.clear();
+        byName_.clear();
+        total_ = 0;
+        struct Found {
+            std::string name;
+            std::uintmax_t bytes;
+            fs::file_time_type written;
+        };
+        std::vector<Found> found;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code fileError;
+            if (!it->is_regular_file(fileError)) continue;
+            const std::string name = it->path().filename().string();
+            if (name.ends_with(".tmp")) {
+                fs::remove(it->path(), fileError);
+                continue;
+            }
+            const auto bytes = it->file_size(fileError);
+            const auto written = it->last_write_time(fileError);
+            if (!fileError) found.push_back({name, bytes, written});
+        }
+        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.written < b.written; });
+        for (auto& f : found) {
+            files_.push_back({std::move(f.name), f.bytes});
+            byName_[files_.back().name] = std::prev(files_.end());
+            total_ += f.bytes;
+        }
+    }
+
+    void forget(const std::string& name) {
+        auto it = byName_.find(name);
+        if (it == byName_.end()) return;
+        total_ -= it->second->bytes;
+        files_.erase(it->second);
+        byName_.erase(it);
+    }
+
+    void trim(std::size_t limit) {
+        while (total_ > limit && !files_.empty()) {
+            std::error_code ec;
+            fs::remove(fs::path(folder_) / files_.front().name, ec);
+            total_ -= files_.front().bytes;
+            byName_.erase(files_.front().name);
+            files_.pop_front();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    std::deque<std::function<void()>> jobs_;
+    bool running_ = false;
+    std::string surveyed_;  // the folder last handed to survey()
+    std::atomic<std::thread::id> lastWriter_{};
+    // The thread's own, and the caller's of cancel() once no thread runs.
+    std::string folder_;
+    std::list<File> files_;
+    std::unordered_map<std::string, std::list<File>::iterator> byName_;
+    std::uintmax_t total_ = 0;
+};
+
+std::string imagesFolder() { return (fs::path(foundation::AppFolders::caches()) / "images").string(); }
+
 }  // namespace
 
 ImageLoader& ImageLoader::shared() {
@@ -92,36 +273,58 @@ ImageLoader& ImageLoader::shared() {
 }
 
 std::string ImageLoader::diskPath(const std::string& url) const {
-    return (std::filesystem::path(foundation::AppFolders::caches()) / "images" / hashName(url)).string();
+    return (fs::path(imagesFolder()) / hashName(url)).string();
 }
 
+std::thread::id ImageLoader::lastDiskWriter() { return DiskCache::shared().lastWriter(); }
+
 std::shared_ptr<ui::Image> ImageLoader::cached(const std::string& url) {
-    if (auto it = memory_.find(url); it != memory_.end()) return it->second;
+    if (auto it = memory_.find(url); it != memory_.end()) {
+        recent_.splice(recent_.begin(), recent_, it->second.recent);
+        return it->second.image;
+    }
     std::ifstream in(diskPath(url), std::ios::binary);
     if (!in) return nullptr;
     std::ostringstream s;
     s << in.rdbuf();
-    auto image = pictureFrom(s.str());
-    if (image) memory_[url] = image;
+    const std::string bytes = s.str();
+    auto image = pictureFrom(bytes);
+    if (image) keep(url, image, bytes.size());
     return image;
 }
 
-void ImageLoader::store(const std::string& url, const std::string& bytes) {
-    std::error_code ec;
-    const std::filesystem::path path = diskPath(url);
-    std::filesystem::create_directories(path.parent_path(), ec);
-    const std::string tmp = path.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        if (!out) return;
+void ImageLoader::keep(const std::string& url, const std::shared_ptr<ui::Image>& image, std::size_t bytes) {
+    if (auto it = memory_.find(url); it != memory_.end()) {
+        memoryBytes_ -= it->second.bytes;
+        recent_.erase(it->second.recent);
+        memory_.erase(it);
     }
-    std::filesystem::rename(tmp, path, ec);
+    recent_.push_front(url);
+    memory_[url] = Kept{image, bytes, recent_.begin()};
+    memoryBytes_ += bytes;
+    // The pictures asked for longest ago go; the one just kept stays.
+    while (memoryBytes_ > limits_.memoryBytes && recent_.size() > 1) {
+        auto last = memory_.find(recent_.back());
+        memoryBytes_ -= last->second.bytes;
+        memory_.erase(last);
+        recent_.pop_back();
+    }
+}
+
+void ImageLoader::store(const std::string& url, const std::string& bytes) {
+    DiskCache::shared().write(imagesFolder(), hashName(url), bytes, limits_.diskBytes);
+}
+
+void ImageLoader::noteFailed(const std::string& url) {
+    if (failed_.size() >= kMaxFailed) failed_.clear();
+    failed_.insert(url);
 }
 
 void ImageLoader::load(const std::string& url, const std::shared_ptr<ui::ImageView>& view,
                        const std::string& placeholder, Options options, Completion completion) {
     if (!view) return;
+    // What an earlier run left in the folder is counted (and trimmed) once.
+    DiskCache::shared().survey(imagesFolder(), limits_.diskBytes);
     auto finish = [completion](bool ok) {
         if (completion) foundation::dispatchMain([completion, ok] { completion(ok); });
     };
@@ -150,11 +353,11 @@ void ImageLoader::load(const std::string& url, const std::shared_ptr<ui::ImageVi
     request->setOnFinish([this, url, weakView, key, completion](net::HttpRequest& r) {
         auto image = pictureFrom(r.responseData());
         if (image) {
-            memory_[url] = image;
+            keep(url, image, r.responseData().size());
             failed_.erase(url);
             store(url, r.responseData());
         } else {
-            failed_.insert(url);
+            noteFailed(url);
         }
         auto v = weakView.lock();
         auto it = waiting_.find(key);
@@ -166,7 +369,7 @@ void ImageLoader::load(const std::string& url, const std::shared_ptr<ui::ImageVi
         if (completion) completion(image != nullptr);
     });
     request->setOnFailure([this, url, key, completion](net::HttpRequest&) {
-        failed_.insert(url);
+        noteFailed(url);
         auto it = waiting_.find(key);
         if (it != waiting_.end() && it->second == url) waiting_.erase(it);
         if (completion) completion(false);
@@ -189,12 +392,15 @@ void ImageLoader::serveWebPages() {
 }
 
 void ImageLoader::clear() {
+    DiskCache::shared().cancel();
     memory_.clear();
+    recent_.clear();
+    memoryBytes_ = 0;
     failed_.clear();
     waiting_.clear();
     requests_ = 0;
     std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(foundation::AppFolders::caches()) / "images", ec);
+    fs::remove_all(imagesFolder(), ec);
 }
 
 }  // namespace services

@@ -2,16 +2,26 @@
 
 // Shows remote pictures in image views: the placeholder at once, the picture
 // when it arrives. Pictures are kept in memory and in the caches folder, so a
-// picture is fetched once. An address that failed is not asked again during
-// the run unless the caller asks for retries. A picture that does not decode
-// to its end (cut short, corrupt) or claims an absurd size counts as failed
-// and the placeholder stays. Main thread only.
+// picture is fetched once while it is kept: both keep to a bound in bytes,
+// memory letting the pictures asked for longest ago go first, the folder its
+// oldest files (it counts what it holds when the app first writes to it, and
+// files are written and removed on a thread of their own, off the main
+// thread). A picture let go is fetched again when it is asked for again. An
+// address that failed is not asked again during the run unless the caller
+// asks for retries. A picture that does not decode to its end (cut short,
+// corrupt) or claims an absurd size counts as failed and the placeholder
+// stays. Main thread only.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <unordered_map>
 
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -22,6 +32,16 @@ class ImageLoader {
 public:
     enum class Options { None, RetryFailed };
     using Completion = std::function<void(bool loaded)>;
+
+    // Pictures of more pixels are refused: a forged header may claim any
+    // size, and the display keeps a picture of this size as a small part of
+    // its budget of decoded pictures.
+    static constexpr std::uint64_t kMaxPixels = std::uint64_t(4096) * 4096;
+
+    struct Limits {
+        std::size_t memoryBytes = std::size_t(32) << 20;  // pictures' files held in memory
+        std::size_t diskBytes = std::size_t(48) << 20;    // files in the caches folder
+    };
 
     static ImageLoader& shared();
 
@@ -34,16 +54,35 @@ public:
     void loadPicture(const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done);
     // Makes web pages load their pictures here (WebPageView's picture source).
     static void serveWebPages();
-    // Forgets what is kept (memory, disk and failed addresses).
+    // Forgets what is kept (memory, disk and failed addresses); waits for a
+    // file being written and drops those still to write.
     void clear();
     std::size_t requestCount() const { return requests_; }
 
+    void setLimits(Limits limits) { limits_ = limits; }
+    Limits limits() const { return limits_; }
+    // The bytes of the pictures held in memory now.
+    std::size_t memoryBytes() const { return memoryBytes_; }
+    // The thread that last wrote a picture to the caches folder (for tests).
+    static std::thread::id lastDiskWriter();
+
 private:
+    struct Kept {
+        std::shared_ptr<ui::Image> image;
+        std::size_t bytes = 0;
+        std::list<std::string>::iterator recent;
+    };
+
     std::shared_ptr<ui::Image> cached(const std::string& url);
+    void keep(const std::string& url, const std::shared_ptr<ui::Image>& image, std::size_t bytes);
     void store(const std::string& url, const std::string& bytes);
+    void noteFailed(const std::string& url);
     std::string diskPath(const std::string& url) const;
 
-    std::map<std::string, std::shared_ptr<ui::Image>> memory_;
+    Limits limits_;
+    std::unordered_map<std::string, Kept> memory_;
+    std::list<std::string> recent_;  // addresses in memory_, the one asked for last first
+    std::size_t memoryBytes_ = 0;
     std::set<std::string> failed_;
     // The address each view waits for, so that a late reply of an older one changes nothing.
     std::map<const ui::ImageView*, std::string> waiting_;

@@ -1,0 +1,301 @@
+// Pictures far larger than the screen, drawn small, as a web page, an advert
+// list or the charter page may show them, beside the same frame without them
+// and beside a bare cairo paint of a screen-sized surface.
+//
+// - BM_PictureFrame/pictures:0: the phone's window at its scale of 2 with
+//   six 40 x 40 picture views and two full-width ones, all empty, drawn.
+// - BM_PictureFrame/pictures:1 (PNG) and /pictures:2 (JPEG): the same
+//   frame with a 4096 x 4096 picture in each view, drawn again and again, as
+//   while the rider scrolls. Read it against pictures:0: once the pictures
+//   are decoded, a frame with them costs about what a frame without them does.
+// - BM_PictureFirstDraw/kind: a picture drawn at 40 x 40 for the first time
+//   (a new picture each iteration), beside BM_PictureBareDecode/kind, the
+//   bare library decoding the same file at its full size.
+// - BM_PictureBareScreenPaint: one screen-sized surface painted on another.
+// The counter "decodes" says how many times pictures were decoded per
+// iteration, "heldMB" what the display's cache of decoded pictures holds.
+// - BM_PictureLoaderArticles/pictures:N: N distinct photographs of some 7 MB
+//   (60 are an article's, 120 two articles') loaded through the image loader
+//   as a web page loads them, from a loopback server. Its counters: what the
+//   loader keeps in memory and in the caches folder afterwards, and the
+//   process's peak and present memory (run it alone, with
+//   --benchmark_filter=Loader, for a peak of its own).
+
+#include <benchmark/benchmark.h>
+
+#include <cairo.h>
+#include <turbojpeg.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "display/ImageCache.h"
+#include "display/Renderer.h"
+#include "foundation/AppFolders.h"
+#include "services/ImageLoader.h"
+#include "support/AppEnvironment.h"
+#include "support/LoopbackServer.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
+
+namespace {
+
+constexpr int kSide = 4096;
+enum Kind { kNone, kPng, kJpeg };
+
+// A picture of kSide x kSide with bands of colour, so that it is not one flat colour.
+cairo_surface_t* pattern() {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
+    cairo_t* cr = cairo_create(s);
+    for (int i = 0; i < 64; ++i) {
+        cairo_set_source_rgb(cr, (i % 4) / 3.0, (i % 7) / 6.0, (i % 3) / 2.0);
+        cairo_rectangle(cr, 0, i * kSide / 64.0, kSide, kSide / 64.0);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
+std::string makePng() {
+    cairo_surface_t* s = pattern();
+    std::string bytes;
+    cairo_surface_write_to_png_stream(
+        s,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    cairo_surface_destroy(s);
+    return bytes;
+}
+
+std::string makeJpeg() {
+    cairo_surface_t* s = pattern();
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(tj, cairo_image_surface_get_data(s), kSide, cairo_image_surface_get_stride(s), kSide, TJPF_BGRX, &out,
+                &size, TJSAMP_420, 85, 0);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    tjFree(out);
+    tjDestroy(tj);
+    cairo_surface_destroy(s);
+    return bytes;
+}
+
+const std::string& fileOf(Kind kind) {
+    static const std::string png = makePng(), jpeg = makeJpeg();
+    return kind == kJpeg ? jpeg : png;
+}
+
+// The window of the phone with six small and two full-width picture views,
+// and a surface of its size at the phone's scale.
+struct Frame {
+    testsupport::AppEnvironment env;
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    std::vector<std::shared_ptr<ui::ImageView>> views;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+
+    Frame() {
+        display::ImageCache::clear();
+        window->makeKeyAndVisible();
+        auto ground = ui::View::make(window->bounds());
+        ground->setBackgroundColor(ui::Color::white());
+        window->addSubview(ground);
+        for (int i = 0; i < 6; ++i) views.push_back(std::make_shared<ui::ImageView>(ui::Rect{10.0 + i * 50, 80, 40, 40}));
+        views.push_back(std::make_shared<ui::ImageView>(ui::Rect{0, 140, 320, 180}));
+        views.push_back(std::make_shared<ui::ImageView>(ui::Rect{0, 330, 320, 180}));
+        for (auto& v : views) {
+            v->setContentMode(ui::ContentMode::ScaleAspectFill);
+            v->setClipsToBounds(true);
+            window->addSubview(v);
+        }
+        const double scale = 2;
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(window->frame().width() * scale),
+                                             int(window->frame().height() * scale));
+        cr = cairo_create(surface);
+        cairo_scale(cr, scale, scale);
+    }
+    ~Frame() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        display::ImageCache::clear();
+    }
+    // Each view a picture of its own, decoded from the same file.
+    void show(Kind kind) {
+        for (auto& v : views) v->setImage(kind == kNone ? nullptr : ui::Image::fromData(fileOf(kind)));
+    }
+    void draw() {
+        cairo_save(cr);
+        display::Renderer::render(cr, *window);
+        cairo_restore(cr);
+        cairo_surface_flush(surface);
+    }
+};
+
+void BM_PictureFrame(benchmark::State& state) {
+    const Kind kind = Kind(state.range(0));
+    if (kind != kNone) fileOf(kind);
+    Frame f;
+    f.show(kind);
+    f.draw();  // the first frame decodes what it shows
+    const auto before = display::ImageCache::decodeCount();
+    for (auto _ : state) f.draw();
+    state.counters["decodes"] =
+        benchmark::Counter(double(display::ImageCache::decodeCount() - before), benchmark::Counter::kAvgIterations);
+    state.counters["heldMB"] = double(display::ImageCache::heldBytes()) / (1 << 20);
+}
+
+void BM_PictureFirstDraw(benchmark::State& state) {
+    const Kind kind = Kind(state.range(0));
+    const std::string& bytes = fileOf(kind);
+    Frame f;
+    for (auto& v : f.views) v->setHidden(true);
+    f.views[0]->setHidden(false);
+    const auto before = display::ImageCache::decodeCount();
+    for (auto _ : state) {
+        f.views[0]->setImage(ui::Image::fromData(bytes));
+        f.draw();
+    }
+    state.counters["decodes"] =
+        benchmark::Counter(double(display::ImageCache::decodeCount() - before), benchmark::Counter::kAvgIterations);
+}
+
+void BM_PictureBareDecode(benchmark::State& state) {
+    const Kind kind = Kind(state.range(0));
+    const std::string& bytes = fileOf(kind);
+    for (auto _ : state) {
+        cairo_surface_t* s = nullptr;
+        if (kind == kPng) {
+            struct Reader {
+                const std::string& bytes;
+                std::size_t at = 0;
+            } reader{bytes};
+            s = cairo_image_surface_create_from_png_stream(
+                [](void* closure, unsigned char* data, unsigned int length) {
+                    auto* r = static_cast<Reader*>(closure);
+                    if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+                    std::memcpy(data, r->bytes.data() + r->at, length);
+                    r->at += length;
+                    return CAIRO_STATUS_SUCCESS;
+                },
+                &reader);
+        } else {
+            s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
+            tjhandle tj = tjInitDecompress();
+            tjDecompress2(tj, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                          cairo_image_surface_get_data(s), kSide, cairo_image_surface_get_stride(s), kSide, TJPF_BGRX,
+                          0);
+            tjDestroy(tj);
+            cairo_surface_mark_dirty(s);
+        }
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) std::abort();
+        cairo_surface_destroy(s);
+    }
+}
+
+void BM_PictureBareScreenPaint(benchmark::State& state) {
+    Frame f;
+    cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(f.surface),
+                                                         cairo_image_surface_get_height(f.surface));
+    // Grey, not left clear: cairo skips painting a surface it knows to be clear.
+    cairo_t* fill = cairo_create(screen);
+    cairo_set_source_rgb(fill, 0.5, 0.5, 0.5);
+    cairo_paint(fill);
+    cairo_destroy(fill);
+    cairo_t* target = cairo_create(f.surface);
+    cairo_set_operator(target, CAIRO_OPERATOR_SOURCE);
+    for (auto _ : state) {
+        cairo_set_source_surface(target, screen, 0, 0);
+        cairo_paint(target);
+        cairo_surface_flush(f.surface);
+    }
+    cairo_destroy(target);
+    cairo_surface_destroy(screen);
+}
+
+// A photograph of 1800 x 1800 pixels of noise, some 7 MB as a JPEG.
+const std::string& photograph() {
+    static const std::string bytes = [] {
+        const int side = 1800;
+        std::mt19937 random(7);
+        std::vector<unsigned char> rgb(std::size_t(side) * side * 3);
+        for (auto& v : rgb) v = static_cast<unsigned char>(random());
+        tjhandle tj = tjInitCompress();
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        tjCompress2(tj, rgb.data(), side, 0, side, TJPF_RGB, &out, &size, TJSAMP_444, 92, 0);
+        std::string jpeg(reinterpret_cast<const char*>(out), size);
+        tjFree(out);
+        tjDestroy(tj);
+        return jpeg;
+    }();
+    return bytes;
+}
+
+double megabytes(double bytes) { return bytes / (1 << 20); }
+
+// Resident memory now, from /proc.
+double residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * double(sysconf(_SC_PAGESIZE));
+}
+
+void BM_PictureLoaderArticles(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const std::string& photo = photograph();
+    testsupport::AppEnvironment env;
+    testsupport::LoopbackServer server;
+    server.handleOthers([&photo](const testsupport::ReceivedRequest&) {
+        return testsupport::Reply{200, photo, "image/jpeg", {}};
+    });
+    auto& loader = services::ImageLoader::shared();
+    int shown = 0;
+    for (auto _ : state) {
+        loader.clear();
+        for (int i = 0; i < count; ++i) {
+            loader.loadPicture(server.base() + "photo-" + std::to_string(i) + ".jpg",
+                               [&shown](std::shared_ptr<ui::Image> image) { shown += image != nullptr; });
+        }
+        env.settle();
+    }
+    if (shown != count * int(state.iterations())) std::abort();
+    std::uintmax_t disk = 0, files = 0;
+    for (const auto& f : std::filesystem::directory_iterator(foundation::AppFolders::caches() + "/images")) {
+        disk += f.file_size();
+        ++files;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["photoMB"] = megabytes(double(photo.size()));
+    state.counters["memoryMB"] = megabytes(double(loader.memoryBytes()));
+    state.counters["diskMB"] = megabytes(double(disk));
+    state.counters["files"] = double(files);
+    state.counters["peakRssMB"] = double(usage.ru_maxrss) / 1024;
+    state.counters["rssMB"] = megabytes(residentBytes());
+    loader.clear();
+}
+
+BENCHMARK(BM_PictureFrame)->ArgName("pictures")->Arg(kNone)->Arg(kPng)->Arg(kJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureFirstDraw)->ArgName("kind")->Arg(kPng)->Arg(kJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureBareDecode)->ArgName("kind")->Arg(kPng)->Arg(kJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureBareScreenPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureLoaderArticles)->ArgName("pictures")->Arg(60)->Arg(120)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
