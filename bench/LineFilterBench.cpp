@@ -7,9 +7,9 @@
 // - BM_LineFilterStoredTextChanged: the same when the text stored changed
 //   since the last keystroke (a start-up reply arrived): the parse is paid once.
 // - BM_BusQueryKeystrokeWithFrame/N: one keystroke in the started app's bus
-//   query page with N lines stored ("1" after "11": 344 or 3,440 matches,
-//   one suggestion button each), then the window drawn once at the phone's
-//   scale, as the window does after a change.
+//   query page with N lines stored ("1" after "11": 1,271 or 3,440 matches,
+//   buttons for the rows near what the list shows), then the window drawn
+//   once at the phone's scale, as the window does after a change.
 // Each beside the bare parse of the same text.
 
 #include <benchmark/benchmark.h>
@@ -133,10 +133,10 @@ void BM_BusQueryKeystrokeWithFrame(benchmark::State& state) {
     }
     // The page must stand as a rider sees it, or the figures mean nothing.
     const std::size_t expected = lines == 10000 ? 3440 : 1271;
-    if (query.page->aryAutoList().size() != expected || query.page->autoList()->subviews().size() != expected) {
-        std::abort();
-    }
-    state.counters["buttons"] = double(expected);
+    const std::size_t buttons = query.page->autoList()->subviews().size();
+    if (query.page->aryAutoList().size() != expected || buttons == 0 || buttons > 16) std::abort();
+    state.counters["matches"] = double(expected);
+    state.counters["buttons"] = double(buttons);
 }
 BENCHMARK(BM_BusQueryKeystrokeWithFrame)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -25,7 +25,11 @@ std::vector<CharterBusType> CharterBusType::listFromReply(const std::string& rep
     std::vector<CharterBusType> out;
     const auto parsed = net::parseJson(reply);
     if (!parsed || !parsed->isArray()) return out;
-    for (const auto& item : net::records(*parsed)) out.push_back(fromValue(item));
+    // Read in place: a reply lists tens of thousands at most, each read once.
+    out.reserve(parsed->count());
+    for (const auto& item : parsed->arrayItems()) {
+        if (item.isDictionary()) out.push_back(fromValue(item));
+    }
     return out;
 }
 

@@ -57,10 +57,10 @@ std::shared_ptr<BusPage> BusPage::initWithStartPage(int mode) {
     return page;
 }
 
-std::shared_ptr<ui::ScrollView> BusPage::autoList() const {
+std::shared_ptr<ui::RowListView> BusPage::autoList() const {
     if (!isViewLoaded()) return nullptr;
     for (const auto& v : const_cast<BusPage*>(this)->view()->subviews()) {
-        if (v->tag() == kSuggestionTag) return std::dynamic_pointer_cast<ui::ScrollView>(v);
+        if (v->tag() == kSuggestionTag) return std::dynamic_pointer_cast<ui::RowListView>(v);
     }
     return nullptr;
 }
@@ -221,11 +221,18 @@ void BusPage::shaiXuanZhanDian(const std::string& text) {
 void BusPage::zhaiDianRequestFinished(net::HttpRequest& request) {
     // The rider has typed on since: these stations belong to another text.
     if (request.username() != field_->text()) return;
-    auto reply = net::parseJson(request.responseString());
-    if (!reply) return;
-    Value::Array stations = net::records(std::move(*reply));
-    if (stations.empty()) return;
-    initAutoList(lines::SuggestionRecords(std::move(stations)), "Station", "StationName");
+    std::weak_ptr<BusPage> weak = sharedAs<BusPage>();
+    std::weak_ptr<net::HttpRequest> asked = formRequest_;
+    lines::readStationRecords(request, [weak, asked](Value::Array stations) {
+        // A big reply is read aside: meanwhile the rider may have typed on,
+        // closed the list or left the page.
+        auto page = weak.lock();
+        if (!page || !page->formRequest_ || page->formRequest_ != asked.lock() ||
+            page->formRequest_->username() != page->field_->text()) {
+            return;
+        }
+        page->initAutoList(lines::SuggestionRecords(std::move(stations)), "Station", "StationName");
+    });
 }
 
 void BusPage::zhaiDianRequestFailed(net::HttpRequest&) {}
@@ -234,43 +241,52 @@ void BusPage::initAutoList(lines::SuggestionRecords list, const std::string& tag
     aryAutoList_ = std::move(list);
     auto scroll = autoList();
     if (!scroll) {
-        scroll = std::make_shared<ui::ScrollView>(ui::Rect{10, 40, 300, 0});
+        scroll = std::make_shared<ui::RowListView>(ui::Rect{10, 40, 300, 0}, kSuggestionRow);
         scroll->setTag(kSuggestionTag);
         scroll->setBackgroundColor(ui::Color::white());
         scroll->setClipsToBounds(true);
         view()->addSubview(scroll);
     } else {
         view()->bringSubviewToFront(scroll);
+        scroll->setRows(0, {});  // the rows of the list before go at once
     }
-    scroll->removeAllSubviews();
     // No match shows one row that opens nothing (for display only).
-    const Value noMatch = Value::dictionary({{"RouteID", kNoLine}, {"RouteName", kNoLine}});
     const std::size_t rowCount = aryAutoList_.empty() ? 1 : aryAutoList_.size();
-    auto self = sharedAs<BusPage>();
-    for (std::size_t i = 0; i < rowCount; ++i) {
-        const Value& record = aryAutoList_.empty() ? noMatch : aryAutoList_[i];
-        std::string title = idText(record[titleKey]);
-        // A station without a memo has null there: nothing is appended.
-        if (tag == "Station") {
-            const Value& memo = record["StationMemo"];
-            if (memo.isText() || memo.isNumber()) title += idText(memo);
-        }
-        auto b = std::make_shared<ui::Button>(ui::Rect{0, kSuggestionRow * double(i), 302, kSuggestionRow});
-        b->setTag(kFirstSuggestionTag + int(i));
-        b->setBackgroundImage("map_list_bg_h.png");
-        b->setTitle(title);
-        b->setContentHorizontalAlignment(ui::TextAlignment::Left);
-        b->setTitleEdgeInsets({0, 10, 0, 10});  // the text keeps off the list's edges
-        b->setFont(ui::Font::system(14));
-        b->setTitleColor(ui::Color::rgb(117.0 / 255, 117.0 / 255, 117.0 / 255, 1));
-        b->addTarget(self, &BusPage::gongjiaobtn, ui::ControlEvent::TouchUpInside);
-        scroll->addSubview(b);
-    }
     const double rows = double(rowCount);
     scroll->setContentSize({300, kSuggestionRow * rows});
     scroll->setContentOffset({0, 0});
     const double bottom = fieldBackground_->frame().y() + fieldBackground_->frame().height();
     scroll->setFrame({10, bottom, 300, rows <= 3 ? kSuggestionRow * rows : kSuggestionMostHeight});
+    // A reply may list tens of thousands: only the rows near what the list
+    // shows have buttons, made as the rider scrolls to them.
+    std::weak_ptr<BusPage> weak = sharedAs<BusPage>();
+    const bool station = tag == "Station";
+    scroll->setRows(rowCount, [weak, station, titleKey](std::size_t i) -> std::shared_ptr<ui::View> {
+        auto page = weak.lock();
+        return page ? page->makeSuggestionRow(i, station, titleKey) : nullptr;
+    });
+}
+
+std::shared_ptr<ui::View> BusPage::makeSuggestionRow(std::size_t i, bool station, const std::string& titleKey) {
+    static const Value noMatch = Value::dictionary({{"RouteID", kNoLine}, {"RouteName", kNoLine}});
+    if (!aryAutoList_.empty() && i >= aryAutoList_.size()) return nullptr;
+    const Value& record = aryAutoList_.empty() ? noMatch : aryAutoList_[i];
+    std::string title = idText(record[titleKey]);
+    // A station without a memo has null there: nothing is appended.
+    if (station) {
+        const Value& memo = record["StationMemo"];
+        if (memo.isText() || memo.isNumber()) title += idText(memo);
+    }
+    auto b = std::make_shared<ui::Button>(ui::Rect{0, kSuggestionRow * double(i), 302, kSuggestionRow});
+    b->setTag(kFirstSuggestionTag + int(i));
+    b->setBackgroundImage("map_list_bg_h.png");
+    b->setTitle(title);
+    b->setContentHorizontalAlignment(ui::TextAlignment::Left);
+    b->setTitleEdgeInsets({0, 10, 0, 10});  // the text keeps off the list's edges
+    b->setFont(ui::Font::system(14));
+    b->setTitleColor(ui::Color::rgb(117.0 / 255, 117.0 / 255, 117.0 / 255, 1));
+    b->addTarget(sharedAs<BusPage>(), &BusPage::gongjiaobtn, ui::ControlEvent::TouchUpInside);
+    return b;
 }
 
 void BusPage::removeAutoList() {

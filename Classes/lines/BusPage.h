@@ -25,7 +25,7 @@
 #include "shell/NewsBarPage.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
-#include "ui/ScrollView.h"
+#include "ui/RowListView.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
 
@@ -64,8 +64,9 @@ public:
     std::shared_ptr<MapLocationViewController> locator() const { return locator_; }
     std::shared_ptr<services::SpeechDialog> recognizerViewController() const { return recognizerViewController_; }
     std::shared_ptr<services::QRScannerViewController> scanner() const { return scanner_; }
-    // The suggestion list, while it exists.
-    std::shared_ptr<ui::ScrollView> autoList() const;
+    // The suggestion list, while it exists. It holds buttons for the rows
+    // near what it shows only (see ui::RowListView).
+    std::shared_ptr<ui::RowListView> autoList() const;
 
     // ---- Life cycle
     void loadView() override;
@@ -121,6 +122,8 @@ protected:
 
 private:
     void openRecord(const foundation::Value& record);
+    // The button of suggestion row i, as the list shows it.
+    std::shared_ptr<ui::View> makeSuggestionRow(std::size_t i, bool station, const std::string& titleKey);
     void hideKeyboard();
     void releaseFormRequest();
 

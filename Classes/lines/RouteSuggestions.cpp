@@ -2,7 +2,10 @@
 
 #include <numeric>
 
+#include "foundation/Dispatch.h"
+#include "foundation/Thread.h"
 #include "lines/LineRecords.h"
+#include "net/HttpRequest.h"
 #include "net/Json.h"
 #include "shell/PublicMethodStore.h"
 
@@ -57,6 +60,35 @@ std::optional<SuggestionRecords> storedRoutesMatching(const std::string& typed) 
         if (parsed->names[i].find(typed) != std::string::npos) picked.push_back(std::uint32_t(i));
     }
     return SuggestionRecords(std::shared_ptr<const Value::Array>(parsed, &parsed->routes), std::move(picked));
+}
+
+namespace {
+
+// Replies up to this size are read at once: a few milliseconds at most.
+constexpr std::size_t kReadAtOnce = 64 * 1024;
+
+Value::Array stationRecordsOf(const std::string& body) {
+    auto reply = net::parseJson(body);
+    return reply ? net::records(std::move(*reply)) : Value::Array{};
+}
+
+}  // namespace
+
+void readStationRecords(const net::HttpRequest& request, std::function<void(Value::Array)> shown) {
+    // The client hands on only bodies that are UTF-8.
+    std::string body = request.responseData();
+    if (body.size() <= kReadAtOnce) {
+        Value::Array records = stationRecordsOf(body);
+        if (!records.empty()) shown(std::move(records));
+        return;
+    }
+    foundation::Thread::detach(
+        [body = std::move(body), shown = std::move(shown)] {
+            auto records = std::make_shared<Value::Array>(stationRecordsOf(body));
+            if (records->empty()) return;
+            foundation::dispatchMain([records, shown] { shown(std::move(*records)); });
+        },
+        "station reply");
 }
 
 }  // namespace lines

@@ -1,8 +1,9 @@
 #pragma once
 
 // The suggestions of the bus query page: the records a suggestion list shows,
-// and the line suggestions, the routes of the all-routes text stored under
-// "allBusInfo" whose RouteName holds what the rider typed.
+// the line suggestions, the routes of the all-routes text stored under
+// "allBusInfo" whose RouteName holds what the rider typed, and the reading
+// of a station-suggestion reply (also the trip page's).
 //
 // The stored text is parsed once for each text stored, not on every
 // keystroke: every lookup compares the text stored at that moment with the
@@ -11,12 +12,17 @@
 // stored text anew would find. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/Value.h"
+
+namespace net {
+class HttpRequest;
+}
 
 namespace lines {
 
@@ -45,5 +51,13 @@ private:
 // stored list's order, without limit; nothing when no text is stored, it
 // does not parse to an object, or its "RouteList" is missing or empty.
 std::optional<SuggestionRecords> storedRoutesMatching(const std::string& typed);
+
+// The records of a finished station-suggestion request (the objects of its
+// JSON list, in order), handed to shown on the main thread; shown is not
+// called for a reply without any. A reply of more than a few tens of
+// kilobytes is read on a thread of its own, so that one of megabytes never
+// holds up the rider's typing: shown then runs on a later pass of the main
+// loop, where the page checks that the reply is still the one it wants.
+void readStationRecords(const net::HttpRequest& request, std::function<void(foundation::Value::Array)> shown);
 
 }  // namespace lines

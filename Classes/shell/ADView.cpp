@@ -1,5 +1,6 @@
 #include "shell/ADView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/Log.h"
@@ -73,16 +74,17 @@ std::shared_ptr<ui::ImageView> tappablePicture(ADView& pager, int tag, ui::Rect 
 }  // namespace
 
 void ADView::initImageViewWithImageNames(const std::vector<std::string>& names) {
-    for (long k = 0; k <= num_ + 1; ++k) {
+    makePage_ = [this, names](long k) -> std::shared_ptr<ui::View> {
         auto picture = tappablePicture(*this, int(800 + k), pageFrame(k));
         const long index = pictureIndexAt(k);
         if (index >= 0 && std::size_t(index) < names.size()) picture->setImageNamed(names[std::size_t(index)]);
-        scrollView_->addSubview(picture);
-    }
+        return picture;
+    };
+    fillPages();
 }
 
 void ADView::initImageViewWithImagesURL(const std::vector<std::string>& urls, const std::vector<std::string>& titles) {
-    for (long k = 0; k <= num_ + 1; ++k) {
+    makePage_ = [this, urls, titles](long k) -> std::shared_ptr<ui::View> {
         auto picture = tappablePicture(*this, int(800 + k), pageFrame(k));
         const long index = pictureIndexAt(k);
         if (index >= 0 && std::size_t(index) < urls.size()) {
@@ -101,6 +103,34 @@ void ADView::initImageViewWithImagesURL(const std::vector<std::string>& urls, co
         caption->setTextColor(ui::Color::black());
         caption->setFont(ui::Font::system(13));
         picture->addSubview(caption);
+        return picture;
+    };
+    fillPages();
+}
+
+void ADView::fillPages() {
+    if (!makePage_) return;
+    const double length = horizontal_ ? frame().width() : frame().height();
+    const double at = horizontal_ ? scrollView_->contentOffset().x : scrollView_->contentOffset().y;
+    // The pages in sight (two while the rider drags between them) and one on either side.
+    long first = 0, last = num_ + 1;
+    if (length > 0 && std::isfinite(at)) {
+        const double page = std::clamp(std::floor(at / length), -1.0, double(num_ + 2));
+        first = std::max(0L, long(page) - 1);
+        last = std::min(num_ + 1, long(page) + 2);
+    }
+    for (auto it = pages_.begin(); it != pages_.end();) {
+        if (it->first >= first && it->first <= last) {
+            ++it;
+            continue;
+        }
+        it->second->removeFromSuperview();
+        it = pages_.erase(it);
+    }
+    for (long k = first; k <= last; ++k) {
+        if (pages_.count(k)) continue;
+        auto picture = makePage_(k);
+        pages_[k] = picture;
         scrollView_->addSubview(picture);
     }
 }
@@ -181,6 +211,7 @@ void ADView::scrollViewDidScroll(ui::ScrollView& scroll) {
         if (pageControl_) pageControl_->setCurrentPage(int(index));
         currentPage_ = index + 1;
     }
+    fillPages();
 }
 
 void ADView::scrollViewWillBeginDragging(ui::ScrollView&) { timeInvalidate(); }

@@ -5,8 +5,11 @@
 // paging wraps around; page dots; a repeating timer that turns a page every
 // animationTime seconds (in the default run-loop mode, so it waits while the
 // rider drags anything); and a tap callback with the picture's index.
+// Only the page in sight and its neighbours have views (and load their
+// pictures): a pager of tens of thousands of pictures costs what three cost.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +55,8 @@ public:
 private:
     long pictureIndexAt(long position) const;
     ui::Rect pageFrame(long position) const;
+    // Makes the pages near the one in sight and lets go of the others.
+    void fillPages();
     void timeFire();
     void timeInvalidate();
 
@@ -67,4 +72,7 @@ private:
     std::shared_ptr<ui::PageControl> pageControl_;
     std::shared_ptr<ui::ScrollView> scrollView_;
     bool wired_ = false;
+    // The view of page position k (0 .. num + 1), made as it comes near.
+    std::function<std::shared_ptr<ui::View>(long position)> makePage_;
+    std::map<long, std::shared_ptr<ui::View>> pages_;
 };

@@ -7,6 +7,7 @@
 #include "lines/BusShouCangCell.h"
 #include "lines/DemoPoiObject.h"
 #include "lines/ListTabs.h"
+#include "lines/RouteSuggestions.h"
 #include "lines/StationInput.h"
 #include "net/Json.h"
 #include "shell/PublicMethodChrome.h"
@@ -43,10 +44,10 @@ Value dictionaryOf(const Value& v) { return v.isDictionary() ? v : Value::dictio
 
 RoadWayPage::~RoadWayPage() { releaseFormRequest(); }
 
-std::shared_ptr<ui::ScrollView> RoadWayPage::autoList() const {
+std::shared_ptr<ui::RowListView> RoadWayPage::autoList() const {
     if (!isViewLoaded()) return nullptr;
     for (const auto& v : const_cast<RoadWayPage*>(this)->view()->subviews()) {
-        if (v->tag() == kSuggestionTag) return std::dynamic_pointer_cast<ui::ScrollView>(v);
+        if (v->tag() == kSuggestionTag) return std::dynamic_pointer_cast<ui::RowListView>(v);
     }
     return nullptr;
 }
@@ -587,12 +588,19 @@ void RoadWayPage::zhaiDianRequestFinished(net::HttpRequest& request) {
     // The rider has typed on since, or the field shows another text: these
     // stations belong to a text no longer there.
     if (suggestionAnchor()->text() != request.username()) return;
-    const auto reply = net::parseJson(request.responseString());
-    if (!reply) return;
-    Value::Array records = net::records(*reply);
-    if (records.empty()) return;
-    autoArray_ = std::move(records);
-    initAutoList(autoArray_, "StationID", "StationName");
+    std::weak_ptr<RoadWayPage> weak = sharedAs<RoadWayPage>();
+    std::weak_ptr<net::HttpRequest> asked = formRequest_;
+    lines::readStationRecords(request, [weak, asked](Value::Array records) {
+        // A big reply is read aside: meanwhile the rider may have typed on,
+        // closed the list, asked for another station or left the page.
+        auto page = weak.lock();
+        if (!page || !page->formRequest_ || page->formRequest_ != asked.lock() ||
+            page->suggestionAnchor()->text() != page->formRequest_->username()) {
+            return;
+        }
+        page->autoArray_ = std::move(records);
+        page->initAutoList(page->autoArray_, "StationID", "StationName");
+    });
 }
 
 void RoadWayPage::zhaiDianRequestFailed(net::HttpRequest&) {}
@@ -604,29 +612,39 @@ std::shared_ptr<ui::TextField> RoadWayPage::suggestionAnchor() const {
 
 void RoadWayPage::initAutoList(const Value::Array& records, const std::string&, const std::string& titleKey) {
     if (auto shown = autoList()) shown->removeFromSuperview();
+    // The rows read the page's records, as a tap on one does.
+    if (&records != &autoArray_) autoArray_ = records;
     const auto anchor = suggestionAnchor();
-    const double count = double(records.size());
+    const double count = double(autoArray_.size());
     const double h = kSuggestionRow * count <= 159 ? kSuggestionRow * count : 160;
     const ui::Rect a = anchor->frame();
-    auto scroll = std::make_shared<ui::ScrollView>(ui::Rect{40, a.y() + a.height(), 220, h});
+    auto scroll = std::make_shared<ui::RowListView>(ui::Rect{40, a.y() + a.height(), 220, h}, kSuggestionRow);
     scroll->setTag(kSuggestionTag);
     scroll->setBackgroundColor(ui::Color::clear());
     scroll->setClipsToBounds(true);
-    auto self = sharedAs<RoadWayPage>();
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        auto b = std::make_shared<ui::Button>(ui::Rect{0, kSuggestionRow * double(i), 302, kSuggestionRow});
-        b->setTag(kFirstSuggestionTag + int(i));
-        b->setBackgroundImage("map_list_bg_h.png");
-        b->setTitle(records[i][titleKey].description());
-        b->setContentHorizontalAlignment(ui::TextAlignment::Left);
-        b->setTitleEdgeInsets({0, 10, 0, 10});  // the text keeps off the list's edge
-        b->setFont(ui::Font::system(14));
-        b->setTitleColor(ui::Color::rgb(117.0 / 255, 117.0 / 255, 117.0 / 255, 1));
-        b->addTarget(self, &RoadWayPage::gongjiaobtn, ui::ControlEvent::TouchUpInside);
-        scroll->addSubview(b);
-    }
     scroll->setContentSize({a.width() + 20, kSuggestionRow * count});
+    // A reply may list tens of thousands: only the rows near what the list
+    // shows have buttons, made as the rider scrolls to them.
+    std::weak_ptr<RoadWayPage> weak = sharedAs<RoadWayPage>();
+    scroll->setRows(autoArray_.size(), [weak, titleKey](std::size_t i) -> std::shared_ptr<ui::View> {
+        auto page = weak.lock();
+        return page ? page->makeSuggestionRow(i, titleKey) : nullptr;
+    });
     view()->addSubview(scroll);
+}
+
+std::shared_ptr<ui::View> RoadWayPage::makeSuggestionRow(std::size_t i, const std::string& titleKey) {
+    if (i >= autoArray_.size()) return nullptr;
+    auto b = std::make_shared<ui::Button>(ui::Rect{0, kSuggestionRow * double(i), 302, kSuggestionRow});
+    b->setTag(kFirstSuggestionTag + int(i));
+    b->setBackgroundImage("map_list_bg_h.png");
+    b->setTitle(autoArray_[i][titleKey].description());
+    b->setContentHorizontalAlignment(ui::TextAlignment::Left);
+    b->setTitleEdgeInsets({0, 10, 0, 10});  // the text keeps off the list's edge
+    b->setFont(ui::Font::system(14));
+    b->setTitleColor(ui::Color::rgb(117.0 / 255, 117.0 / 255, 117.0 / 255, 1));
+    b->addTarget(sharedAs<RoadWayPage>(), &RoadWayPage::gongjiaobtn, ui::ControlEvent::TouchUpInside);
+    return b;
 }
 
 void RoadWayPage::removeAutoList() {

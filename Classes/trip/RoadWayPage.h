@@ -35,7 +35,7 @@
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
-#include "ui/ScrollView.h"
+#include "ui/RowListView.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
 
@@ -87,8 +87,9 @@ public:
     std::shared_ptr<MapLocationViewController> locator() const { return locator_; }
     std::shared_ptr<services::SpeechDialog> recognizerViewController() const { return recognizerViewController_; }
     std::shared_ptr<net::HttpRequest> formRequest() const { return formRequest_; }
-    // The suggestion list, while it is shown.
-    std::shared_ptr<ui::ScrollView> autoList() const;
+    // The suggestion list, while it is shown. It holds buttons for the rows
+    // near what it shows only (see ui::RowListView).
+    std::shared_ptr<ui::RowListView> autoList() const;
 
     // ---- Life cycle
     void loadView() override;
@@ -137,6 +138,7 @@ public:
     void shaiXuanZhanDian(const std::string& text);
     void zhaiDianRequestFinished(net::HttpRequest& request);
     void zhaiDianRequestFailed(net::HttpRequest& request);
+    // Lists records, which become the page's autoArray.
     void initAutoList(const foundation::Value::Array& records, const std::string& idKey, const std::string& titleKey);
     void removeAutoList();
     void gongjiaobtn(ui::Button& sender);
@@ -175,6 +177,8 @@ private:
     // dictated into, else the end field.
     std::shared_ptr<ui::TextField> suggestionAnchor() const;
     void fillFromRecord(bool start, const foundation::Value& record);
+    // The button of suggestion row i, as the list shows it.
+    std::shared_ptr<ui::View> makeSuggestionRow(std::size_t i, const std::string& titleKey);
     void toggleStar(bool start);
     void swap();
     void hideKeyboards();

@@ -177,6 +177,9 @@ void lineMap::drawPlan() {
     for (const auto& a : mapView_->annotations()) mapView_->removeAnnotation(a);
     for (const auto& o : mapView_->overlays()) mapView_->removeOverlay(o);
     stationMarkers_.clear();
+    markerStations_.clear();
+    shownCallouts_.clear();
+    stations_.clear();
 
     if (busArray_.isArray()) {
         for (const auto& record : busArray_.arrayItems()) addLine(record["vehicle"].stringValue(), true);
@@ -202,34 +205,126 @@ void lineMap::drawPlan() {
 
 void lineMap::HuanChengRevisePoint() {
     if (closed_ || !mapView_) return;
+    for (const auto& s : stationMarkers_) mapView_->removeAnnotation(s.marker);
+    stationMarkers_.clear();
+    markerStations_.clear();
+    shownCallouts_.clear();
+    stations_.clear();
     // Legs "(...)" joined by ":", each a list of "name;lon,lat;StationID"
-    // tokens in double quotes joined by ",".
-    const std::string text = huanChengArray_["station"].stringValue();
-    const auto groups = split(text, ":(");
+    // tokens in double quotes joined by ",". Read once; the markers are made
+    // for the stations near what the map shows.
+    stationText_ = huanChengArray_["station"].stringValue();
+    const auto groups = split(stationText_, ":(");
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const auto tokens = split(groups[i], ",\"");
         for (std::size_t j = 0; j < tokens.size(); ++j) {
             const auto fields = split(tokens[j], ";");
             if (fields.size() < 3) continue;
-            const std::string name = without(without(fields[0], '('), '"');
-            const std::string id = stationIDOf(fields[2]);
-
-            auto marker = std::make_shared<mapkit::MBAnnotation>(
-                2, pointOf(fields[1]).value_or(MapPoint{}), stationIcon(i, groups.size(), j, tokens.size()), kPivot);
-            mapView_->addAnnotation(marker);
-            auto style = marker->calloutStyle();
-            style.rightButtonIconId = mapkit::MBIcon::kDisclosure;
-            style.anchor = kCalloutAnchor;
-            marker->setCalloutStyle(style);
-            marker->setTag(tagOf(without(fields[2], '"')));
-            marker->setTitle(name);
-            marker->setIconText(name, kLabelColor, {0, 0});
-            marker->setIconTextSize(kLabelSize);
-            mapView_->setWorldCenter(marker->position(), true);
-            marker->showCallout(false);
-            stationMarkers_.push_back({marker, id});
+            stations_.push_back({fields[0], fields[2], pointOf(fields[1]).value_or(MapPoint{}),
+                                 stationIcon(i, groups.size(), j, tokens.size())});
         }
     }
+    stations_.shrink_to_fit();
+    if (stations_.empty()) return;
+    // The map ends centred on the last station, as if it had been centred
+    // on each station in turn.
+    sight_ = {};
+    mapView_->setWorldCenter(stations_.back().point, true);
+    showStationsInSight();
+}
+
+std::shared_ptr<mapkit::MBAnnotation> lineMap::makeStationMarker(const PlanStation& station) const {
+    const std::string name = without(without(station.nameField, '('), '"');
+    auto marker = std::make_shared<mapkit::MBAnnotation>(2, station.point, station.icon, kPivot);
+    auto style = marker->calloutStyle();
+    style.rightButtonIconId = mapkit::MBIcon::kDisclosure;
+    style.anchor = kCalloutAnchor;
+    marker->setCalloutStyle(style);
+    marker->setTag(tagOf(without(station.idField, '"')));
+    marker->setTitle(name);
+    marker->setIconText(name, kLabelColor, {0, 0});
+    marker->setIconTextSize(kLabelSize);
+    marker->showCallout(false);
+    return marker;
+}
+
+void lineMap::onRegionChanged(mapkit::MBMapView&) { showStationsInSight(); }
+
+void lineMap::showStationsInSight() {
+    if (closed_ || !mapView_ || stations_.empty()) return;
+    const ui::Rect b = mapView_->bounds();
+    const Sight now{mapView_->worldCenter(), mapView_->zoomLevel(), mapView_->heading(), b.size};
+    if (now == sight_) return;
+    sight_ = now;
+
+    // The world within a screen of what is shown on every side (the box
+    // around it, should the map be turned).
+    const double w = b.width(), h = b.height();
+    std::int32_t minX = std::numeric_limits<std::int32_t>::max(), maxX = std::numeric_limits<std::int32_t>::min();
+    std::int32_t minY = minX, maxY = maxX;
+    for (const ui::Point corner : {ui::Point{-w, -h}, ui::Point{2 * w, -h}, ui::Point{-w, 2 * h}, ui::Point{2 * w, 2 * h}}) {
+        const MapPoint p = mapView_->worldPointFromView(corner);
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    std::vector<std::size_t> near;
+    for (std::size_t i = 0; i < stations_.size(); ++i) {
+        const MapPoint p = stations_[i].point;
+        // A plan of no more stations than the map may hold has them all on it.
+        if (stations_.size() <= kMostStationMarkers || (p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY)) {
+            near.push_back(i);
+        }
+    }
+    if (near.size() > kMostStationMarkers) {
+        // Zoomed far out over a plan of thousands: those nearest the centre.
+        const ui::Point middle{w / 2, h / 2};
+        const auto distance = [&](std::size_t i) {
+            const ui::Point p = mapView_->viewPointFromWorld(stations_[i].point);
+            return (p.x - middle.x) * (p.x - middle.x) + (p.y - middle.y) * (p.y - middle.y);
+        };
+        std::vector<std::pair<double, std::size_t>> byDistance;
+        byDistance.reserve(near.size());
+        for (const std::size_t i : near) byDistance.emplace_back(distance(i), i);
+        std::nth_element(byDistance.begin(), byDistance.begin() + std::ptrdiff_t(kMostStationMarkers),
+                         byDistance.end());
+        byDistance.resize(kMostStationMarkers);
+        near.clear();
+        for (const auto& [d, i] : byDistance) near.push_back(i);
+        std::sort(near.begin(), near.end());
+    }
+    if (near == markerStations_) return;
+
+    // The markers again in the plan's order; those that stay keep their
+    // callouts, and a station whose callout showed shows it again when its
+    // marker comes back.
+    std::vector<StationMarker> markers;
+    markers.reserve(near.size());
+    std::size_t old = 0;
+    for (const std::size_t i : near) {
+        for (; old < markerStations_.size() && markerStations_[old] < i; ++old) {
+            if (stationMarkers_[old].marker->isCalloutShown()) shownCallouts_.push_back(markerStations_[old]);
+        }
+        if (old < markerStations_.size() && markerStations_[old] == i) {
+            markers.push_back(stationMarkers_[old++]);
+            continue;
+        }
+        auto marker = makeStationMarker(stations_[i]);
+        if (const auto shown = std::find(shownCallouts_.begin(), shownCallouts_.end(), i);
+            shown != shownCallouts_.end()) {
+            shownCallouts_.erase(shown);
+            marker->showCallout(true);
+        }
+        markers.push_back({marker, stationIDOf(stations_[i].idField)});
+    }
+    for (; old < markerStations_.size(); ++old) {
+        if (stationMarkers_[old].marker->isCalloutShown()) shownCallouts_.push_back(markerStations_[old]);
+    }
+    for (const auto& m : stationMarkers_) mapView_->removeAnnotation(m.marker);
+    for (const auto& m : markers) mapView_->addAnnotation(m.marker);
+    stationMarkers_ = std::move(markers);
+    markerStations_ = std::move(near);
 }
 
 // ---- Buttons and the map

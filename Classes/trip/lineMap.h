@@ -11,10 +11,18 @@
 // The opener sets the inputs before the push: the plan's point records (one
 // per bus leg, "vehicle"), its walk records ("walk") and its item record
 // ("station": the stations of each leg).
+//
+// A plan may name more stations than a map can show (a reply of megabytes
+// names a hundred thousand): the page reads them all once, and the map holds
+// a marker for each while there are at most kMostStationMarkers; beyond that
+// only for the stations near what it shows (within a screen of it on every
+// side), at most kMostStationMarkers of them, those nearest the map's centre
+// first, following the map as it moves and zooms.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Timer.h"
@@ -31,6 +39,9 @@ public:
     static constexpr std::uint32_t kLabelColor = 0xfff74710u;
     static constexpr int kBusLineStyle = 6;
     static constexpr float kLineWidth = 5.0f;
+    // More than a screen shows apart (icons with their names), and few
+    // enough that a frame draws them at ease.
+    static constexpr std::size_t kMostStationMarkers = 200;
 
     // A station marker and the StationID it stands for, as the plan gave it.
     struct StationMarker {
@@ -53,7 +64,10 @@ public:
     std::shared_ptr<mapkit::MBMapView> mapView() const { return mapView_; }
     std::shared_ptr<ui::Button> zoomInButton() const { return zoomIn_; }
     std::shared_ptr<ui::Button> zoomOutButton() const { return zoomOut_; }
+    // The station markers on the map now, in the plan's order.
     const std::vector<StationMarker>& stationMarkers() const { return stationMarkers_; }
+    // Every station the plan names.
+    std::size_t stationCount() const { return stations_.size(); }
 
     // ---- Life cycle
     void viewDidLoad() override;
@@ -71,10 +85,20 @@ public:
     void ZoomIn(ui::Button& sender);
     void ZoomOut(ui::Button& sender);
     void onAnnotationClicked(mapkit::MBMapView& view, mapkit::MBAnnotation& annotation, int area) override;
+    void onRegionChanged(mapkit::MBMapView& view) override;
     void buttonPressed() override;
     void rightBtnPressed() {}
 
 private:
+    // A station of the plan, read from the "station" text (views into stationText_).
+    struct PlanStation {
+        std::string_view nameField, idField;
+        mapkit::MapPoint point;
+        int icon = 0;
+    };
+    // The station markers for the stations near what the map shows.
+    void showStationsInSight();
+    std::shared_ptr<mapkit::MBAnnotation> makeStationMarker(const PlanStation& station) const;
     // A line through the points of text ("lon,lat" joined by ";"); none for fewer than two.
     void addLine(const std::string& text, bool busLeg);
     void addEndMarker(int zLevel, int icon, const std::string& pointText, const std::string& title,
@@ -87,6 +111,20 @@ private:
     std::shared_ptr<mapkit::MBMapView> mapView_;
     std::shared_ptr<ui::Button> zoomIn_, zoomOut_;
     std::vector<StationMarker> stationMarkers_;
+    std::string stationText_;
+    std::vector<PlanStation> stations_;
+    // The plan's index of each marker in stationMarkers_, in the same order.
+    std::vector<std::size_t> markerStations_;
+    // Stations whose callout showed when their marker left the map.
+    std::vector<std::size_t> shownCallouts_;
+    // What the map showed when the markers were last chosen.
+    struct Sight {
+        mapkit::MapPoint center;
+        double zoom = -1, heading = 0;
+        ui::Size size;
+        bool operator==(const Sight&) const = default;
+    };
+    Sight sight_;
     // The station markers' call on the pass after the drawing.
     std::shared_ptr<foundation::Timer> stationsCall_;
     bool closed_ = false;

@@ -81,12 +81,14 @@ void MBMapView::setZoomLevel(double level, bool animated) {
     zoom_ = std::clamp(level, kMinZoomLevel, kMaxZoomLevel);
     zoomAnimated_ = animated;
     changed();
+    regionChanged();
 }
 
 void MBMapView::setWorldCenter(MapPoint center, bool animated) {
     center_ = center;
     centerAnimated_ = animated;
     changed();
+    regionChanged();
 }
 
 void MBMapView::setHeading(double degrees, bool /*animated*/) {
@@ -95,6 +97,18 @@ void MBMapView::setHeading(double degrees, bool /*animated*/) {
     if (degrees < 0) degrees += 360.0;
     heading_ = degrees >= 360.0 ? 0.0 : degrees;
     changed();
+    regionChanged();
+}
+
+void MBMapView::frameSizeChanged(ui::Size oldSize) {
+    ui::View::frameSizeChanged(oldSize);
+    regionChanged();
+}
+
+void MBMapView::regionChanged() {
+    // The page may let go of the map while it answers.
+    auto keep = weak_from_this().lock();
+    if (auto target = delegate_.lock()) target->onRegionChanged(*this);
 }
 
 void MBMapView::addAnnotation(const std::shared_ptr<MBAnnotation>& annotation) {

@@ -69,6 +69,10 @@ public:
     // Whether a gesture of the rider's (a drag, the wheel) may move the map;
     // asked as it starts. The page may set the heading while it answers.
     virtual bool shouldBeginGesture(MBMapView& /*view*/) { return true; }
+    // What the map shows moved: its centre, zoom level, heading or size
+    // changed (by the page or the rider). A page with more markers than
+    // could ever be in sight adds those near what is shown here.
+    virtual void onRegionChanged(MBMapView& /*view*/) {}
 };
 
 // Where a shown callout lies, in the map view's coordinates. A button rect is
@@ -159,7 +163,11 @@ public:
     // and lines call it on every change.
     static void noteContentChanged();
 
+protected:
+    void frameSizeChanged(ui::Size oldSize) override;
+
 private:
+    void regionChanged();
     std::optional<MBCalloutLayout> layoutCallout(const MBAnnotation& annotation) const;
     // The label's box at its icon, measured whole.
     std::optional<ui::Rect> iconTextBox(const MBAnnotation& annotation) const;

@@ -334,16 +334,16 @@ TEST_F(ScriptedRun, TheDrawnKeysTypeALineNameAndKeyStepsEmptyAField) {
 
     const Value deleted = dump("deleted.json");
     EXPECT_EQ((*viewWithTag(deleted, "TextField", 5))["text"].stringValue(), "");
-    EXPECT_FALSE(viewWithTag(deleted, "ScrollView", 101));  // an empty field shows no suggestions
+    EXPECT_FALSE(viewWithTag(deleted, "RowListView", 101));  // an empty field shows no suggestions
     EXPECT_TRUE(deleted.contains("keyboard"));
     EXPECT_FALSE(dump("returned.json").contains("keyboard"));  // the return key closed it
 
     const Value tripTyped = dump("typed.json");
     EXPECT_EQ((*viewWithTag(tripTyped, "TextField", 12))["text"].stringValue(), "柯");
-    EXPECT_TRUE(viewWithTag(tripTyped, "ScrollView", 118));
+    EXPECT_TRUE(viewWithTag(tripTyped, "RowListView", 118));
     const Value emptied = dump("emptied.json");
     EXPECT_EQ((*viewWithTag(emptied, "TextField", 12))["text"].stringValue(), "");
-    EXPECT_FALSE(viewWithTag(emptied, "ScrollView", 118));
+    EXPECT_FALSE(viewWithTag(emptied, "RowListView", 118));
 }
 
 TEST(ViewTreeDump, MarksHiddenTransparentAndOffScreenViews) {

@@ -170,3 +170,66 @@ TEST_F(CharterPageTest, TheTypeListShowsEachTypeAndARowOpensTheFormWithIt) {
     EXPECT_EQ(form->Bustypeid, "");
     EXPECT_EQ(form->Busvoltype, "商务车");
 }
+
+// Thousands of types, each with a picture: the slideshow holds (and loads)
+// the picture on show and its neighbours only, turning on through them; the
+// type list scrolls to any row, which opens the form with its own type.
+TEST_F(CharterPageTest, ThousandsOfTypesOpenAndScroll) {
+    constexpr int kTypes = 5000;
+    std::string body = "[";
+    for (int i = 1; i <= kTypes; ++i) {
+        const std::string k = std::to_string(i);
+        body += (i > 1 ? "," : "") + std::string(R"({"Bustypeid":")") + k + R"(","Busvoltype":"车型)" + k +
+                R"(","Bustypepic":")" + server().base() + "pictures/bus" + k + R"(.png","Buslength":"12米"})";
+    }
+    body += "]";
+    server().reply(kPicturePath, 200, body);
+    server().reply(kTypePath, 200, body);
+    const auto pictureRequests = [&] {
+        std::size_t n = 0;
+        for (const auto& target : server().targets()) n += target.starts_with("/pictures/") ? 1 : 0;
+        return n;
+    };
+
+    auto page = openCharter();
+    env.settle();
+    auto show = slideshow(*page);
+    ASSERT_TRUE(show);
+    EXPECT_EQ(show->num(), kTypes);
+    EXPECT_LE(show->aDScrollView()->subviews().size(), 4u);
+    EXPECT_LE(pictureRequests(), 4u);
+    env.advance(3 * 2.0 + 0.5);  // three pages on
+    EXPECT_EQ(show->pageControl()->currentPage(), 3);
+    EXPECT_LE(show->aDScrollView()->subviews().size(), 4u);
+    EXPECT_LE(pictureRequests(), 7u);
+    tapSlideshow(*page);
+    auto form = harness.topAs<BancheCommitViewController>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Bustypeid, "4");
+    harness.stack()->popViewController(false);
+    env.settle();
+
+    ASSERT_TRUE(harness.tapTag(10));
+    env.advance(kSlide);
+    auto list = harness.topAs<CheLiangTypeViewController>();
+    ASSERT_TRUE(list);
+    auto& table = *list->aTableView;
+    ASSERT_EQ(table.numberOfRows(0), kTypes);
+    EXPECT_LE(table.visibleCells().size(), 20u);
+    // Forty rows down, a drag through the window at a time.
+    for (int i = 0; i < 10; ++i) {
+        const ui::Rect r = table.convertRectToWindow(table.bounds());
+        window().drag({160, r.maxY() - 20}, {160, r.maxY() - 20 - 4 * CheLiangTypeCell::kHeight});
+        env.advance(1);
+        EXPECT_LE(table.visibleCells().size(), 20u);
+    }
+    EXPECT_EQ(table.contentOffset().y, 40 * CheLiangTypeCell::kHeight);
+    ASSERT_TRUE(testsupport::tapText(window(), "车辆类型：车型41"));
+    env.advance(kSlide);
+    form = harness.topAs<BancheCommitViewController>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Bustypeid, "41");
+    EXPECT_EQ(form->Busvoltype, "车型41");
+    // The pictures of the rows that came by, not those of all the types.
+    EXPECT_LE(pictureRequests(), 7u + 40u + 20u);
+}

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -359,6 +363,81 @@ TEST_F(PlanMapTest, ThePlanDetailOpensTheMapOfItsPlan) {
     EXPECT_EQ(icons(page->stationMarkers()), (std::vector<int>{2004, 1003, 2003, 1003, 2005}));
     EXPECT_EQ(page->stationMarkers()[2].stationID, "20504");
     EXPECT_EQ(map->worldCenter(), page->stationMarkers().back().marker->position());
+}
+
+// A plan of twelve thousand stations (a grid some 200 m apart): the map
+// holds markers only for the stations near what it shows, never more than a
+// few hundred, every station in sight among them; they follow the map as the
+// rider drags and zooms it, and a station's callout still opens its board.
+TEST_F(PlanMapTest, AHugePlanMarksTheStationsInSightAndFollowsTheMap) {
+    constexpr int kColumns = 120, kStations = 12000;
+    const auto degrees = [](int n) {
+        char lon[32], lat[32];
+        std::snprintf(lon, sizeof lon, "%.3f", 120.5 + (n % kColumns) * 0.002);
+        std::snprintf(lat, sizeof lat, "%.3f", 31.25 + (n / kColumns) * 0.002);
+        return std::pair<std::string, std::string>{lon, lat};
+    };
+    std::string station;
+    for (int n = 0; n < kStations; ++n) {
+        station += n == 0 ? "(" : n % 1000 == 0 ? "):(" : ",";
+        const auto [lon, lat] = degrees(n);
+        station += "\"站" + std::to_string(n) + ";" + lon + "," + lat + ";" + std::to_string(500000 + n) + "\"";
+    }
+    auto page = open(station + ")");
+    auto map = page->mapView();
+    EXPECT_EQ(page->stationCount(), std::size_t(kStations));
+
+    // The stations whose icons stand in sight each have their marker.
+    const auto checkMarkers = [&](const char* when, std::size_t leastInSight) {
+        SCOPED_TRACE(when);
+        EXPECT_LE(map->annotations().size(), lineMap::kMostStationMarkers + 2);
+        std::set<std::int32_t> marked;
+        for (const auto& s : page->stationMarkers()) marked.insert(s.marker->tag());
+        std::size_t inSight = 0;
+        for (int n = 0; n < kStations; ++n) {
+            const auto [lon, lat] = degrees(n);
+            const MapPoint p = MapPoint::fromDegrees(std::strtof(lon.c_str(), nullptr), std::strtof(lat.c_str(), nullptr));
+            if (!map->bounds().contains(map->viewPointFromWorld(p))) continue;
+            ++inSight;
+            EXPECT_TRUE(marked.count(500000 + n)) << "station " << n;
+        }
+        EXPECT_GE(inSight, leastInSight);
+    };
+    checkMarkers("opened on the last station", 5);
+    EXPECT_EQ(map->worldCenter(), page->stationMarkers().back().marker->position());
+
+    // The plan lies to the south-west of its last station: the rider drags
+    // the map right and up to see it.
+    auto& window = harness.window();
+    testsupport::expectDragPans(window, *map, testsupport::openMapPoint(window, *map, 0.3, 0.7), {150, -200});
+    checkMarkers("dragged", 20);
+    testsupport::expectDragPans(window, *map, testsupport::openMapPoint(window, *map, 0.3, 0.7), {160, -220});
+    checkMarkers("dragged again", 60);
+
+    // Zoomed far out, the whole plan is in sight: still a few hundred markers.
+    for (int i = 0; i < 4; ++i) window.wheel(testsupport::openMapPoint(window, *map), {0, -1});
+    EXPECT_EQ(map->zoomLevel(), 6.0);
+    EXPECT_LE(map->annotations().size(), lineMap::kMostStationMarkers + 2);
+    for (int i = 0; i < 4; ++i) window.wheel(testsupport::openMapPoint(window, *map), {0, 1});
+    checkMarkers("zoomed in again", 60);
+
+    // The station nearest the middle opens its own board from its callout.
+    const ui::Point middle{map->bounds().midX(), map->bounds().midY()};
+    std::shared_ptr<mapkit::MBAnnotation> nearest;
+    double best = 1e9;
+    for (const auto& s : page->stationMarkers()) {
+        const ui::Point p = map->viewPointFromWorld(s.marker->position());
+        const double d = std::hypot(p.x - middle.x, p.y - middle.y);
+        if (d < best) best = d, nearest = s.marker;
+    }
+    ASSERT_TRUE(nearest);
+    ASSERT_TRUE(tapIcon(*map, *nearest));
+    ASSERT_TRUE(nearest->isCalloutShown());
+    ASSERT_TRUE(tapCallout(*map, *nearest));
+    auto board = harness.topAs<EveryBusInZhanDianPage>();
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->stationID(), std::to_string(nearest->tag()));
+    EXPECT_EQ(board->title(), "站" + std::to_string(nearest->tag() - 500000));
 }
 
 }  // namespace

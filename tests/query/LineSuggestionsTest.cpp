@@ -144,9 +144,13 @@ TEST_F(LateRouteListTest, TheFirstKeystrokeAfterTheStartUpReplyListsItsLines) {
     EXPECT_EQ(testsupport::buttonTitles(page->autoList()), (std::vector<std::string>{"11路", "110路"}));
 }
 
-TEST_F(LineSuggestionsTest, ARowIsReachedOnceItIsScrolledIntoView) {
+// However many lines match, the list holds buttons only for the rows near
+// the four in sight; the rest come as the rider drags the list, each row
+// opening its own line.
+TEST_F(LineSuggestionsTest, ALongListHasButtonsNearSightOnlyAndScrollsToEveryRow) {
+    constexpr int kRoutes = 20000;
     std::string list = R"({"RouteList":[)";
-    for (int n = 1; n <= 30; ++n) {
+    for (int n = 1; n <= kRoutes; ++n) {
         list += (n > 1 ? "," : "") + foundation::format(R"({"RouteID":%d,"RouteName":"%d路"})", n, n);
     }
     PublicMethod::setObject(Value(list + "]}"), "allBusInfo");
@@ -154,30 +158,49 @@ TEST_F(LineSuggestionsTest, ARowIsReachedOnceItIsScrolledIntoView) {
     type(*page, "路");
     auto scroll = page->autoList();
     ASSERT_TRUE(scroll);
-    ASSERT_EQ(scroll->subviews().size(), 30u);
+    ASSERT_EQ(page->aryAutoList().size(), std::size_t(kRoutes));
+    EXPECT_EQ(scroll->contentSize(), (ui::Size{300, 40.0 * kRoutes}));
+    EXPECT_EQ(scroll->frame(), (ui::Rect{10, 40, 300, 160}));
+    EXPECT_LE(scroll->subviews().size(), 12u);
+    EXPECT_EQ(suggestions(*page).front(), "1路");
     auto first = scroll->viewWithTag(BusPage::kFirstSuggestionTag);
-    auto tenth = scroll->viewWithTag(BusPage::kFirstSuggestionTag + 9);
-    ASSERT_TRUE(first && tenth);
-    const ui::Rect shown = scroll->convertRectToWindow(scroll->bounds());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->frame(), (ui::Rect{0, 0, 302, 40}));
+    const auto rowAt = [&](int place) { return rowInPlace(*scroll, place); };
+    const auto dragUp = [&](int rows) { dragListUp(*scroll, rows); };
 
-    // Below the four rows in sight: a finger finds the row nowhere.
-    EXPECT_FALSE(testsupport::tap(tenth));
-    const ui::Point inList{shown.midX(), shown.maxY() - 1};
-    EXPECT_NE(harness.window().hitTest(inList), tenth);
+    // Below the four rows in sight: a finger finds the tenth nowhere.
+    ASSERT_TRUE(rowAt(3));
+    EXPECT_EQ(rowAt(3)->tag(), BusPage::kFirstSuggestionTag + 3);
 
     // Dragged up by seven rows it stands in the list's third place.
-    harness.window().drag({shown.midX(), shown.maxY() - 10}, {shown.midX(), shown.maxY() - 10 - 280});
-    env.advance(1);
+    dragUp(7);
     EXPECT_EQ(scroll->contentOffset().y, 280);
-    EXPECT_EQ(harness.window().hitTest({shown.midX(), shown.y() + 2 * 40 + 20}), tenth);
-    EXPECT_EQ(harness.window().hitTest({shown.midX(), shown.y() + 1}),
-              scroll->viewWithTag(BusPage::kFirstSuggestionTag + 7));
+    auto tenth = scroll->viewWithTag<ui::Button>(BusPage::kFirstSuggestionTag + 9);
+    ASSERT_TRUE(tenth);
+    EXPECT_EQ(tenth->currentTitle(), "10路");
+    EXPECT_EQ(rowAt(2), tenth);
+    EXPECT_EQ(rowAt(0), scroll->viewWithTag(BusPage::kFirstSuggestionTag + 7));
     EXPECT_FALSE(testsupport::tap(first));  // scrolled out of sight above
-    ASSERT_TRUE(testsupport::tap(tenth));
+
+    // Far down the list, a drag at a time: never more buttons.
+    for (int i = 0; i < 30; ++i) {
+        dragUp(3);
+        EXPECT_LE(scroll->subviews().size(), 12u);
+    }
+    EXPECT_EQ(scroll->contentOffset().y, 40.0 * 97);
+    auto row = rowAt(1);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->tag(), BusPage::kFirstSuggestionTag + 98);
+    EXPECT_EQ(row->currentTitle(), "99路");
+    EXPECT_FALSE(scroll->viewWithTag(BusPage::kFirstSuggestionTag + 9));
+    ASSERT_TRUE(testsupport::tap(row));
     env.advance(1);
     auto line = harness.topAs<EachBusListPage>();
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->routeID(), "10");
+    EXPECT_EQ(line->routeID(), "99");
+    EXPECT_EQ(line->title(), "99路");
+    EXPECT_EQ(PublicMethod::getRouteStationHistory()[std::size_t(0)]["RouteID"].stringValue(), "99");
 }
 
 }  // namespace

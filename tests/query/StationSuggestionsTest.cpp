@@ -164,4 +164,41 @@ TEST_F(StationSuggestionsTest, ALateReplyNeverBringsTheListBack) {
     }
 }
 
+// A reply of thousands of stations: the list holds buttons for the rows near
+// the four in sight only, and a row dragged into sight opens its own station.
+TEST_F(StationSuggestionsTest, AReplyOfThousandsHasButtonsNearSightOnlyAndEachRowOpensItsStation) {
+    constexpr int kStationCount = 10000;
+    std::string body = "[";
+    for (int i = 0; i < kStationCount; ++i) {
+        body += foundation::format("%@{\"StationID\":\"%d\",\"StationName\":\"市民%d站\",\"StationMemo\":\"(北)\"}",
+                                   i ? "," : "", 30000 + i, i);
+    }
+    harness.server().reply(kStations, 200, body + "]");
+    key("市");
+    auto list = page->autoList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->rowCount(), std::size_t(kStationCount));
+    EXPECT_EQ(list->contentSize().height, 40.0 * kStationCount);
+    EXPECT_LE(list->subviews().size(), 12u);
+    EXPECT_EQ(suggestions(*page).front(), "市民0站(北)");
+
+    for (int i = 0; i < 20; ++i) {
+        dragListUp(*list, 3);
+        EXPECT_LE(list->subviews().size(), 12u);
+    }
+    auto row = rowInPlace(*list, 0);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->tag(), BusPage::kFirstSuggestionTag + 60);
+    EXPECT_EQ(row->currentTitle(), "市民60站(北)");
+    ASSERT_TRUE(testsupport::tap(row));
+    env.advance(ui::ViewController::kTransitionSeconds);
+    auto board = harness.topAs<EveryBusInZhanDianPage>();
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->stationID(), "30060");
+    EXPECT_EQ(board->title(), "市民60站");
+    const auto history = PublicMethod::getStationHistory();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history[std::size_t(0)]["name"].stringValue(), "市民60站(北)");
+}
+
 }  // namespace

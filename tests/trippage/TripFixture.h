@@ -94,6 +94,20 @@ protected:
     }
 
     std::vector<std::string> suggestions(RoadWayPage& page) { return testsupport::buttonTitles(page.autoList()); }
+    // The rider drags the suggestion list up by some rows' height through
+    // the window, from near its bottom, and lets it come to rest.
+    void dragListUp(ui::ScrollView& list, int rows) {
+        const ui::Rect shown = list.convertRectToWindow(list.bounds());
+        harness.window().drag({shown.midX(), shown.maxY() - 10},
+                              {shown.midX(), shown.maxY() - 10 - rows * RoadWayPage::kSuggestionRow});
+        env.advance(1);
+    }
+    // The suggestion row a finger finds in a place of the list (0: the top one in sight).
+    std::shared_ptr<ui::Button> rowInPlace(ui::ScrollView& list, int place) {
+        const ui::Rect shown = list.convertRectToWindow(list.bounds());
+        return std::dynamic_pointer_cast<ui::Button>(harness.window().hitTest(
+            {shown.midX(), shown.y() + (place + 0.5) * RoadWayPage::kSuggestionRow}));
+    }
 
     // The star of an end: "hidden", "red" or "grey".
     std::string star(RoadWayPage& page, bool start) {

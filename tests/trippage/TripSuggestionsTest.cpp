@@ -188,4 +188,42 @@ TEST_F(TripSuggestionsTest, ALateReplyNeverBringsTheListBack) {
     }
 }
 
+// A reply of thousands of stations: the list holds buttons for the rows near
+// the four in sight only, and a row dragged into sight fills the end with
+// its own station.
+TEST_F(TripSuggestionsTest, AReplyOfThousandsHasButtonsNearSightOnlyAndEachRowFillsItsStation) {
+    constexpr int kStationCount = 10000;
+    std::string body = "[";
+    for (int i = 0; i < kStationCount; ++i) {
+        body += foundation::format(
+            "%@{\"StationID\":\"%d\",\"StationName\":\"科技园%d\",\"StationMemo\":\"南\",\"Longitude\":\"120.6\",\"Latitude\":\"31.3\"}",
+            i ? "," : "", 40000 + i, i);
+    }
+    harness.server().reply(kSuggestPath, 200, body + "]");
+    tapField(false);
+    key("科");
+    auto list = page->autoList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->rowCount(), std::size_t(kStationCount));
+    EXPECT_EQ(list->frame().height(), 160);
+    EXPECT_EQ(list->contentSize().height, 40.0 * kStationCount);
+    EXPECT_LE(list->subviews().size(), 12u);
+    EXPECT_EQ(suggestions(*page).front(), "科技园0");
+
+    for (int i = 0; i < 20; ++i) {
+        dragListUp(*list, 3);
+        EXPECT_LE(list->subviews().size(), 12u);
+    }
+    auto row = rowInPlace(*list, 1);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->tag(), RoadWayPage::kFirstSuggestionTag + 61);
+    EXPECT_EQ(row->currentTitle(), "科技园61");
+    ASSERT_TRUE(testsupport::tap(row));
+    env.settle();
+    EXPECT_FALSE(page->autoList());
+    EXPECT_EQ(page->endField()->text(), "科技园61");
+    EXPECT_EQ(page->stopPointDict()["StationID"].stringValue(), "40061");
+    EXPECT_EQ(page->stopPointDict()["StationMemo"].stringValue(), "南");
+}
+
 }  // namespace

@@ -1,0 +1,423 @@
+// Replies of several megabytes (within the 8 MB reply cap) that a page shows
+// as a list or on a map, in the started app against a loopback server, each
+// beside the bare parse of the same bytes (nlohmann for JSON, libxml2 for the
+// plan service's XML), so that each pair reads as a ratio.
+//
+// - BM_StationSuggestionReply/P: one keystroke in the bus query page's
+//   station mode (P = 0) or the trip page's end field (P = 1), answered with
+//   65,000 stations (8.2 MB): the request, the reply read and its list shown,
+//   then the window drawn once.
+// - BM_LineFilterBigRouteList: one keystroke of the line filter over a stored
+//   route list of 7.5 MB whose every route matches, then a frame.
+// - BM_CharterOpen: the charter page opened with a picture reply of 7.3 MB,
+//   then its type list with the same types; each drawn once.
+// - BM_PlanMapOpen: the plan map of a plan whose station tokens take 7.5 MB,
+//   opened and drawn once; BM_PlanMapDragFrame: a frame of a drag across it.
+//
+// Counters: rows (or markers) the page holds as views, and heap_MB, how much
+// more the process holds from the heap after the last iteration, with the
+// page open, than before the first page opened: what the open page costs
+// (for a bare parse: what its parsed document holds). Peak memory: run one
+// benchmark alone under /usr/bin/time -v.
+
+#include <benchmark/benchmark.h>
+
+#include <cairo.h>
+#include <libxml/parser.h>
+
+#include <nlohmann/json.hpp>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "display/Renderer.h"
+#include "info/BancheViewController.h"
+#include "info/CheLiangTypeViewController.h"
+#include "lines/BusPage.h"
+#include "lines/RouteSuggestions.h"
+#include "net/HttpRequest.h"
+#include "net/Json.h"
+#include "shell/PublicMethodStore.h"
+#include "support/app/AppHarness.h"
+#include "trip/RoadWayPage.h"
+#include "trip/lineMap.h"
+#include "ui/NavigationController.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
+
+namespace {
+
+// Memory the process holds from the heap now, in MB (threads' arenas included).
+double heapMB() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// 65,000 stations, as Query_StaByStationNameOri and Query_StaByStationName list them.
+const std::string& stationsReply() {
+    static const std::string text = [] {
+        std::string body = "[";
+        for (int i = 0; i < 65000; ++i) {
+            if (i) body += ",";
+            const std::string k = std::to_string(100000 + i);
+            body += R"({"StationID":")" + k + R"(","StationName":"市民)" + k +
+                    R"x(站","StationMemo":"(北)","Longitude":"120.5)x" + k + R"(","Latitude":"31.3)" + k + R"("})";
+        }
+        return body + "]";
+    }();
+    return text;
+}
+
+constexpr int kRoutes = 65000;
+
+// A stored all-routes text of 7.5 MB, every route named "...路".
+const std::string& bigRouteList() {
+    static const std::string text = [] {
+        nlohmann::json list = nlohmann::json::array();
+        for (int i = 0; i < kRoutes; ++i) {
+            list.push_back({{"RouteID", 100000 + i},
+                            {"RouteName", std::to_string(100000 + i) + "路"},
+                            {"SegmentID", std::to_string(i)},
+                            {"StartStation", "柯岚火车站"},
+                            {"EndStation", "科技园"}});
+        }
+        return nlohmann::json{{"RouteList", list}}.dump();
+    }();
+    return text;
+}
+
+// Charter vehicle types, 7.3 MB of them, each with a picture on the loopback
+// server (none when base is empty); and how many.
+std::pair<std::string, std::size_t> charterTypes(const std::string& base) {
+    std::string out = "[";
+    std::size_t n = 0;
+    for (; out.size() < 7300000; ++n) {
+        if (n) out += ",";
+        const std::string k = std::to_string(100000 + n);
+        out += R"({"Bustypeid":")" + k + R"(","Busvoltype":"大型豪华旅游客车)" + k + R"(","Bustypepic":")" +
+               (base.empty() ? std::string() : base + "pictures/bus" + k + ".png") +
+               R"(","Buslength":"12米","Chairenum":"53","Facility":"空调、电视、饮水机"})";
+    }
+    return {out + "]", n};
+}
+
+// A plan's "station" text of 7.5 MB: twenty legs of stations around the city.
+const std::string& bigStationText() {
+    static const std::string text = [] {
+        std::string out;
+        int n = 0;
+        for (int leg = 0; leg < 20; ++leg) {
+            if (leg) out += ":";
+            out += "(";
+            for (int j = 0; j < 8000; ++j, ++n) {
+                if (j) out += ",";
+                char point[64];
+                std::snprintf(point, sizeof point, "%.5f,%.5f", 120.45 + (n % 997) * 0.0003, 31.25 + (n % 991) * 0.0002);
+                out += "\"柯岚站点" + std::to_string(n) + ";" + point + ";" + std::to_string(200000 + n) + "\"";
+            }
+            out += ")";
+        }
+        return out;
+    }();
+    return text;
+}
+
+std::string planXml(const std::string& station) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><bus count=\"1\"><item><station>" + station +
+           "</station></item></bus></root>";
+}
+
+// The started app, and the window drawn as the window does after a change.
+struct App {
+    testsupport::AppEnvironment env;
+    testsupport::AppHarness harness{env};
+    cairo_surface_t* surface = nullptr;
+    double heapBefore = 0;
+
+    App() {
+        harness.server().reply("/BusService/Require_AllRouteData/", 200, R"({"RouteList":[]})");
+        harness.launchToHome();
+        const ui::Rect screen = harness.window().frame();
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(screen.width() * 2), int(screen.height() * 2));
+        heapBefore = heapMB();
+    }
+    ~App() { cairo_surface_destroy(surface); }
+
+    void frame() {
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        display::Renderer::render(cr, harness.window());
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+    }
+    void push(const std::shared_ptr<ui::ViewController>& page) {
+        harness.stack()->pushViewController(page, true);
+        env.advance(ui::ViewController::kTransitionSeconds);
+    }
+    void popToHome() {
+        harness.stack()->popToRootViewController(false);
+        env.settle();
+    }
+    void count(benchmark::State& state) { state.counters["heap_MB"] = heapMB() - heapBefore; }
+};
+
+std::size_t madeRows(const std::shared_ptr<ui::ScrollView>& list) { return list ? list->subviews().size() : 0; }
+
+void BM_StationSuggestionReply(benchmark::State& state) {
+    const bool tripPage = state.range(0) == 1;
+    stationsReply();
+    App app;
+    auto& server = app.harness.server();
+    server.reply("/BusService/Query_StaByStationNameOri/", 200, stationsReply());
+    server.reply("/BusService/Query_StaByStationName/", 200, stationsReply());
+    std::shared_ptr<BusPage> busPage;
+    std::shared_ptr<RoadWayPage> tripPageView;
+    std::shared_ptr<ui::TextField> field;
+    if (tripPage) {
+        tripPageView = std::make_shared<RoadWayPage>();
+        app.push(tripPageView);
+        field = tripPageView->endField();
+    } else {
+        busPage = std::make_shared<BusPage>();
+        busPage->setXianLuOrZhanDian(1);
+        app.push(busPage);
+        field = busPage->searchField();
+    }
+    field->becomeFirstResponder();
+    auto& window = app.harness.window();
+    for (auto _ : state) {
+        window.typeText("市");
+        app.env.settle();
+        app.frame();
+        state.PauseTiming();
+        window.deleteBackward();  // the list goes with the text
+        app.env.settle();
+        state.ResumeTiming();
+    }
+    window.typeText("市");
+    app.env.settle();
+    auto list = tripPage ? tripPageView->autoList() : busPage->autoList();
+    if (!list) std::abort();
+    state.counters["rows"] = double(madeRows(list));
+    app.count(state);
+}
+BENCHMARK(BM_StationSuggestionReply)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The heap the bare parse of text holds while it is alive, in MB.
+double bareParseHeapMB(const std::string& text) {
+    const double before = heapMB();
+    const auto parsed = nlohmann::json::parse(text);
+    return heapMB() - before;
+}
+
+void BM_StationSuggestionBareJsonParse(benchmark::State& state) {
+    stationsReply();  // made before the clock runs
+    for (auto _ : state) {
+        auto parsed = nlohmann::json::parse(stationsReply());
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.counters["reply_MB"] = double(stationsReply().size()) / (1024.0 * 1024.0);
+    state.counters["heap_MB"] = bareParseHeapMB(stationsReply());
+}
+BENCHMARK(BM_StationSuggestionBareJsonParse)->Unit(benchmark::kMillisecond);
+
+// The same reply fetched by the app's HTTP client from the loopback server
+// alone, nothing shown: the part of BM_StationSuggestionReply's real time
+// that is the transfer.
+void BM_StationSuggestionFetchOnly(benchmark::State& state) {
+    stationsReply();
+    App app;
+    app.harness.server().reply("/BusService/Query_StaByStationNameOri/", 200, stationsReply());
+    const std::string url = app.harness.server().base() + "BusService/Query_StaByStationNameOri/?StationName=x";
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto request = net::HttpRequest::make(url);
+        request->setTimeout(60);
+        request->setOnFinish([&bytes](net::HttpRequest& r) { bytes = r.responseData().size(); });
+        request->startAsynchronous();
+        app.env.settle();
+    }
+    if (bytes != stationsReply().size()) std::abort();
+}
+BENCHMARK(BM_StationSuggestionFetchOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The app's own reading of the same reply: its JSON reader to values, and the records taken.
+void BM_StationSuggestionAppJsonRead(benchmark::State& state) {
+    stationsReply();
+    for (auto _ : state) {
+        auto records = net::records(*net::parseJson(stationsReply()));
+        benchmark::DoNotOptimize(records);
+    }
+}
+BENCHMARK(BM_StationSuggestionAppJsonRead)->Unit(benchmark::kMillisecond);
+
+void BM_LineFilterBigRouteList(benchmark::State& state) {
+    App app;
+    // Routes read for an earlier run are let go first, so that the figure
+    // counts the stored text read once.
+    PublicMethod::setObject(foundation::Value(""), "allBusInfo");
+    lines::storedRoutesMatching("路");
+    PublicMethod::setObject(foundation::Value(bigRouteList()), "allBusInfo");
+    app.heapBefore = heapMB();  // the stored text is the store's, not the page's
+    auto page = std::make_shared<BusPage>();
+    page->setXianLuOrZhanDian(0);
+    app.push(page);
+    page->searchField()->becomeFirstResponder();
+    auto& window = app.harness.window();
+    for (auto _ : state) {
+        window.typeText("路");  // every route
+        app.env.settle();
+        app.frame();
+        state.PauseTiming();
+        window.deleteBackward();
+        app.env.settle();
+        state.ResumeTiming();
+    }
+    window.typeText("路");
+    app.env.settle();
+    if (page->aryAutoList().size() != kRoutes) std::abort();
+    state.counters["rows"] = double(madeRows(page->autoList()));
+    state.counters["stored_MB"] = double(bigRouteList().size()) / (1024.0 * 1024.0);
+    app.count(state);
+}
+BENCHMARK(BM_LineFilterBigRouteList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LineFilterBigRouteListBareJsonParse(benchmark::State& state) {
+    bigRouteList();
+    for (auto _ : state) {
+        auto parsed = nlohmann::json::parse(bigRouteList());
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.counters["heap_MB"] = bareParseHeapMB(bigRouteList());
+}
+BENCHMARK(BM_LineFilterBigRouteListBareJsonParse)->Unit(benchmark::kMillisecond);
+
+void BM_CharterOpen(benchmark::State& state) {
+    App app;
+    auto& server = app.harness.server();
+    const auto [types, count] = charterTypes(state.range(0) == 1 ? server.base() : std::string());
+    server.reply("/BusService/Query_GetDefaultPic/", 200, types);
+    server.reply("/BusService/Query_GetContractBusType/", 200, types);
+    for (auto _ : state) {
+        auto page = std::make_shared<BancheViewController>();
+        app.push(page);
+        app.env.settle();
+        app.frame();
+        auto list = std::make_shared<CheLiangTypeViewController>();
+        app.push(list);
+        app.env.settle();
+        app.frame();
+        state.PauseTiming();
+        if (page->dataArr.size() != count || list->dataArr.size() != count) std::abort();
+        app.popToHome();
+        state.ResumeTiming();
+    }
+    auto page = std::make_shared<BancheViewController>();
+    app.push(page);
+    app.env.settle();
+    std::size_t pictures = 0;
+    for (const auto& target : server.targets()) pictures += target.starts_with("/pictures/") ? 1 : 0;
+    state.counters["picture_requests"] = double(pictures) / double(state.iterations() + 1);
+    state.counters["types"] = double(count);
+    state.counters["reply_MB"] = double(types.size()) / (1024.0 * 1024.0);
+    app.count(state);
+}
+BENCHMARK(BM_CharterOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CharterBareJsonParse(benchmark::State& state) {
+    const std::string types = charterTypes("http://127.0.0.1:1/").first;
+    for (auto _ : state) {
+        // The page and its type list read one reply each.
+        auto pictures = nlohmann::json::parse(types);
+        auto list = nlohmann::json::parse(types);
+        benchmark::DoNotOptimize(pictures);
+        benchmark::DoNotOptimize(list);
+    }
+    state.counters["heap_MB"] = 2 * bareParseHeapMB(types);
+}
+BENCHMARK(BM_CharterBareJsonParse)->Unit(benchmark::kMillisecond);
+
+void BM_PlanMapOpen(benchmark::State& state) {
+    bigStationText();
+    App app;
+    PublicMethod::setObject(foundation::Value::array({"120.45,31.25", "120.75,31.45", "柯岚火车站", "科技园"}),
+                            "beiginOverpoint");
+    const foundation::Value item = foundation::Value::dictionary({{"station", bigStationText()}});
+    std::size_t markers = 0;
+    for (auto _ : state) {
+        auto page = std::make_shared<lineMap>();
+        page->setHuanChengArray(item);
+        app.push(page);
+        app.env.settle();
+        app.env.advance(0.001);  // the station markers come a pass later
+        app.frame();
+        state.PauseTiming();
+        markers = page->mapView()->annotations().size();
+        app.popToHome();
+        state.ResumeTiming();
+    }
+    auto page = std::make_shared<lineMap>();
+    page->setHuanChengArray(item);
+    app.push(page);
+    app.env.settle();
+    app.env.advance(0.001);
+    state.counters["markers"] = double(markers);
+    state.counters["station_MB"] = double(bigStationText().size()) / (1024.0 * 1024.0);
+    app.count(state);
+}
+BENCHMARK(BM_PlanMapOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same map open (1; 0: a plan of its first five stations): each step
+// of a drag across it moves the map by 8 points and draws the window, as
+// the window does while the rider pans.
+void BM_PlanMapDragFrame(benchmark::State& state) {
+    const std::string& big = bigStationText();
+    std::string station = big;
+    if (state.range(0) == 0) {
+        std::size_t end = 0;
+        for (int i = 0; i < 5; ++i) end = big.find(",\"", end + 1);
+        station = big.substr(0, end) + ")";
+    }
+    App app;
+    PublicMethod::setObject(foundation::Value::array({"120.45,31.25", "120.75,31.45", "柯岚火车站", "科技园"}),
+                            "beiginOverpoint");
+    auto page = std::make_shared<lineMap>();
+    page->setHuanChengArray(foundation::Value::dictionary({{"station", station}}));
+    app.push(page);
+    app.env.settle();
+    app.env.advance(0.001);
+    auto& window = app.harness.window();
+    const ui::Rect map = page->mapView()->convertRectToWindow(page->mapView()->bounds());
+    ui::Point finger{map.x() + 60, map.midY()};
+    window.beginDrag(finger);
+    double step = 8;
+    for (auto _ : state) {
+        if (finger.x > map.maxX() - 60 || finger.x < map.x() + 60) step = -step;
+        finger.x += step;
+        window.moveDrag(finger);
+        app.frame();
+    }
+    window.endDrag();
+    state.counters["markers"] = double(page->mapView()->annotations().size());
+    state.counters["stations"] = double(page->stationCount());
+}
+BENCHMARK(BM_PlanMapDragFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_PlanMapBareXmlParse(benchmark::State& state) {
+    const std::string xml = planXml(bigStationText());
+    for (auto _ : state) {
+        xmlDocPtr doc = xmlReadMemory(xml.data(), int(xml.size()), nullptr, "UTF-8", XML_PARSE_NONET | XML_PARSE_HUGE);
+        benchmark::DoNotOptimize(doc);
+        xmlFreeDoc(doc);
+    }
+    const double before = heapMB();
+    xmlDocPtr doc = xmlReadMemory(xml.data(), int(xml.size()), nullptr, "UTF-8", XML_PARSE_NONET | XML_PARSE_HUGE);
+    state.counters["heap_MB"] = heapMB() - before;
+    xmlFreeDoc(doc);
+}
+BENCHMARK(BM_PlanMapBareXmlParse)->Unit(benchmark::kMillisecond);
+
+}  // namespace
