@@ -10,9 +10,15 @@
 // cut, and the first piece laid out), for the pages that froze the window
 // when the whole text was laid out at once: 262,000 letters with no break
 // point, 16,000 paragraphs, 100 kB of "&amp;" and of "&", and a charter
-// document of 7.5 MB in GBK. The counter "longest_piece_ms" is the longest
-// piece's layout among the first 200 (each is one stretch of the main
-// thread); "pieces" how many the page has.
+// document of 7.5 MB in GBK; the pages whose style sheets froze the window
+// (selectors the engine matched by trying every path through the page: 30
+// descendant "div"s over 60 nested blocks, 5000 over 250, 24 general
+// siblings over 300 paragraphs, 24 "*"s over 48 blocks, ":not(" nested
+// 10,000 deep, 64 KB of "*{}" and of "*{color:red}"); and the pages that
+// took 50 to 100 times their size to read (a table of 1000 x 1000 cells,
+// a million <br>s, 100,000 links). The counter "longest_piece_ms" is the
+// longest piece's layout among the first 200 (each is one stretch of the
+// main thread); "pieces" how many the page has.
 
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
@@ -88,7 +94,29 @@ BENCHMARK(BM_WebPageBareGumboParse)->Apply(pages)->Unit(benchmark::kMillisecond)
 
 // ---- The pages that froze the window
 
-enum Big { kLetters, kParagraphs, kEscapedAmpersands, kBareAmpersands, kGbkDocument };
+enum Big {
+    kLetters,
+    kParagraphs,
+    kEscapedAmpersands,
+    kBareAmpersands,
+    kGbkDocument,
+    kDescendants30,
+    kDescendants5000,
+    kSiblings24,
+    kUniversal24,
+    kNestedNot,
+    kEmptyRules64K,
+    kColorRules64K,
+    kTable1000,
+    kMillionBreaks,
+    kLinks100K,
+};
+
+std::string repeat(const std::string& unit, int n, const std::string& between = "") {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += (i ? between : "") + unit;
+    return out;
+}
 
 std::string gbk(const std::string& utf8) {
     iconv_t cd = iconv_open("GBK", "UTF-8");
@@ -132,6 +160,35 @@ const BigPage& bigPage(Big which) {
         p.encoding = "GBK";
         break;
     }
+    case kDescendants30:
+        p.bytes = "<style>" + repeat("div", 30, " ") + "{color:red}</style>" + repeat("<div>", 60) + "x" +
+                  repeat("</div>", 60);
+        break;
+    case kDescendants5000:
+        p.bytes = "<style>" + repeat("div", 5000, " ") + "{color:red}</style>" + repeat("<div>", 250) + "x" +
+                  repeat("</div>", 250);
+        break;
+    case kSiblings24:
+        p.bytes = "<style>" + repeat("p", 24, " ~ ") + "{color:red}</style>" + repeat("<p>x</p>", 300);
+        break;
+    case kUniversal24:
+        p.bytes = "<style>" + repeat("*", 24, " ") + "{color:red}</style>" + repeat("<div>", 48) + "x" +
+                  repeat("</div>", 48);
+        break;
+    case kNestedNot:
+        p.bytes = "<style>p" + repeat(":not(", 10000) + "a" + repeat(")", 10000) + "{color:red}</style><p>x</p>";
+        break;
+    case kEmptyRules64K: p.bytes = "<style>" + repeat("*{}", 65536 / 3) + "</style>" + repeat("<p>x</p>", 1500); break;
+    case kColorRules64K:
+        p.bytes = "<style>" + repeat("*{color:red}", 65536 / 12) + "</style>" + repeat("<p>x</p>", 1500);
+        break;
+    case kTable1000: p.bytes = "<table>" + repeat("<tr>" + repeat("<td>x", 1000), 1000) + "</table>"; break;
+    case kMillionBreaks: p.bytes = repeat("<br>", 1000000); break;
+    case kLinks100K:
+        for (int i = 0; i < 100000; ++i) {
+            p.bytes += "<a href=\"http://example.invalid/p/" + std::to_string(100000 + i) + "\">链接</a>";
+        }
+        break;
     }
     return made.emplace(which, std::move(p)).first->second;
 }
@@ -169,7 +226,7 @@ void BM_WebPageBeginningBareGumboParse(benchmark::State& state) {
 
 void bigPages(benchmark::internal::Benchmark* b) {
     b->ArgNames({"page"});
-    for (int which : {kLetters, kParagraphs, kEscapedAmpersands, kBareAmpersands, kGbkDocument}) b->Args({which});
+    for (int which = kLetters; which <= kLinks100K; ++which) b->Args({which});
 }
 
 BENCHMARK(BM_WebPageBeginning)->Apply(bigPages)->Unit(benchmark::kMillisecond)->Iterations(3);

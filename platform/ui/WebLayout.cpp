@@ -2,12 +2,24 @@
 
 #include <glib.h>
 #include <litehtml/litehtml.h>
+#include <litehtml/el_anchor.h>
+#include <litehtml/el_body.h>
+#include <litehtml/el_break.h>
+#include <litehtml/el_div.h>
+#include <litehtml/el_font.h>
 #include <litehtml/el_image.h>
+#include <litehtml/el_para.h>
+#include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
 #include <litehtml/el_text.h>
+#include <litehtml/el_tr.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "ui/TextMetrics.h"
@@ -75,6 +87,29 @@ constexpr std::size_t kWordPiece = 10;
 constexpr std::size_t kWidthCacheSize = 50000;
 // Nothing of a piece lies beyond this many points (a page that claims more is cut there).
 constexpr double kTallestPiece = 100000;
+// The largest text a page gets (a larger size gives this one), as the text metrics draw it.
+constexpr int kLargestFontSize = 1000;
+// A text longer than this is measured by its first this many bytes, in
+// proportion: words come cut into pieces of ten letters, so only a list's
+// number in roman figures (a thousand letters at a million) runs so long.
+constexpr std::size_t kLongestMeasured = 256;
+
+// What matching the page's style sheet may cost in one piece. Every
+// element is matched against every selector, a selector with combinators
+// against ancestors and earlier siblings too (see PieceBudget): a step is
+// one element tried against one selector, weighed by the selector's parts;
+// comparing a class or looking at a sibling is a sixteenth of a step, and
+// what a match applies is weighed by its declarations' bytes (the engine
+// reads them again for every element), and an element made for ::before or
+// ::after counts its words many times over.
+constexpr std::size_t kMatchSteps = 1'000'000;
+constexpr std::size_t kStepUnits = 16;
+constexpr std::size_t kAppliedBytes = 4 << 20;
+constexpr std::size_t kAppliedPerMatch = 32;
+constexpr std::size_t kGeneratedWeight = 16;
+// What laying a piece out may cost: an element laid out counts one, and one
+// more for each of its children.
+constexpr std::size_t kLayoutSteps = 500'000;
 
 std::size_t utf8Length(unsigned char lead) {
     if (lead < 0x80) return 1;
@@ -116,11 +151,167 @@ Color colorOf(const litehtml::web_color& c) { return Color::rgb255(c.red, c.gree
 
 Rect rectOf(const litehtml::position& p) { return {double(p.x), double(p.y), double(p.width), double(p.height)}; }
 
+// The cost of laying out a piece, kept within bounds: matching the style
+// sheet against it, and laying its elements out.
+//
+// Matching. The engine matches a selector from its right: for a descendant (or
+// sibling) combinator it tries the rest of the selector on every ancestor
+// (or earlier sibling) in turn, each of which tries the rest of the rest on
+// its own ancestors, so that "div div … div" of 30 steps over 60 nested
+// blocks takes minutes. Each element of the piece is ours (see
+// Container::create_element) and matches through select() here: what an
+// element answers for a part of a selector with combinators is remembered
+// for the piece, so each pair is worked out once, and every step counts
+// against the piece's budget, past which nothing more matches (the page
+// keeps the styles given so far and the engine's own).
+//
+// Laying out. The engine lays a table's cells out three times (for their
+// narrowest and widest, then at their width), and so everything within a
+// table within a table nine times, and so on: a text within a dozen nested
+// tables is laid out half a million times. Every time one of the piece's
+// elements is laid out counts, with its children, against the piece's
+// budget, past which elements are no longer laid out (they keep the place
+// and size they had, or none), so that the piece still ends in bounded
+// time, if not as written. Per document.
+class PieceBudget {
+public:
+    void reset() {
+        remembered_.clear();
+        steps_ = 0;
+        applied_ = 0;
+        depth_ = 0;
+        laidOut_ = 0;
+    }
+
+    // How much of the piece's budget the work so far took (1: all of one of them).
+    double spent() const {
+        return std::max({double(steps_) / double(kMatchSteps * kStepUnits), double(applied_) / double(kAppliedBytes),
+                         double(laidOut_) / double(kLayoutSteps)});
+    }
+
+    // Whether an element with this many children may be laid out (again).
+    bool layOut(std::size_t children) {
+        if (laidOut_ >= kLayoutSteps) return false;
+        laidOut_ += 1 + children;
+        return true;
+    }
+
+    // weight: in kStepUnits for a step (see Matched::weight).
+    template <class Match>
+    int select(const litehtml::element* element, const litehtml::css_selector& selector, bool pseudo,
+               std::size_t weight, Match match) {
+        if (steps_ >= kMatchSteps * kStepUnits || applied_ >= kAppliedBytes) return litehtml::select_no_match;
+        steps_ += weight;
+        // The engine's calls for the sheet's rules themselves come at depth
+        // 0; those of their combinators, which repeat, below.
+        const bool top = depth_ == 0;
+        const bool remember = !top && selector.m_left;
+        const Key key{element, &selector, pseudo};
+        if (remember) {
+            if (auto it = remembered_.find(key); it != remembered_.end()) return it->second;
+        }
+        ++depth_;
+        const int result = match();
+        --depth_;
+        if (remember) remembered_.emplace(key, result);
+        if (top && result != litehtml::select_no_match) {
+            const bool generates = result & (litehtml::select_match_with_before | litehtml::select_match_with_after);
+            applied_ += (kAppliedPerMatch + selector.m_style.size()) * (generates ? kGeneratedWeight : 1);
+        }
+        return result;
+    }
+
+private:
+    struct Key {
+        const void* element;
+        const void* selector;
+        bool pseudo;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            const std::size_t a = std::hash<const void*>()(k.element), b = std::hash<const void*>()(k.selector);
+            return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2)) ^ std::size_t(k.pseudo);
+        }
+    };
+
+    std::unordered_map<Key, int, KeyHash> remembered_;
+    std::size_t steps_ = 0;
+    std::size_t applied_ = 0;
+    int depth_ = 0;
+    std::size_t laidOut_ = 0;
+};
+
+// The engine's own element for a tag (Base), matched and laid out within the piece's budget.
+template <class Base>
+class Matched : public Base {
+public:
+    Matched(const std::shared_ptr<litehtml::document>& doc, PieceBudget& budget) : Base(doc), budget_(budget) {}
+
+    using Base::select;
+    int select(const litehtml::css_selector& selector, bool apply_pseudo) override {
+        return budget_.select(this, selector, apply_pseudo, weight(selector, apply_pseudo),
+                              [&] { return Base::select(selector, apply_pseudo); });
+    }
+
+    int render(int x, int y, int max_width, bool second_pass) override {
+        if (!budget_.layOut(this->get_children_count())) return 0;
+        return Base::render(x, y, max_width, second_pass);
+    }
+
+private:
+    // A step, a step more for each class, attribute or pseudo-class of the
+    // selector's last part, and a unit for each comparison these make: a
+    // class with each of the element's classes, a pseudo-class such as
+    // :nth-child with each of the element's siblings.
+    std::size_t weight(const litehtml::css_selector& selector, bool pseudo) const {
+        std::size_t w = kStepUnits;
+        for (const auto& part : selector.m_right.m_attrs) {
+            w += kStepUnits + part.class_val.size() * this->m_class_values.size();
+            if (pseudo && part.condition == litehtml::select_pseudo_class) {
+                if (auto parent = this->parent()) w += parent->get_children_count();
+            }
+        }
+        return w;
+    }
+
+    PieceBudget& budget_;
+};
+
+// A list item. The engine's own numbers each item when it is first laid
+// out (an attribute its marker reads): the list's start, counted on by the
+// items before it. The same here, counted without overflow.
+class ListItem : public Matched<litehtml::html_tag> {
+public:
+    using Matched::Matched;
+    int render(int x, int y, int max_width, bool second_pass) override {
+        if (m_list_style_type >= litehtml::list_style_type_armenian && !numbered_) {
+            if (auto list = parent()) {
+                const char* start = list->get_attr("start");
+                long long number = start ? std::strtol(start, nullptr, 10) : 1;
+                for (std::size_t i = 0, n = list->get_children_count(); i < n; ++i) {
+                    const auto item = list->get_child(int(i));
+                    if (item.get() == this) break;
+                    const char* tag = item->get_tagName();
+                    if (tag && std::strcmp(tag, "li") == 0) ++number;
+                }
+                number = std::clamp<long long>(number, INT_MIN, INT_MAX);
+                set_attr("list_index", std::to_string(number).c_str());
+            }
+            numbered_ = true;
+        }
+        return Matched::render(x, y, max_width, second_pass);
+    }
+
+private:
+    bool numbered_ = false;
+};
+
 // A picture that waits or cannot be had: it is there for the page, but
 // takes no room and draws nothing.
-class AbsentPicture : public litehtml::html_tag {
+class AbsentPicture : public Matched<litehtml::html_tag> {
 public:
-    explicit AbsentPicture(const std::shared_ptr<litehtml::document>& doc) : html_tag(doc) {}
+    using Matched::Matched;
     void parse_styles(bool is_reparse) override {
         html_tag::parse_styles(is_reparse);
         m_display = litehtml::display_none;
@@ -138,7 +329,7 @@ litehtml::context& sharedContext() {
 
 }  // namespace
 
-class WebLayoutEngine::Container : public litehtml::document_container {
+class WebLayoutEngine::Container final : public litehtml::document_container {
 public:
     Container(std::string base, PictureLookup pictures) : base_(std::move(base)), pictures_(std::move(pictures)) {}
 
@@ -155,8 +346,12 @@ public:
     void begin(WebPieceLayout& out, int width) {
         out_ = &out;
         width_ = width;
+        budget_.reset();
     }
-    void end() { out_ = nullptr; }
+    void end() {
+        if (out_) out_->work = budget_.spent();
+        out_ = nullptr;
+    }
 
     std::string address(const char* src) const { return resolveWebAddress(base_, src ? src : ""); }
 
@@ -176,42 +371,54 @@ public:
     struct FontRecord {
         Font font;
         unsigned decoration;
-        int ascent;
-        int descent;
+        int ascent = 0;
+        int descent = 0;
+        int height = 0;
+        int xHeight = 0;
     };
 
+    // The same size, weight and decoration is one font, measured once: the
+    // engine asks again for every element of every piece it lays out.
     litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int weight, litehtml::font_style,
                                    unsigned int decoration, litehtml::font_metrics* fm) override {
-        FontRecord record;
-        record.font = weight >= 600 ? Font::boldSystem(size) : Font::system(size);
-        record.decoration = 0;
-        if (decoration & litehtml::font_decoration_underline) record.decoration |= WebPaint::Underline;
-        if (decoration & litehtml::font_decoration_linethrough) record.decoration |= WebPaint::LineThrough;
-        if (decoration & litehtml::font_decoration_overline) record.decoration |= WebPaint::Overline;
-        int height = 0, xHeight = 0;
-        {
-            auto guard = TextMetrics::lock();
-            auto* layout = static_cast<PangoLayout*>(
-                TextMetrics::createLayout(nullptr, "x", record.font, 0, LineBreak::Clip, TextAlignment::Left));
-            if (layout) {
-                PangoRectangle ink, logical;
-                pango_layout_get_pixel_extents(layout, &ink, &logical);
-                record.ascent = int(std::lround(double(pango_layout_get_baseline(layout)) / PANGO_SCALE));
-                height = logical.height;
-                xHeight = ink.height;
-                g_object_unref(layout);
+        size = std::clamp(size, 0, kLargestFontSize);
+        const bool bold = weight >= 600;
+        unsigned decorations = 0;
+        if (decoration & litehtml::font_decoration_underline) decorations |= WebPaint::Underline;
+        if (decoration & litehtml::font_decoration_linethrough) decorations |= WebPaint::LineThrough;
+        if (decoration & litehtml::font_decoration_overline) decorations |= WebPaint::Overline;
+        const int key = (size * 2 + (bold ? 1 : 0)) * 8 + int(decorations);
+        auto [it, added] = fontIds_.try_emplace(key, 0);
+        if (added) {
+            FontRecord record;
+            record.font = bold ? Font::boldSystem(size) : Font::system(size);
+            record.decoration = decorations;
+            {
+                auto guard = TextMetrics::lock();
+                auto* layout = static_cast<PangoLayout*>(
+                    TextMetrics::createLayout(nullptr, "x", record.font, 0, LineBreak::Clip, TextAlignment::Left));
+                if (layout) {
+                    PangoRectangle ink, logical;
+                    pango_layout_get_pixel_extents(layout, &ink, &logical);
+                    record.ascent = int(std::lround(double(pango_layout_get_baseline(layout)) / PANGO_SCALE));
+                    record.height = logical.height;
+                    record.xHeight = ink.height;
+                    g_object_unref(layout);
+                }
             }
+            record.descent = std::max(0, record.height - record.ascent);
+            fonts_.push_back(record);
+            it->second = fonts_.size();
         }
-        record.descent = std::max(0, height - record.ascent);
+        const FontRecord& record = fonts_[it->second - 1];
         if (fm) {
             fm->ascent = record.ascent;
             fm->descent = record.descent;
-            fm->height = height;
-            fm->x_height = xHeight;
+            fm->height = record.height;
+            fm->x_height = record.xHeight;
             fm->draw_spaces = true;  // so the text of a line reads with its spaces
         }
-        fonts_.push_back(record);
-        return fonts_.size();
+        return it->second;
     }
 
     void delete_font(litehtml::uint_ptr) override {}
@@ -228,7 +435,17 @@ public:
         key += text;
         if (auto it = widths_.find(key); it != widths_.end()) return it->second;
         if (widths_.size() >= kWidthCacheSize) widths_.clear();
-        const int rounded = int(std::lround(TextMetrics::advance(text, f->font)));
+        const std::size_t length = std::strlen(text);
+        double width;
+        if (length > kLongestMeasured) {
+            std::size_t cut = kLongestMeasured;
+            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+            width = TextMetrics::advance(std::string(text, cut), f->font) * double(length) /
+                    double(std::max<std::size_t>(cut, 1));
+        } else {
+            width = TextMetrics::advance(text, f->font);
+        }
+        const int rounded = int(std::lround(std::clamp(width, 0.0, kTallestPiece)));
         widths_.emplace(std::move(key), rounded);
         return rounded;
     }
@@ -428,14 +645,32 @@ public:
     void del_clip() override {}
     void get_client_rect(litehtml::position& client) const override { client = {0, 0, width_, 480}; }
 
+    // Every element of a piece is the engine's own for its tag, matching
+    // style sheets through the piece's budget; the parts of a page's head
+    // (never in a piece) are left to the engine.
     std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map& attributes,
                                                       const std::shared_ptr<litehtml::document>& doc) override {
-        if (!tag || std::strcmp(tag, "img") != 0) return nullptr;
-        const auto src = attributes.find("src");
-        const std::string url = src == attributes.end() ? std::string() : address(src->second.c_str());
-        if (isWebAddress(url)) notePicture(url);
-        if (pictureAt(url)) return nullptr;  // the engine's own picture element
-        return std::make_shared<AbsentPicture>(doc);
+        if (!tag) return nullptr;
+        const std::string_view name(tag);
+        if (name == "img") {
+            const auto src = attributes.find("src");
+            const std::string url = src == attributes.end() ? std::string() : address(src->second.c_str());
+            if (isWebAddress(url)) notePicture(url);
+            if (pictureAt(url)) return std::make_shared<Matched<litehtml::el_image>>(doc, budget_);
+            return std::make_shared<AbsentPicture>(doc, budget_);
+        }
+        if (name == "li") return std::make_shared<ListItem>(doc, budget_);
+        if (name == "p") return std::make_shared<Matched<litehtml::el_para>>(doc, budget_);
+        if (name == "br") return std::make_shared<Matched<litehtml::el_break>>(doc, budget_);
+        if (name == "div") return std::make_shared<Matched<litehtml::el_div>>(doc, budget_);
+        if (name == "a") return std::make_shared<Matched<litehtml::el_anchor>>(doc, budget_);
+        if (name == "table") return std::make_shared<Matched<litehtml::el_table>>(doc, budget_);
+        if (name == "tr") return std::make_shared<Matched<litehtml::el_tr>>(doc, budget_);
+        if (name == "td" || name == "th") return std::make_shared<Matched<litehtml::el_td>>(doc, budget_);
+        if (name == "font") return std::make_shared<Matched<litehtml::el_font>>(doc, budget_);
+        if (name == "body") return std::make_shared<Matched<litehtml::el_body>>(doc, budget_);
+        if (name == "style" || name == "script" || name == "link" || name == "base" || name == "title") return nullptr;
+        return std::make_shared<Matched<litehtml::html_tag>>(doc, budget_);
     }
 
     void get_media_features(litehtml::media_features& media) const override {
@@ -455,14 +690,16 @@ private:
     PictureLookup pictures_;
     litehtml::css styles_;
     std::vector<FontRecord> fonts_;
+    std::unordered_map<int, std::size_t> fontIds_;  // size, weight and decoration to a font's id
     std::unordered_map<std::string, int> widths_;
     WebPieceLayout* out_ = nullptr;
     int width_ = 320;
+    PieceBudget budget_;
 };
 
 WebLayoutEngine::WebLayoutEngine(const std::string& styles, std::string base, PictureLookup pictures)
     : base_(std::move(base)), container_(std::make_unique<Container>(base_, std::move(pictures))) {
-    container_->setStyles(styles);
+    container_->setStyles(boundedStyleSheet(styles));
 }
 
 WebLayoutEngine::~WebLayoutEngine() = default;

@@ -13,7 +13,15 @@
 // A picture takes its room only once it is here: until then, and when it
 // cannot be had (an address that is not http or https, one that is relative
 // on a page without a base address, one that failed), it takes none; a
-// picture wider than its box is scaled down to fit. Main thread only.
+// picture wider than its box is scaled down to fit.
+//
+// What a page can make the engine do is bounded: its style sheet is given
+// to the engine as boundedStyleSheet (WebSource.h) leaves it, and matching
+// that sheet against a piece and laying the piece out each have a budget
+// of work, past which the piece is finished as far as it got (the budgets
+// are hundreds of times what real pages need); a text size is at most
+// 1000 points. So no piece holds the main thread long or takes memory
+// without bound, whatever the page. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -56,6 +64,9 @@ struct WebPieceLayout {
     std::vector<WebLink> links;
     // The absolute addresses of the pictures the piece shows or would show.
     std::vector<std::string> pictures;
+    // The share of a piece's budget of work its layout took (1 or more: all
+    // of it; real pages take a small fraction).
+    double work = 0;
 };
 
 class WebLayoutEngine {

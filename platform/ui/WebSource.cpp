@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -132,6 +134,10 @@ public:
         open_.push_back({name, formatting_.size()});
         return true;
     }
+
+    // Whether a formatting element (<b>, <font>, …) is open: the parser would
+    // open it again around text that follows a block that closed it.
+    bool formattingOpen() const { return !formatting_.empty(); }
 
     // Whether the end tag is taken (false: it closes a start tag that was dropped).
     bool end(const std::string& name) {
@@ -263,12 +269,47 @@ std::size_t rawTextEnd(std::string_view html, std::size_t from, const std::strin
     return html.size();
 }
 
+// Elements that, at the start of a part, would be read into its head: no
+// part starts with their tags.
+bool headPart(std::string_view name) {
+    return oneOf(name, {"html", "head", "body", "title", "meta", "link", "style", "script", "base", "noscript",
+                        "template"});
+}
+
+// A page of more than this many bytes is read by the parser in parts of
+// about this size (see prepareWebHtml): the parser's tree takes some fifty
+// to a hundred times the bytes it is read from.
+constexpr std::size_t kPartBytes = 256 * 1024;
+
+struct LimitedPage {
+    std::optional<std::string> changed;  // the page with what was dropped, when anything was
+    // Where the page (as changed) may be cut into parts to read: before a
+    // tag, outside comments and the text of scripts and style sheets, where
+    // possible with no formatting element open.
+    std::vector<std::size_t> cuts;
+};
+
 // The page with the start tags dropped that would nest it beyond the limits
-// (and the end tags that would close them); the page itself when none is.
-std::string withinNestingLimits(const std::string& page) {
+// (and the end tags that would close them), and where it may be cut.
+LimitedPage withinNestingLimits(const std::string& page) {
     const std::string_view html(page);
     NestingModel model;
+    LimitedPage out;
     std::vector<std::pair<std::size_t, std::size_t>> drops;
+    std::size_t dropped = 0;           // bytes of the drops so far
+    std::size_t nextCut = kPartBytes;  // where the next cut is wanted, in the page as changed
+    bool inBody = false;               // past the page's head and its body's own start tag
+    // The tag at `at` is done with: its drops count from here on.
+    const auto countDropsFrom = [&](std::size_t at) {
+        for (std::size_t k = drops.size(); k-- > 0 && drops[k].first >= at;) dropped += drops[k].second - drops[k].first;
+    };
+    // A kept tag starts at `at`: a cut there when one is due.
+    const auto tagAt = [&](std::size_t at, bool formattingBefore) {
+        const std::size_t where = at - dropped;
+        if (!inBody || where < nextCut || (formattingBefore && where < nextCut + kPartBytes)) return;
+        out.cuts.push_back(where);
+        nextCut = where + kPartBytes;
+    };
     std::size_t i = 0;
     while ((i = html.find('<', i)) != std::string_view::npos) {
         if (html.compare(i, 4, "<!--") == 0) {
@@ -279,42 +320,104 @@ std::string withinNestingLimits(const std::string& page) {
             i = close == std::string_view::npos ? html.size() : close + 1;
         } else if (i + 2 < html.size() && html[i + 1] == '/' && letter(html[i + 2])) {
             const std::size_t end = tagSpan(html, i).end;
-            if (!model.end(tagName(html, i + 2))) drops.push_back({i, end});
+            const std::string name = tagName(html, i + 2);
+            const bool formattingBefore = model.formattingOpen();
+            if (!model.end(name)) {
+                drops.push_back({i, end});
+            } else if (!headPart(name) && kindOfTag(name) != TagKind::Text) {
+                tagAt(i, formattingBefore);
+            }
+            countDropsFrom(i);
             i = end;
         } else if (i + 1 < html.size() && letter(html[i + 1])) {
             const TagSpan span = tagSpan(html, i);
             const std::size_t end = span.end;
             const std::string name = tagName(html, i + 1);
+            const bool formattingBefore = model.formattingOpen();
             if (!model.start(name, html.substr(i, end - i))) {
                 drops.push_back({i, end});
-            } else if (span.tooMany != std::string_view::npos) {
-                // The parser would compare each attribute with every one before it.
-                drops.push_back({span.tooMany, html[end - 1] == '>' ? end - 1 : end});
+            } else {
+                if (!headPart(name)) {
+                    tagAt(i, formattingBefore);
+                    inBody = true;
+                }
+                if (span.tooMany != std::string_view::npos) {
+                    // The parser would compare each attribute with every one before it.
+                    drops.push_back({span.tooMany, html[end - 1] == '>' ? end - 1 : end});
+                }
             }
+            countDropsFrom(i);
             i = end;
             if (kindOfTag(name) == TagKind::Text) i = name == "plaintext" ? html.size() : rawTextEnd(html, i, name);
         } else {
             ++i;
         }
     }
-    if (drops.empty()) return page;
-    std::string out;
-    out.reserve(page.size());
+    if (drops.empty()) return out;
+    std::string changed;
+    changed.reserve(page.size());
     std::size_t from = 0;
     for (const auto& [begin, end] : drops) {
-        out.append(html.substr(from, begin - from));
+        changed.append(html.substr(from, begin - from));
         from = end;
     }
-    out.append(html.substr(from));
+    changed.append(html.substr(from));
+    out.changed = std::move(changed);
     return out;
 }
 
 // ---- Writing the pieces ----------------------------------------------------
 
 constexpr std::size_t kLongestAttribute = 4096;
-// The most columns and rows a table cell spans.
+// The layout engine makes a cell of its grid for every column of every row
+// of a table, reading colspan and rowspan from any element a style makes a
+// table cell. A cell spans at most 64 columns and 1000 rows; the cells of
+// one element (a row) add at most kWidestRowSpans columns to it by their
+// spans, and the cells of a piece that span rows, whose columns push the
+// rows below them to the right, span kMostRowSpanningColumns in all: so a
+// piece's grid has no more columns than a row has cells and some hundreds.
 constexpr long kWidestSpan = 64;
 constexpr long kTallestSpan = 1000;
+constexpr long kWidestRowSpans = 256;
+constexpr long kMostRowSpanningColumns = 256;
+// An ordered list starts within this of zero (its items count on from there,
+// and the engine counts in ints).
+constexpr long kFarthestListStart = 1'000'000;
+// Lengths the engine takes from attributes (a picture's or a table's width,
+// a table's border, …): at most this many pixels, never less than none.
+constexpr double kLongestAttributeLength = 10000;
+// <font size>: 1 to 7, or a step of at most 7 up or down from 3.
+constexpr long kLargestFontStep = 7;
+
+// The integer a text starts with (after white space, with its sign), as the
+// engine reads it; 0 when there is none, the nearest long when out of range.
+long leadingInteger(std::string_view text) {
+    const std::string s(text);
+    return std::strtol(s.c_str(), nullptr, 10);
+}
+
+bool lengthAttribute(std::string_view name) {
+    return oneOf(name, {"width", "height", "border", "cellspacing", "cellpadding"});
+}
+
+// A length attribute with its number brought within [0, kLongestAttributeLength]
+// (its unit kept); a value that starts with no number is left as it is.
+std::string boundedLength(std::string_view value) {
+    const std::string s(value);
+    char* end = nullptr;
+    const double number = std::strtod(s.c_str(), &end);
+    if (end == s.c_str() || (number >= 0 && number <= kLongestAttributeLength)) return s;
+    const double bounded = number > 0 ? kLongestAttributeLength : 0;  // NaN too gives 0
+    return std::to_string(long(bounded)) + std::string(end);
+}
+
+// <font size>: "+n" and "-n" step from 3, "n" is the size itself.
+std::string boundedFontSize(std::string_view value) {
+    const long n = std::clamp(leadingInteger(value), -kLargestFontStep, kLargestFontStep);
+    const std::size_t first = value.find_first_not_of(" \t\n\r\f\v");
+    const bool step = first != std::string_view::npos && (value[first] == '+' || value[first] == '-');
+    return (step && n >= 0 ? "+" : "") + std::to_string(n);
+}
 
 void appendEscaped(std::string& out, std::string_view text, bool attribute) {
     for (char c : text) {
@@ -375,23 +478,39 @@ public:
     void openElement(std::string name, const Attributes& attributes) {
         Open e;
         e.name = std::move(name);
+        long columns = 0, rows = 0;  // the spans it gives (0: none)
         for (const auto& [rawName, value] : attributes) {
             const std::string n = lowerCase(rawName);
             if (!validName(n) || value.size() > kLongestAttribute) continue;
             if (n == "style") {
                 e.style = value;
             } else if (n == "start" && e.name == "ol") {
-                e.listStart = std::atoi(std::string(value).c_str());
-            } else if ((n == "colspan" || n == "rowspan") && (e.name == "td" || e.name == "th")) {
-                // The layout engine makes a cell of its grid for every column and row a cell spans.
-                const long span = std::clamp(std::atol(std::string(value).c_str()), 1L,
-                                             n == "colspan" ? kWidestSpan : kTallestSpan);
-                e.attributes += " " + n + "=\"" + std::to_string(span) + "\"";
+                e.listStart = int(std::clamp(leadingInteger(value), -kFarthestListStart, kFarthestListStart));
+            } else if (n == "colspan") {
+                columns = std::clamp(leadingInteger(value), 1L, kWidestSpan);
+            } else if (n == "rowspan") {
+                rows = std::clamp(leadingInteger(value), 1L, kTallestSpan);
+            } else if (n == "size" && e.name == "font") {
+                appendAttribute(e.attributes, n, boundedFontSize(value));
+            } else if (lengthAttribute(n)) {
+                appendAttribute(e.attributes, n, boundedLength(value));
             } else {
-                e.attributes += " " + n + "=\"";
-                appendEscaped(e.attributes, value, true);
-                e.attributes += "\"";
+                appendAttribute(e.attributes, n, value);
             }
+        }
+        if (columns > 0 || rows > 0) {
+            const bool columnsGiven = columns > 0, rowsGiven = rows > 0;
+            columns = std::max(columns, 1L);
+            rows = std::max(rows, 1L);
+            if (!open_.empty()) {
+                Open& row = open_.back();
+                columns = std::min(columns, 1 + kWidestRowSpans - row.spannedColumns);
+                row.spannedColumns += columns - 1;
+            }
+            if (rows > 1 && columns > rowSpanningLeft_) rows = 1;
+            if (rows > 1) rowSpanningLeft_ -= columns;
+            if (columnsGiven) appendAttribute(e.attributes, "colspan", std::to_string(columns));
+            if (rowsGiven) appendAttribute(e.attributes, "rowspan", std::to_string(rows));
         }
         if (!open_.empty() && open_.back().name == "ol" && e.name == "li") ++open_.back().itemsBegun;
         open_.push_back(std::move(e));
@@ -407,6 +526,9 @@ public:
         if (kindOfTag(open_.back().name) != TagKind::Void) piece_ += "</" + open_.back().name + ">";
         open_.pop_back();
     }
+
+    // Whether nothing is written yet.
+    bool empty() const { return piece_.empty() && out_.pieces.empty(); }
 
     // Before each child of the innermost open element but its first.
     void betweenChildren() {
@@ -445,13 +567,24 @@ private:
         int listStart = 1;       // an ordered list: the number of its first item
         int itemsBegun = 0;      // an ordered list: the items begun so far
         std::size_t styleEnd = 0;  // where its style ends in the piece
+        long spannedColumns = 0;   // the columns its cells add by their spans, in this piece
     };
 
     // Bytes of content in the piece (beyond the elements opened again).
     std::size_t written() const { return piece_.size() - contentStart_; }
 
+    static void appendAttribute(std::string& out, std::string_view name, std::string_view value) {
+        out += ' ';
+        out += name;
+        out += "=\"";
+        appendEscaped(out, value, true);
+        out += '"';
+    }
+
     void begin() {
         piece_ = "<html>";
+        rowSpanningLeft_ = kMostRowSpanningColumns;
+        for (auto& e : open_) e.spannedColumns = 0;
         const bool continued = !out_.pieces.empty();
         for (auto& e : open_) writeStart(e, continued);
         contentStart_ = piece_.size();
@@ -493,6 +626,7 @@ private:
     std::string piece_;
     std::size_t contentStart_ = 0;
     std::vector<Open> open_;
+    long rowSpanningLeft_ = kMostRowSpanningColumns;  // in this piece
 };
 
 PieceWriter::Attributes attributesOf(const GumboElement& element) {
@@ -567,24 +701,51 @@ void writeLinkedText(PieceWriter& writer, const std::string& text) {
     writer.text(std::string_view(text).substr(at));
 }
 
-void writeBody(const GumboNode* body, PieceWriter& writer) {
+// The elements open at the end of a part, outermost first: along the last
+// children from the body, those that no end tag closed.
+std::vector<const GumboNode*> openAtEnd(const GumboNode* body) {
+    std::vector<const GumboNode*> out;
+    const GumboNode* node = body;
+    while (node->v.element.children.length > 0) {
+        const GumboVector& children = node->v.element.children;
+        const auto* last = static_cast<const GumboNode*>(children.data[children.length - 1]);
+        if (last->type != GUMBO_NODE_ELEMENT && last->type != GUMBO_NODE_TEMPLATE) break;
+        const GumboElement& e = last->v.element;
+        if (e.original_end_tag.length > 0 || kindOfTag(elementName(e)) == TagKind::Void) break;
+        out.push_back(last);
+        node = last;
+    }
+    return out;
+}
+
+// Writes the body of one part of a page: `carried` names the elements the
+// part before left open (the writer holds them open; the part's text opens
+// them again first), `last` says whether the page ends with it. Returns the
+// names of the elements left open at the end of a part that is not the last.
+std::vector<std::string> writeBody(const GumboNode* body, PieceWriter& writer, const std::vector<std::string>& carried,
+                                   bool last) {
     struct Frame {
         const GumboNode* node;
         unsigned next;
         bool written;
         bool link;
+        bool leftOpen;  // open at the end of a part that is not the last: not closed here
+        bool elementSeen = false;  // among its children
     };
+    const std::vector<const GumboNode*> open = last ? std::vector<const GumboNode*>() : openAtEnd(body);
     int links = 0;  // open links around what is written
     std::vector<Frame> frames;
-    writer.openElement("body", attributesOf(body->v.element));
-    frames.push_back({body, 0, true, false});
+    const bool first = carried.empty() && writer.empty();
+    if (first) writer.openElement("body", attributesOf(body->v.element));
+    frames.push_back({body, 0, true, false, !last});
     int depth = 0;  // of the open elements written below the body
+    std::size_t reopened = 0;  // of the carried elements, met again in this part
     while (!frames.empty()) {
         Frame& f = frames.back();
         const GumboVector& children = f.node->v.element.children;
         if (f.next >= children.length) {
             if (f.written) {
-                writer.closeElement();
+                if (!f.leftOpen) writer.closeElement();
                 --depth;
             }
             if (f.link) --links;
@@ -607,23 +768,49 @@ void writeBody(const GumboNode* body, PieceWriter& writer) {
             case GUMBO_NODE_TEMPLATE: {
                 const GumboElement& e = child->v.element;
                 std::string name = elementName(e);
+                // The first elements of a part along its first children are
+                // those carried over, already open.
+                const bool again = reopened < carried.size() && reopened + 1 == frames.size() && !f.elementSeen &&
+                                   name == carried[reopened];
+                if (again) ++reopened;
+                f.elementSeen = true;
+                // Those left open are the last children down from the body.
+                const bool leftOpen = frames.size() <= open.size() && open[frames.size() - 1] == child;
                 if (leftOut(e, name)) break;
                 // Text that is markup elsewhere is shown as written here.
                 if (name == "xmp" || name == "plaintext" || name == "listing") name = "pre";
                 const bool write = depth < kWebPieceDepth;
                 const bool link = name == "a";
                 if (write) {
-                    writer.openElement(std::move(name), attributesOf(e));
+                    if (!again) writer.openElement(std::move(name), attributesOf(e));
                     ++depth;
                 }
                 if (link) ++links;
-                frames.push_back({child, 0, write, link});
+                frames.push_back({child, 0, write, link, leftOpen});
                 break;
             }
             default:
                 break;
         }
     }
+    std::vector<std::string> out;
+    for (const GumboNode* node : open) out.push_back(elementName(node->v.element));
+    return out;
+}
+
+// What the parser is given before a part of a page after its first, for it
+// to read the part as it read the first: the same kind of document type.
+std::string doctypeLike(const GumboNode* document) {
+    switch (document->v.document.doc_type_quirks_mode) {
+        case GUMBO_DOCTYPE_NO_QUIRKS:
+            return "<!DOCTYPE html>";
+        case GUMBO_DOCTYPE_LIMITED_QUIRKS:
+            return "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                   "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
+        case GUMBO_DOCTYPE_QUIRKS:
+            break;
+    }
+    return {};
 }
 
 }  // namespace
@@ -657,25 +844,44 @@ std::string webTextAsUtf8(const std::string& bytes, const std::string& encoding)
 
 WebSource prepareWebHtml(const std::string& html) {
     WebSource out;
-    const std::string page = withinNestingLimits(html);
+    const LimitedPage limited = withinNestingLimits(html);
+    const std::string_view page = limited.changed ? std::string_view(*limited.changed) : std::string_view(html);
     GumboOptions options = kGumboDefaultOptions;
     // Errors are not wanted, and recording each would cost time and memory.
     options.max_errors = 0;
-    GumboOutput* parsed = gumbo_parse_with_options(&options, page.data(), page.size());
-    if (!parsed) return out;
-    collectHeadParts(parsed->root, out);
-    const GumboNode* body = nullptr;
-    const GumboVector& top = parsed->root->v.element.children;
-    for (unsigned i = 0; i < top.length && !body; ++i) {
-        const auto* node = static_cast<const GumboNode*>(top.data[i]);
-        if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_BODY) body = node;
+    // A big page is read a part at a time, each part given the start tags of
+    // the elements the part before left open (their names: the writer has
+    // their attributes), so that no more than one part's tree is held; the
+    // writer goes on inside those elements.
+    PieceWriter writer(out);
+    std::vector<std::string> carried;
+    std::string doctype;
+    std::string text;
+    for (std::size_t part = 0; part <= limited.cuts.size(); ++part) {
+        const std::size_t from = part == 0 ? 0 : limited.cuts[part - 1];
+        const std::size_t to = part < limited.cuts.size() ? limited.cuts[part] : page.size();
+        const bool last = part == limited.cuts.size();
+        std::string_view input = page.substr(from, to - from);
+        if (part > 0) {
+            text = doctype;
+            for (const auto& name : carried) text += "<" + name + ">";
+            text += input;
+            input = text;
+        }
+        GumboOutput* parsed = gumbo_parse_with_options(&options, input.data(), input.size());
+        if (!parsed) break;
+        if (part == 0) doctype = doctypeLike(parsed->document);
+        collectHeadParts(parsed->root, out);
+        const GumboNode* body = nullptr;
+        const GumboVector& top = parsed->root->v.element.children;
+        for (unsigned i = 0; i < top.length && !body; ++i) {
+            const auto* node = static_cast<const GumboNode*>(top.data[i]);
+            if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_BODY) body = node;
+        }
+        if (body) carried = writeBody(body, writer, carried, last);
+        gumbo_destroy_output(&options, parsed);
     }
-    if (body) {
-        PieceWriter writer(out);
-        writeBody(body, writer);
-        writer.finish();
-    }
-    gumbo_destroy_output(&options, parsed);
+    writer.finish();
     return out;
 }
 
@@ -692,6 +898,237 @@ WebSource prepareWebPlainText(const std::string& text, const std::string& bodySt
     writer.finish();
     return out;
 }
+
+// ---- Style sheets ------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kLongestSelector = 1024;
+constexpr int kMostCompounds = 16;
+constexpr int kMostSimpleSelectors = 32;
+constexpr int kDeepestParentheses = 2;
+constexpr std::size_t kMostSelectors = 4096;
+constexpr std::size_t kLongestDeclaration = 2048;
+constexpr std::size_t kLongestContent = 64;
+constexpr std::size_t kLongestBlock = 8192;
+constexpr std::size_t kMostBlockCopies = 1 << 20;
+constexpr std::size_t kLongestMediaQuery = 1024;
+constexpr int kDeepestMedia = 4;
+
+bool cssBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f'; }
+
+std::string_view trimmedCss(std::string_view s) {
+    while (!s.empty() && cssBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && cssBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The text with its comments taken out, as the engine takes them out
+// (within strings too; one left open runs to the end).
+std::string withoutCssComments(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t open = text.find("/*", at);
+        if (open == std::string_view::npos) {
+            out.append(text.substr(at));
+            break;
+        }
+        out.append(text.substr(at, open - at));
+        const std::size_t close = text.find("*/", open + 2);
+        if (close == std::string_view::npos) break;
+        at = close + 2;
+    }
+    return out;
+}
+
+// The parts of a text between the separators that stand outside quotes,
+// parentheses and brackets.
+std::vector<std::string_view> splitCss(std::string_view text, char separator) {
+    std::vector<std::string_view> out;
+    int nesting = 0;
+    char quote = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == quote) {
+                quote = 0;
+            }
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(' || c == '[') {
+            ++nesting;
+        } else if ((c == ')' || c == ']') && nesting > 0) {
+            --nesting;
+        } else if (c == separator && nesting == 0) {
+            out.push_back(text.substr(from, i - from));
+            from = i + 1;
+        }
+    }
+    out.push_back(text.substr(from));
+    return out;
+}
+
+// Whether the engine can match a selector (one of a rule's list) at a
+// bounded cost: see boundedStyleSheet.
+bool boundedSelector(std::string_view selector) {
+    if (selector.empty() || selector.size() > kLongestSelector) return false;
+    if (selector.find_first_of(",{};@") != std::string_view::npos) return false;
+    int parentheses = 0, deepest = 0, brackets = 0, compounds = 0, simple = 0;
+    bool inCompound = false;
+    char quote = 0;
+    for (std::size_t i = 0; i < selector.size(); ++i) {
+        const char c = selector[i];
+        if (quote) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == quote) {
+                quote = 0;
+            }
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            deepest = std::max(deepest, ++parentheses);
+        } else if (c == ')') {
+            parentheses = std::max(0, parentheses - 1);
+        } else if (c == '[') {
+            ++brackets;
+        } else if (c == ']') {
+            brackets = std::max(0, brackets - 1);
+        }
+        if (parentheses == 0 && brackets == 0 && (cssBlank(c) || c == '>' || c == '+' || c == '~')) {
+            inCompound = false;
+            continue;
+        }
+        if (c == '.' || c == '#' || c == '[' || c == ':') ++simple;
+        if (!inCompound) {
+            inCompound = true;
+            ++compounds;
+        }
+    }
+    return compounds <= kMostCompounds && simple <= kMostSimpleSelectors && deepest <= kDeepestParentheses;
+}
+
+// A rule's declarations without those the engine would pay too much for.
+std::string boundedDeclarations(std::string_view block) {
+    std::string out;
+    for (std::string_view declaration : splitCss(block, ';')) {
+        declaration = trimmedCss(declaration);
+        if (declaration.empty() || declaration.size() > kLongestDeclaration) continue;
+        const std::size_t colon = declaration.find(':');
+        if (colon == std::string_view::npos) continue;
+        const std::string name = lowerCase(trimmedCss(declaration.substr(0, colon)));
+        if (name == "content" && trimmedCss(declaration.substr(colon + 1)).size() > kLongestContent) continue;
+        if (out.size() + declaration.size() + 1 > kLongestBlock) break;
+        out += declaration;
+        out += ';';
+    }
+    return out;
+}
+
+class SheetFilter {
+public:
+    std::string run(std::string_view sheet) {
+        const std::string text = withoutCssComments(sheet);
+        rules(text, 0);
+        return std::move(out_);
+    }
+
+private:
+    // The rules of a text, read as the engine reads them: a rule's block
+    // ends at the first "}", an at-rule's at its matching one.
+    void rules(std::string_view text, int depth) {
+        std::size_t at = 0;
+        while (true) {
+            while (at < text.size() && cssBlank(text[at])) ++at;
+            if (at >= text.size()) return;
+            if (text[at] == '@') {
+                const std::size_t open = text.find_first_of("{;", at);
+                if (open == std::string_view::npos) return;
+                if (text[open] == ';') {  // @import, @charset: nothing here
+                    at = open + 1;
+                    continue;
+                }
+                const std::size_t close = matchingBrace(text, open);
+                const std::string_view prelude = trimmedCss(text.substr(at, open - at));
+                const std::string_view inner =
+                    text.substr(open + 1, (close == std::string_view::npos ? text.size() : close) - open - 1);
+                if (depth < kDeepestMedia && prelude.size() <= kLongestMediaQuery &&
+                    lowerCase(prelude.substr(0, 6)) == "@media" &&
+                    (prelude.size() == 6 || cssBlank(prelude[6]) || prelude[6] == '(')) {
+                    const std::size_t before = out_.size();
+                    out_ += prelude;
+                    out_ += "{\n";
+                    const std::size_t opened = out_.size();
+                    rules(inner, depth + 1);
+                    if (out_.size() == opened) {
+                        out_.resize(before);
+                    } else {
+                        out_ += "}\n";
+                    }
+                }
+                if (close == std::string_view::npos) return;
+                at = close + 1;
+                continue;
+            }
+            const std::size_t open = text.find('{', at), close = text.find('}', at);
+            if (open == std::string_view::npos || close == std::string_view::npos) return;
+            if (close < open) {  // a "}" with no rule before it
+                at = close + 1;
+                continue;
+            }
+            rule(text.substr(at, open - at), text.substr(open + 1, close - open - 1));
+            at = close + 1;
+        }
+    }
+
+    static std::size_t matchingBrace(std::string_view text, std::size_t open) {
+        int depth = 0;
+        for (std::size_t i = open; i < text.size(); ++i) {
+            if (text[i] == '{') {
+                ++depth;
+            } else if (text[i] == '}' && --depth == 0) {
+                return i;
+            }
+        }
+        return std::string_view::npos;
+    }
+
+    void rule(std::string_view selectors, std::string_view block) {
+        const std::string declarations = boundedDeclarations(block);
+        if (declarations.empty()) return;
+        std::string kept;
+        std::size_t count = 0;
+        for (std::string_view selector : splitCss(selectors, ',')) {
+            selector = trimmedCss(selector);
+            if (selectors_ >= kMostSelectors || copies_ + declarations.size() > kMostBlockCopies) break;
+            if (!boundedSelector(selector)) continue;
+            if (count++) kept += ',';
+            kept += selector;
+            ++selectors_;
+            copies_ += declarations.size();
+        }
+        if (kept.empty()) return;
+        out_ += kept;
+        out_ += '{';
+        out_ += declarations;
+        out_ += "}\n";
+    }
+
+    std::string out_;
+    std::size_t selectors_ = 0;  // kept so far
+    std::size_t copies_ = 0;     // bytes of the blocks' copies, one for each selector kept
+};
+
+}  // namespace
+
+std::string boundedStyleSheet(std::string_view sheet) { return SheetFilter().run(sheet); }
 
 // ---- Addresses ---------------------------------------------------------------
 

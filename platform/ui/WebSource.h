@@ -1,7 +1,11 @@
 #pragma once
 
 // A web page made ready to lay out. The page is read once by the HTML parser
-// (gumbo) and written out again as pieces of bounded size, each a whole
+// (gumbo), a page of more than 256 KB a part at a time (cut before a tag,
+// each part opening again the elements the one before left open, so that
+// the parser's tree, some fifty to a hundred times the bytes it is read
+// from, is never that of the whole page), and written out again as pieces
+// of bounded size, each a whole
 // document that the layout engine takes in one go: a page of megabytes shows
 // its beginning as soon as its first piece is laid out, and no step of its
 // layout holds the main thread long. A piece ends between two blocks or,
@@ -18,12 +22,20 @@
 // <b>s), or give a tag thousands of attributes, would make the parser's time
 // grow with the square of the page: start tags beyond a depth no real page
 // reaches, and attributes beyond the 64th of a tag, are dropped before
-// parsing; a table cell spans at most 64 columns and 1000 rows.
+// parsing. The attributes the layout engine turns into counts and sizes are
+// bounded as they are written out: colspan and rowspan on every element (a
+// style can make any element a table cell) to 64 columns and 1000 rows, with
+// the spans of a row's cells adding 256 columns to it at most, and those of
+// the cells of a piece that span rows 256 columns in all; an ordered
+// list's start to a million either side of zero; the lengths width, height,
+// border, cellspacing and cellpadding to 0 to 10000 pixels; <font size> to
+// seven steps.
 //
 // Pure functions of their input, safe on any thread.
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -56,6 +68,29 @@ WebSource prepareWebHtml(const std::string& html);
 // Plain text in UTF-8: shown as written, its lines kept, wrapped within the
 // width; links as the page's text has them, unless links is false.
 WebSource prepareWebPlainText(const std::string& text, const std::string& bodyStyle = {}, bool links = true);
+
+// A page's style sheet as the layout engine is given it: only what the
+// engine can match and apply in bounded time and memory, whatever the page
+// wrote. Comments are taken out; rules are written out as they are, but
+//  - a selector is dropped when it is longer than 1 KB, has more than 16
+//    compound parts (more than 15 combinators), more than 32 classes,
+//    attributes and pseudo-classes, parentheses nested more than twice
+//    (":not(:not(:not(…)))"), or a comma the engine would cut it at; at most
+//    4096 selectors are kept;
+//  - a declaration longer than 2 KB is dropped, and so is "content" of more
+//    than 64 bytes (the engine makes an element of every word it shows, for
+//    every element it matches); a rule's block keeps at most 8 KB of them;
+//  - a rule whose selectors, or whose block, come out empty is left out;
+//    the engine keeps a copy of a rule's block for each of its selectors,
+//    and selectors past 1 MB of such copies in all are left out too;
+//  - @media blocks are kept (nested at most four deep), other at-rules,
+//    which the engine does nothing with, are left out.
+// The engine matches a selector by trying each element against every
+// ancestor or earlier sibling for each combinator in turn: a selector of 30
+// descendant steps would take it minutes over a page of nested blocks, and
+// 64 KB of rules for every element would have it read each rule again for
+// every element of a piece. No real page writes such sheets.
+std::string boundedStyleSheet(std::string_view sheet);
 
 // The address a link or picture names, made absolute against base: an
 // address with a scheme of its own as it is, one without against base
