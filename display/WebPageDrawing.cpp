@@ -72,7 +72,8 @@ void drawWebPage(cairo_t* cr, const ui::WebPageView& page, ui::Point offset, con
                     drawWebText(cr, paint, dy);
                     break;
                 case ui::WebPaint::Kind::Picture:
-                    draw::image(cr, paint.image, r, ui::ContentMode::ScaleToFill);
+                    // A picture on its way leaves its room empty.
+                    if (paint.image) draw::image(cr, paint.image, r, ui::ContentMode::ScaleToFill);
                     break;
                 case ui::WebPaint::Kind::Marker:
                     drawMarker(cr, paint, r);

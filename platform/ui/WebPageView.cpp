@@ -14,11 +14,38 @@ WebPageView::PictureSource& pictureSource() {
     return source;
 }
 
-// How far below the view pieces are laid out ahead of the rider, in views.
+// How far from sight pieces are laid out ahead of the rider, in views:
+// below, and above (so that a piece is measured before it comes into sight
+// from above and what is on screen does not move when it does).
 constexpr double kViewsAhead = 2;
+constexpr double kViewsBehind = 1;
+// Pieces wholly beyond this many views above or below sight are let go.
+constexpr double kViewsKeptAbove = 3;
+constexpr double kViewsKeptBelow = 4;
+// Pictures drawn within this many views of sight are held.
+constexpr double kPictureViews = 1;
+// The most pictures held between their arrival and their pieces' new layout.
+constexpr std::size_t kPicturesArriving = 4;
 // The most pieces laid out in one go, and the pause before more.
 constexpr std::size_t kPiecesAtOnce = 4;
 constexpr double kContinueSeconds = 0.001;
+// Until a piece was measured: points per byte of the page (a line of
+// 20 points per line of Chinese text at 15 points a character).
+constexpr double kLinePoints = 20;
+constexpr double kCharacterPoints = 15;
+constexpr double kCharacterBytes = 3;
+
+std::size_t heldTextBytes(const std::string& text) { return text.capacity() > 15 ? text.capacity() + 1 : 0; }
+
+// About what a laid-out piece takes in memory.
+std::size_t layoutBytes(const WebPieceLayout& layout) {
+    std::size_t bytes = sizeof(WebPieceLayout) + layout.paints.capacity() * sizeof(WebPaint) +
+                        layout.links.capacity() * sizeof(WebLink) + layout.pictures.capacity() * sizeof(std::string);
+    for (const auto& paint : layout.paints) bytes += heldTextBytes(paint.text);
+    for (const auto& link : layout.links) bytes += heldTextBytes(link.url);
+    for (const auto& url : layout.pictures) bytes += heldTextBytes(url);
+    return bytes;
+}
 
 }  // namespace
 
@@ -33,107 +60,335 @@ void WebPageView::show(std::shared_ptr<const WebSource> source, const std::strin
     source_ = std::move(source);
     base_ = base;
     pictures_.clear();
-    waitingRelayout_.clear();
-    laidOut_.clear();
+    arrived_.clear();
     engine_ = std::make_unique<WebLayoutEngine>(source_ ? source_->styles : std::string(), base_,
-                                                [this](const std::string& url) -> std::shared_ptr<Image> {
-                                                    auto it = pictures_.find(url);
-                                                    return it == pictures_.end() ? nullptr : it->second;
-                                                });
+                                                [this](const std::string& url) { return pictureFor(url); });
+    reset();
     setContentOffset({0, 0});
     updateContentSize();
-    layOutTo(frame().height() * (1 + kViewsAhead));
+    arrange();
     changed();
 }
 
 void WebPageView::clear() { show(nullptr, {}); }
 
+void WebPageView::reset() {
+    laidOut_.clear();
+    laidOutBytes_ = 0;
+    waitingRelayout_.clear();
+    const std::size_t count = pieceCount();
+    heights_.assign(count, 0);
+    measured_.assign(count, 0);
+    measuredHeight_ = measuredBytes_ = 0;
+    laidWidth_ = frame().width();
+    updateTops();
+}
+
 std::size_t WebPageView::pieceCount() const { return source_ ? source_->pieces.size() : 0; }
 
-double WebPageView::laidOutBottom() const {
-    return laidOut_.empty() ? 0 : laidOut_.back().top + laidOut_.back().layout.height;
+double WebPageView::estimatedHeight(std::size_t index) const {
+    const double bytes = double(source_->pieces[index].size());
+    if (measuredBytes_ > 0) return bytes * measuredHeight_ / measuredBytes_;
+    const double perLine = std::max(1.0, laidWidth_ / kCharacterPoints) * kCharacterBytes;
+    return bytes / perLine * kLinePoints;
+}
+
+void WebPageView::updateTops() {
+    const std::size_t count = heights_.size();
+    tops_.resize(count + 1);
+    tops_[0] = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!measured_[i]) heights_[i] = estimatedHeight(i);
+        tops_[i + 1] = tops_[i] + heights_[i];
+    }
+    for (auto& piece : laidOut_) piece.top = tops_[piece.index];
+}
+
+void WebPageView::noteHeight(std::size_t index, double height) {
+    if (measured_[index]) {
+        measuredHeight_ += height - heights_[index];
+    } else {
+        measuredHeight_ += height;
+        measuredBytes_ += double(source_->pieces[index].size());
+        measured_[index] = 1;
+    }
+    heights_[index] = height;
 }
 
 void WebPageView::updateContentSize() {
-    setContentSize({frame().width(), laidOutBottom()});
-    const Point hi = maximumOffset();
-    if (contentOffset().y > hi.y) setContentOffset({contentOffset().x, hi.y});
+    setContentSize({frame().width(), tops_.empty() ? 0 : tops_.back()});
+    keepOffsetWithinEnd();
 }
 
-void WebPageView::layOutTo(double bottom) {
-    if (!source_ || !engine_ || layingOut_) return;
-    layingOut_ = true;
-    laidWidth_ = frame().width();
+std::size_t WebPageView::pieceAt(double y) const {
+    const std::size_t count = heights_.size();
+    if (count == 0) return 0;
+    // The first piece whose bottom lies below y.
+    const auto it = std::upper_bound(tops_.begin() + 1, tops_.end(), y);
+    return std::min(count - 1, std::size_t(it - tops_.begin()) - 1);
+}
+
+WebPageView::Piece* WebPageView::laidOutPiece(std::size_t index) {
+    const auto it = std::lower_bound(laidOut_.begin(), laidOut_.end(), index,
+                                     [](const Piece& p, std::size_t i) { return p.index < i; });
+    return it != laidOut_.end() && it->index == index ? &*it : nullptr;
+}
+
+std::optional<std::size_t> WebPageView::nextToLayOut(double top, double bottom) const {
+    const std::size_t count = heights_.size();
+    if (count == 0) return std::nullopt;
+    const double view = frame().height();
+    const auto missing = [this](std::size_t i) {
+        const auto it = std::lower_bound(laidOut_.begin(), laidOut_.end(), i,
+                                         [](const Piece& p, std::size_t index) { return p.index < index; });
+        return it == laidOut_.end() || it->index != i;
+    };
+    // In sight, then ahead below, from the top down; then above, upwards.
+    for (std::size_t i = pieceAt(top); i < count && tops_[i] <= bottom + view * kViewsAhead; ++i) {
+        if (missing(i)) return i;
+    }
+    for (std::size_t i = pieceAt(top) + 1; i-- > 0 && tops_[i + 1] >= top - view * kViewsBehind;) {
+        if (missing(i)) return i;
+    }
+    return std::nullopt;
+}
+
+std::size_t WebPageView::anchorFor(double top, double bottom, std::size_t changing) const {
+    const std::size_t at = pieceAt(top);
+    if (at != changing || measured_[changing]) return at;
+    // A piece not laid out yet at the top of sight: the first one laid out
+    // below it in sight stays, if any.
+    for (std::size_t i = at + 1; i < heights_.size() && tops_[i] < bottom; ++i) {
+        if (measured_[i]) return i;
+    }
+    return at;
+}
+
+std::shared_ptr<Image> WebPageView::pictureFor(const std::string& url) {
+    if (auto it = arrived_.find(url); it != arrived_.end()) return it->second;
+    auto it = pictures_.find(url);
+    if (it == pictures_.end()) return nullptr;
+    if (auto image = it->second.image.lock()) return image;
+    if (!(it->second.size.width > 0) || !(it->second.size.height > 0)) return nullptr;
+    // Let go since: a picture of its size keeps its room, and it is asked
+    // for again when it comes near sight (one that failed then keeps its
+    // room too, empty, so that nothing moves).
+    auto standIn = std::make_shared<Image>("", "", "", it->second.size, 1);
+    standIns_.push_back(standIn);
+    return standIn;
+}
+
+void WebPageView::layOutPiece(std::size_t index) {
+    Piece piece;
+    piece.index = index;
+    standIns_.clear();
+    piece.layout = engine_->layout(source_->pieces[index], laidWidth_);
+    for (std::size_t i = 0; i < piece.layout.paints.size(); ++i) {
+        WebPaint& paint = piece.layout.paints[i];
+        if (paint.kind != WebPaint::Kind::Picture) continue;
+        piece.picturePaints.push_back(i);
+        if (std::find(standIns_.begin(), standIns_.end(), paint.image) != standIns_.end()) paint.image = nullptr;
+    }
+    standIns_.clear();
+    piece.bytes = layoutBytes(piece.layout) + piece.picturePaints.capacity() * sizeof(std::size_t);
+    noteHeight(index, piece.layout.height);
+    if (Piece* old = laidOutPiece(index)) {
+        laidOutBytes_ -= old->bytes;
+        *old = std::move(piece);
+        laidOutBytes_ += old->bytes;
+    } else {
+        const auto at = std::lower_bound(laidOut_.begin(), laidOut_.end(), index,
+                                         [](const Piece& p, std::size_t i) { return p.index < i; });
+        laidOutBytes_ += piece.bytes;
+        laidOut_.insert(at, std::move(piece));
+    }
+    updateTops();
+    if (const Piece* laid = laidOutPiece(index)) askForPictures(laid->layout);
+}
+
+void WebPageView::release(std::size_t at) {
+    laidOutBytes_ -= laidOut_[at].bytes;
+    laidOut_.erase(laidOut_.begin() + std::ptrdiff_t(at));
+}
+
+void WebPageView::releaseFar(double top, double bottom, bool overBudget) {
+    const double view = frame().height();
+    const double keepTop = top - view * kViewsKeptAbove, keepBottom = bottom + view * kViewsKeptBelow;
+    for (std::size_t i = laidOut_.size(); i-- > 0;) {
+        const Piece& p = laidOut_[i];
+        if (p.top > keepBottom || p.top + p.layout.height < keepTop) release(i);
+    }
+    if (!overBudget) return;
+    // Over the budget: what is not wanted near sight goes, farthest first.
+    const double wantTop = top - view * kViewsBehind, wantBottom = bottom + view * kViewsAhead;
+    while (laidOutBytes_ > kLaidOutBudget) {
+        std::optional<std::size_t> farthest;
+        double distance = 0;
+        for (std::size_t i = 0; i < laidOut_.size(); ++i) {
+            const Piece& p = laidOut_[i];
+            const double d = std::max(p.top - wantBottom, wantTop - (p.top + p.layout.height));
+            if (d > 0 && (!farthest || d > distance)) {
+                farthest = i;
+                distance = d;
+            }
+        }
+        if (!farthest) break;
+        release(*farthest);
+    }
+}
+
+double WebPageView::sightTop() const {
+    // Pulled beyond an end, the rider sees that end of the page.
+    return std::clamp(contentOffset().y, minimumOffset().y, maximumOffset().y);
+}
+
+void WebPageView::arrange() {
+    if (!source_ || !engine_ || arranging_ || heights_.empty()) return;
+    if (!(frame().width() > 0) || !(frame().height() > 0)) return;
+    arranging_ = true;
+    const double view = frame().height();
     std::size_t laid = 0;
-    while (laidOut_.size() < source_->pieces.size() && laidOutBottom() < bottom && laid < kPiecesAtOnce) {
-        Piece piece;
-        piece.top = laidOutBottom();
-        piece.layout = engine_->layout(source_->pieces[laidOut_.size()], laidWidth_);
-        laidOut_.push_back(std::move(piece));
-        askForPictures(laidOut_.back().layout);
-        ++laid;
-    }
-    layingOut_ = false;
-    if (laid > 0) {
+    double work = 0;  // the layout engine's, in pieces' budgets
+    bool more = false;
+    while (true) {
+        // Content that turned out shorter brings the offset back within its end first.
         updateContentSize();
-        changed();
+        const double top = sightTop(), bottom = top + view;
+        const auto next = nextToLayOut(top, bottom);
+        if (!next) break;
+        // A few pieces in one go, or one that took the engine's whole budget
+        // of work (a page built to be slow): the rest after the window's turn.
+        if (laid == kPiecesAtOnce || work >= 1) {
+            more = true;
+            break;
+        }
+        if (laidOutBytes_ >= kLaidOutBudget) {
+            releaseFar(top, bottom, true);
+            // What is wanted near sight fills the budget: the rest waits for the rider to move.
+            if (laidOutBytes_ >= kLaidOutBudget) break;
+        }
+        const std::size_t anchor = anchorFor(top, bottom, *next);
+        const double anchorTop = tops_[anchor];
+        layOutPiece(*next);
+        ++laid;
+        if (const Piece* p = laidOutPiece(*next)) work += p->layout.work;
+        setContentSize({frame().width(), tops_.back()});
+        // What the rider sees stays where it is when pieces above it turn
+        // out taller or shorter than estimated.
+        if (const double shift = tops_[anchor] - anchorTop; shift != 0) {
+            shiftContentOffset(std::max(minimumOffset().y - contentOffset().y, shift));
+        }
     }
+    releaseFar(sightTop(), sightTop() + view, laidOutBytes_ > kLaidOutBudget);
+    bindPictures();
+    arranging_ = false;
+    if (laid > 0) changed();
     // Pieces that show little or nothing (hidden, blank) could make one call
     // lay out the whole page: the rest comes after the window had its turn.
-    if (laid == kPiecesAtOnce && laidOut_.size() < source_->pieces.size() && laidOutBottom() < bottom &&
-        !continuing_) {
+    if (more && !continuing_) {
         continuing_ = true;
         std::weak_ptr<WebPageView> weak = std::static_pointer_cast<WebPageView>(weak_from_this().lock());
-        const std::uint64_t generation = generation_;
-        foundation::dispatchMainAfter(kContinueSeconds, [weak, generation] {
+        foundation::dispatchMainAfter(kContinueSeconds, [weak] {
             auto page = weak.lock();
             if (!page) return;
             page->continuing_ = false;
-            if (page->generation_ == generation) {
-                page->layOutTo(page->contentOffset().y + page->frame().height() * (1 + kViewsAhead));
-            }
+            page->arrange();  // of the page shown now, whichever it is
         });
     }
 }
 
 void WebPageView::askForPictures(const WebPieceLayout& layout) {
-    const auto& source = pictureSource();
     for (const auto& url : layout.pictures) {
-        if (pictures_.count(url)) continue;
-        pictures_[url] = nullptr;
-        if (!source) continue;
-        std::weak_ptr<WebPageView> weak = std::static_pointer_cast<WebPageView>(weak_from_this().lock());
-        const std::uint64_t generation = generation_;
-        source(url, [weak, generation, url](std::shared_ptr<Image> image) {
-            auto page = weak.lock();
-            if (page && page->generation_ == generation) page->pictureArrived(url, std::move(image));
-        });
+        if (!pictures_.count(url)) ask(url);
     }
+}
+
+void WebPageView::ask(const std::string& url) {
+    Picture& picture = pictures_[url];
+    picture.state = Picture::State::Asking;
+    const auto& source = pictureSource();
+    if (!source) return;
+    std::weak_ptr<WebPageView> weak = std::static_pointer_cast<WebPageView>(weak_from_this().lock());
+    const std::uint64_t generation = generation_;
+    source(url, [weak, generation, url](std::shared_ptr<Image> image) {
+        auto page = weak.lock();
+        if (page && page->generation_ == generation) page->pictureArrived(url, std::move(image));
+    });
+}
+
+void WebPageView::bindPictures() {
+    const double view = frame().height();
+    const double top = sightTop() - view * kPictureViews;
+    const double bottom = sightTop() + view * (1 + kPictureViews);
+    std::vector<std::string> wanted;
+    bool bound = false;
+    for (auto& piece : laidOut_) {
+        for (const std::size_t i : piece.picturePaints) {
+            WebPaint& paint = piece.layout.paints[i];
+            const double y = piece.top + paint.frame.y();
+            const bool near = y <= bottom && y + paint.frame.height() >= top;
+            if (!near) {
+                paint.image = nullptr;
+                continue;
+            }
+            if (paint.image) continue;
+            auto it = pictures_.find(paint.text);
+            if (it == pictures_.end()) continue;
+            if (auto image = it->second.image.lock()) {
+                paint.image = std::move(image);
+                bound = true;
+            } else if (it->second.state == Picture::State::Here) {
+                // Let go by the source since: asked for again.
+                it->second.state = Picture::State::Asking;
+                wanted.push_back(paint.text);
+            }
+        }
+    }
+    if (bound) changed();
+    for (const auto& url : wanted) ask(url);
 }
 
 void WebPageView::pictureArrived(const std::string& url, std::shared_ptr<Image> image) {
     auto it = pictures_.find(url);
     if (it == pictures_.end()) return;
+    Picture& picture = it->second;
     // A picture that cannot be had takes no room: nothing changes.
-    if (!image || !(image->size().width > 0) || !(image->size().height > 0)) return;
-    it->second = std::move(image);
-    for (std::size_t i = 0; i < laidOut_.size(); ++i) {
-        const auto& wanted = laidOut_[i].layout.pictures;
-        if (std::find(wanted.begin(), wanted.end(), url) != wanted.end() &&
-            std::find(waitingRelayout_.begin(), waitingRelayout_.end(), i) == waitingRelayout_.end()) {
-            waitingRelayout_.push_back(i);
+    if (!image || !(image->size().width > 0) || !(image->size().height > 0)) {
+        picture.state = Picture::State::Failed;
+        return;
+    }
+    const Size known = picture.size;
+    picture.size = image->size();
+    picture.image = image;
+    picture.state = Picture::State::Here;
+    if (known == picture.size) {
+        // Asked for again: its room is there, it only shows.
+        bindPictures();
+        return;
+    }
+    bool wanted = false;
+    for (const auto& piece : laidOut_) {
+        const auto& pictures = piece.layout.pictures;
+        if (std::find(pictures.begin(), pictures.end(), url) == pictures.end()) continue;
+        wanted = true;
+        if (std::find(waitingRelayout_.begin(), waitingRelayout_.end(), piece.index) == waitingRelayout_.end()) {
+            waitingRelayout_.push_back(piece.index);
         }
     }
-    if (waitingRelayout_.empty() || relayoutPosted_) return;
+    if (!wanted) return;
+    // Held until its pieces are laid out again, whatever the source keeps;
+    // of many arriving together, a few only: the others take their room by
+    // their size and are asked for again if they are near sight then.
+    if (arrived_.size() < kPicturesArriving) arrived_[url] = std::move(image);
+    if (relayoutPosted_) return;
     // Pictures that arrive together lay their pieces out once.
     relayoutPosted_ = true;
     std::weak_ptr<WebPageView> weak = std::static_pointer_cast<WebPageView>(weak_from_this().lock());
-    const std::uint64_t generation = generation_;
-    foundation::dispatchMain([weak, generation] {
+    foundation::dispatchMain([weak] {
         auto page = weak.lock();
         if (!page) return;
         page->relayoutPosted_ = false;
-        if (page->generation_ == generation) page->layOutAgain();
+        page->layOutAgain();  // what waits is of the page shown now: a new page starts with nothing waiting
     });
 }
 
@@ -141,45 +396,42 @@ void WebPageView::layOutAgain() {
     std::vector<std::size_t> pieces;
     pieces.swap(waitingRelayout_);
     std::sort(pieces.begin(), pieces.end());
-    double shift = 0;        // how far the pieces below the last one laid out moved
-    double aboveSight = 0;   // how much of that opened above what the rider sees
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < laidOut_.size(); ++i) {
-        Piece& piece = laidOut_[i];
-        piece.top += shift;
-        if (next >= pieces.size() || pieces[next] != i) continue;
-        ++next;
-        const double oldHeight = piece.layout.height;
-        // Wholly above what the rider sees (in the places before this pass)?
-        const bool above = piece.top - shift + oldHeight <= contentOffset().y;
-        piece.layout = engine_->layout(source_->pieces[i], laidWidth_);
-        askForPictures(piece.layout);
-        const double delta = piece.layout.height - oldHeight;
-        shift += delta;
-        if (above) aboveSight += delta;
+    arranging_ = true;
+    for (const std::size_t index : pieces) {
+        if (!laidOutPiece(index)) continue;  // let go since
+        const double top = contentOffset().y;
+        // What the rider sees stays where it is when the room opens above it.
+        const std::size_t anchor = pieceAt(top);
+        const double anchorTop = tops_[anchor];
+        layOutPiece(index);
+        setContentSize({frame().width(), tops_.back()});
+        if (const double shift = tops_[anchor] - anchorTop; shift != 0) {
+            shiftContentOffset(std::max(minimumOffset().y - top, shift));
+        }
     }
+    arranging_ = false;
+    bindPictures();
+    arrived_.clear();
     updateContentSize();
-    if (aboveSight != 0) setContentOffset({contentOffset().x, std::max(0.0, contentOffset().y + aboveSight)});
-    layOutTo(contentOffset().y + frame().height() * (1 + kViewsAhead));
+    arrange();
     changed();
 }
 
 void WebPageView::didScroll() {
-    layOutTo(contentOffset().y + frame().height() * (1 + kViewsAhead));
+    arrange();
     ScrollView::didScroll();
 }
 
 void WebPageView::frameSizeChanged(Size oldSize) {
     ScrollView::frameSizeChanged(oldSize);
     if (!source_) return;
-    if (frame().width() != laidWidth_ && !laidOut_.empty()) {
+    if (frame().width() != laidWidth_) {
         // Another width: the page is laid out anew, from its top.
-        laidOut_.clear();
-        waitingRelayout_.clear();
+        reset();
         setContentOffset({0, 0});
     }
     updateContentSize();
-    layOutTo(contentOffset().y + frame().height() * (1 + kViewsAhead));
+    arrange();
 }
 
 std::vector<WebPageView::Line> WebPageView::lines(Rect area) const {
@@ -222,9 +474,8 @@ std::vector<WebPaint> WebPageView::pictures(Rect area) const {
     std::vector<WebPaint> out;
     for (const auto& piece : laidOut_) {
         if (piece.top > area.maxY() || piece.top + piece.layout.height < area.y()) continue;
-        for (const auto& paint : piece.layout.paints) {
-            if (paint.kind != WebPaint::Kind::Picture) continue;
-            WebPaint p = paint;
+        for (const std::size_t i : piece.picturePaints) {
+            WebPaint p = piece.layout.paints[i];
             p.frame.origin.y += piece.top;
             if (p.frame.intersects(area)) out.push_back(std::move(p));
         }

@@ -2,24 +2,42 @@
 
 // What a web view shows and scrolls: a page made ready in pieces (see
 // WebSource.h), laid out piece by piece at the view's width (WebLayout.h)
-// as the rider comes near them: the pieces that fill the view and two views
-// more below it are laid out, the rest when the rider scrolls towards them,
-// so the cost of a move is a piece or two whatever the page's length, and
-// what is on screen never moves as pieces below it are laid out. No more
-// than four pieces are laid out in one go: when more are needed (pieces
-// that show nothing), the rest follow a millisecond later on the main run
-// loop, after the window had its turn. The content ends where the laid-out
-// pieces end.
+// as the rider comes near them: the pieces in sight, those of two views
+// more below and of one view above, so the cost of a move is a piece or two
+// whatever the page's length. No more than four pieces are laid out in one
+// go, and no more after one that took the layout engine's whole budget of
+// work: when more are needed (pieces that show nothing, a jump far into the
+// page, a page built to be slow), the rest follow a millisecond later on
+// the main run loop, after the window had its turn.
+//
+// A page of megabytes would take hundreds of megabytes laid out whole, so
+// pieces far out of sight (beyond three views above and four below) are let
+// go again, keeping their heights, and laid out anew when the rider comes
+// back. Should the pieces near sight take kLaidOutBudget bytes together (a
+// great many pieces that take little room, say), those farthest from sight go
+// first and no more is laid out until the rider moves; pieces in sight are
+// never let go. The height of a piece never laid out is estimated from those
+// that were, by their height per byte of the page, so the page is about as
+// long as it will be from the start: the scroll indicator says where the
+// rider is, and scrolling ends at the real end of the page once its last
+// piece is laid out. What the rider sees stays where it is when pieces above
+// it turn out taller or shorter than estimated, or than before (the offset
+// moves with them).
 //
 // Pictures are asked of the picture source the app installs (the image
 // loader with its cache and limits) once their piece is laid out; a picture
 // that arrives lays its pieces out again with its room (what the rider sees
-// stays where it is when the room opens above it). A tap on a link reports
-// its address. Main thread only.
+// stays where it is when the room opens above it). The page holds a picture
+// only while it is drawn within a view of sight, and remembers the size of
+// every picture it had, so that a piece laid out again takes the same room
+// (empty while the picture is on its way); a picture the source let go in
+// between is asked for again when it comes near sight. A tap on a link
+// reports its address. Main thread only.
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,11 +68,20 @@ public:
 
     // ---- What is laid out, in content coordinates.
     struct Piece {
+        std::size_t index = 0;  // of the page's pieces
         double top = 0;
         WebPieceLayout layout;
+        std::size_t bytes = 0;  // about what the layout takes in memory
+        // The paints that are pictures (whose image is nullptr while they
+        // are not held, or on their way).
+        std::vector<std::size_t> picturePaints;
     };
     std::size_t pieceCount() const;
+    // The pieces laid out now, in the page's order (not all of them: those
+    // near sight).
     const std::vector<Piece>& laidOut() const { return laidOut_; }
+    // The most bytes the pieces laid out at once take together.
+    static constexpr std::size_t kLaidOutBudget = 32 * 1024 * 1024;
     // The address relative addresses resolve against.
     const std::string& base() const { return base_; }
 
@@ -67,7 +94,8 @@ public:
     std::vector<Line> lines(Rect area) const;
     std::vector<Line> lines() const { return lines({0, 0, contentSize().width, contentSize().height}); }
     std::vector<WebLink> links(Rect area) const;
-    // The pictures drawn within the area (text: the address).
+    // The pictures within the area (text: the address; image: nullptr while
+    // it is on its way).
     std::vector<WebPaint> pictures(Rect area) const;
     // The address of the link under a point, or "".
     std::string linkAt(Point contentPoint) const;
@@ -79,28 +107,68 @@ protected:
     void frameSizeChanged(Size oldSize) override;
 
 private:
-    void layOutTo(double bottom);
+    struct Picture {
+        Size size;  // known once it arrived
+        std::weak_ptr<Image> image;
+        enum class State { Asking, Here, Failed } state = State::Asking;
+    };
+
+    // Lays out what is near sight, a few pieces in one go, and lets go what is far.
+    void arrange();
+    // The piece to lay out next, nearest to sight first; none when all that
+    // is near is laid out.
+    std::optional<std::size_t> nextToLayOut(double top, double bottom) const;
+    // The piece whose place on screen stays when piece `changing` changes height.
+    std::size_t anchorFor(double top, double bottom, std::size_t changing) const;
+    // The top of what the rider sees, within the page.
+    double sightTop() const;
+    // The first piece that reaches below y (the last one when none does).
+    std::size_t pieceAt(double y) const;
+    void layOutPiece(std::size_t index);
+    void releaseFar(double top, double bottom, bool overBudget);
+    void release(std::size_t at);
+    // Heights of pieces not measured estimated anew, and every piece's top.
+    void updateTops();
+    double estimatedHeight(std::size_t index) const;
+    void noteHeight(std::size_t index, double height);
+    Piece* laidOutPiece(std::size_t index);
+    std::shared_ptr<Image> pictureFor(const std::string& url);
     void askForPictures(const WebPieceLayout& layout);
+    void ask(const std::string& url);
+    // Pictures within a view of sight held and asked for; the others let go.
+    void bindPictures();
     void pictureArrived(const std::string& url, std::shared_ptr<Image> image);
     void layOutAgain();
     void updateContentSize();
-    double laidOutBottom() const;
+    void reset();
 
     std::shared_ptr<const WebSource> source_;
     std::string base_;
     std::unique_ptr<WebLayoutEngine> engine_;
     std::vector<Piece> laidOut_;
+    std::size_t laidOutBytes_ = 0;
+    // Of every piece of the page: its height (laid out, or estimated), whether
+    // it was laid out at this width, and its top (one more: the page's end).
+    std::vector<double> heights_;
+    std::vector<char> measured_;
+    std::vector<double> tops_;
+    // The pieces measured so far, for the estimate of the others.
+    double measuredHeight_ = 0;
+    double measuredBytes_ = 0;
     double laidWidth_ = 0;
     std::function<void(const std::string&)> linkHandler_;
-    // The page's pictures asked for: each here (an image), or nullptr while
-    // on its way or when it cannot be had.
-    std::map<std::string, std::shared_ptr<Image>> pictures_;
+    // The page's pictures asked for, by address.
+    std::map<std::string, Picture> pictures_;
+    // Pictures that arrived for pieces to be laid out again, held until they are.
+    std::map<std::string, std::shared_ptr<Image>> arrived_;
+    // Pictures of the known size that stand in for one not held, while a piece is laid out.
+    std::vector<std::shared_ptr<Image>> standIns_;
     std::vector<std::size_t> waitingRelayout_;
     bool relayoutPosted_ = false;
     bool continuing_ = false;
     // Bumped by every show: what was asked for an earlier page is dropped.
     std::uint64_t generation_ = 0;
-    bool layingOut_ = false;
+    bool arranging_ = false;
 };
 
 }  // namespace ui

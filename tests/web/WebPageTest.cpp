@@ -212,7 +212,7 @@ TEST_F(WebTest, ALinkWhosePageIsOnItsWayIsDroppedWithThePageThatCloses) {
 
 // A page of several hundred kilobytes: read aside, it shows its beginning,
 // only what comes near the rider is laid out, and what is shown stays where
-// it is as more of the page is laid out below it.
+// it is as more of the page is laid out below it, and when it is laid out again.
 TEST_F(WebTest, ABigPageShowsItsBeginningAndIsLaidOutAsTheRiderComesToIt) {
     const std::string body = testsupport::numberedParagraphs(3000);
     ASSERT_GT(body.size(), ui::WebView::kPreparedAside);
@@ -233,9 +233,15 @@ TEST_F(WebTest, ABigPageShowsItsBeginningAndIsLaidOutAsTheRiderComesToIt) {
         window().drag({r.midX(), r.maxY() - 10}, {r.midX(), r.y() + 10});
         env.advance(1);
     }
-    EXPECT_GT(shown->laidOut().size(), laid);
+    ASSERT_FALSE(shown->laidOut().empty());
+    EXPECT_GE(shown->laidOut().back().index, laid);
     EXPECT_LT(shown->laidOut().size(), pieces);
     EXPECT_FALSE(testsupport::paragraphInSight(web, "第1段"));
+    // Back at the top (the beginning was let go far from sight and is laid out again).
+    for (int i = 0; i < 30; ++i) {
+        window().drag({r.midX(), r.y() + 10}, {r.midX(), r.maxY() - 10});
+        env.advance(1);
+    }
     const auto again = shown->lines({0, 0, 320, 40});
     ASSERT_EQ(again.size(), first.size());
     EXPECT_EQ(again[0].frame, first[0].frame);
