@@ -90,6 +90,11 @@ TEST_F(ProgramTest, AHeadlessRunReachesTheHomePageAndTakesItsScreenshot) {
 // than ending it: the app runs its script to the end and quits as asked, and
 // the store keeps what it held.
 TEST_F(ProgramTest, AFileSizeLimitFailsTheStoreWriteAndTheAppRunsOn) {
+#ifdef __SANITIZE_THREAD__
+    // The thread sanitizer's runtime writes a file of its own before main,
+    // which no limit that fails the store's write lets through.
+    GTEST_SKIP() << "not under the thread sanitizer";
+#endif
     const std::string root = env.root() + "/limited";
     const std::string store = foundation::UserDefaults::pathIn(root + "/Library");
     fs::create_directories(fs::path(store).parent_path());
