@@ -277,14 +277,7 @@ std::shared_ptr<ui::View> BusPage::makeSuggestionRow(std::size_t i, bool station
         const Value& memo = record["StationMemo"];
         if (memo.isText() || memo.isNumber()) title += idText(memo);
     }
-    auto b = std::make_shared<ui::Button>(ui::Rect{0, kSuggestionRow * double(i), 302, kSuggestionRow});
-    b->setTag(kFirstSuggestionTag + int(i));
-    b->setBackgroundImage("map_list_bg_h.png");
-    b->setTitle(title);
-    b->setContentHorizontalAlignment(ui::TextAlignment::Left);
-    b->setTitleEdgeInsets({0, 10, 0, 10});  // the text keeps off the list's edges
-    b->setFont(ui::Font::system(14));
-    b->setTitleColor(ui::Color::rgb(117.0 / 255, 117.0 / 255, 117.0 / 255, 1));
+    auto b = lines::suggestionButton(i, title);
     b->addTarget(sharedAs<BusPage>(), &BusPage::gongjiaobtn, ui::ControlEvent::TouchUpInside);
     return b;
 }

@@ -40,8 +40,8 @@ class BusPage : public NewsBarPage,
 public:
     static constexpr const char* kNoLine = "暂无此线路信息";
     static constexpr int kSuggestionTag = 101;
-    static constexpr int kFirstSuggestionTag = 4000;
-    static constexpr double kSuggestionRow = 40;
+    static constexpr int kFirstSuggestionTag = lines::kFirstSuggestionTag;
+    static constexpr double kSuggestionRow = lines::kSuggestionRowHeight;
     static constexpr double kSuggestionMostHeight = 160;
     static constexpr double kSuggestionTimeout = 60;
 

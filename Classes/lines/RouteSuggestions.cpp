@@ -8,6 +8,7 @@
 #include "net/HttpRequest.h"
 #include "net/Json.h"
 #include "shell/PublicMethodStore.h"
+#include "ui/Button.h"
 
 namespace lines {
 
@@ -89,6 +90,19 @@ void readStationRecords(const net::HttpRequest& request, std::function<void(Valu
             foundation::dispatchMain([records, shown] { shown(std::move(*records)); });
         },
         "station reply");
+}
+
+std::shared_ptr<ui::Button> suggestionButton(std::size_t row, const std::string& title) {
+    auto b = std::make_shared<ui::Button>(
+        ui::Rect{0, kSuggestionRowHeight * double(row), 302, kSuggestionRowHeight});
+    b->setTag(kFirstSuggestionTag + int(row));
+    b->setBackgroundImage("map_list_bg_h.png");
+    b->setTitle(title);
+    b->setContentHorizontalAlignment(ui::TextAlignment::Left);
+    b->setTitleEdgeInsets({0, 10, 0, 10});  // the text keeps off the list's edges
+    b->setFont(ui::Font::system(14));
+    b->setTitleColor(ui::Color::rgb(117.0 / 255, 117.0 / 255, 117.0 / 255, 1));
+    return b;
 }
 
 }  // namespace lines

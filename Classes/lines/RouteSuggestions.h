@@ -23,6 +23,9 @@
 namespace net {
 class HttpRequest;
 }
+namespace ui {
+class Button;
+}
 
 namespace lines {
 
@@ -59,5 +62,12 @@ std::optional<SuggestionRecords> storedRoutesMatching(const std::string& typed);
 // holds up the rider's typing: shown then runs on a later pass of the main
 // loop, where the page checks that the reply is still the one it wants.
 void readStationRecords(const net::HttpRequest& request, std::function<void(foundation::Value::Array)> shown);
+
+// The button of row `row` of a suggestion list (the bus query page's and
+// the trip page's): 40 points high, tagged 4000 + row, the title in grey on
+// the list's row picture; the page adds its target.
+constexpr int kFirstSuggestionTag = 4000;
+constexpr double kSuggestionRowHeight = 40;
+std::shared_ptr<ui::Button> suggestionButton(std::size_t row, const std::string& title);
 
 }  // namespace lines

@@ -635,14 +635,7 @@ void RoadWayPage::initAutoList(const Value::Array& records, const std::string&, 
 
 std::shared_ptr<ui::View> RoadWayPage::makeSuggestionRow(std::size_t i, const std::string& titleKey) {
     if (i >= autoArray_.size()) return nullptr;
-    auto b = std::make_shared<ui::Button>(ui::Rect{0, kSuggestionRow * double(i), 302, kSuggestionRow});
-    b->setTag(kFirstSuggestionTag + int(i));
-    b->setBackgroundImage("map_list_bg_h.png");
-    b->setTitle(autoArray_[i][titleKey].description());
-    b->setContentHorizontalAlignment(ui::TextAlignment::Left);
-    b->setTitleEdgeInsets({0, 10, 0, 10});  // the text keeps off the list's edge
-    b->setFont(ui::Font::system(14));
-    b->setTitleColor(ui::Color::rgb(117.0 / 255, 117.0 / 255, 117.0 / 255, 1));
+    auto b = lines::suggestionButton(i, autoArray_[i][titleKey].description());
     b->addTarget(sharedAs<RoadWayPage>(), &RoadWayPage::gongjiaobtn, ui::ControlEvent::TouchUpInside);
     return b;
 }

@@ -24,6 +24,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "lines/ListTabs.h"
+#include "lines/RouteSuggestions.h"
 #include "lines/MapLocationViewController.h"
 #include "net/HttpRequest.h"
 #include "services/QRScannerViewController.h"
@@ -64,8 +65,8 @@ public:
     static constexpr int kSwap = 15;
     static constexpr int kQuery = 16;
     static constexpr int kSuggestionTag = 118;
-    static constexpr int kFirstSuggestionTag = 4000;
-    static constexpr double kSuggestionRow = 40;
+    static constexpr int kFirstSuggestionTag = lines::kFirstSuggestionTag;
+    static constexpr double kSuggestionRow = lines::kSuggestionRowHeight;
     static constexpr double kSuggestionTimeout = 60;
 
     ~RoadWayPage() override;
