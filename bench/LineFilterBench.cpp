@@ -22,6 +22,7 @@
 #include <map>
 #include <string>
 
+#include "WindowFrame.h"
 #include "display/Renderer.h"
 #include "lines/BusPage.h"
 #include "lines/RouteSuggestions.h"
@@ -91,7 +92,7 @@ struct QueryPage {
     testsupport::AppEnvironment env;
     testsupport::AppHarness harness{env};
     std::shared_ptr<BusPage> page;
-    cairo_surface_t* surface = nullptr;
+    std::unique_ptr<bench::WindowFrame> drawn;
 
     explicit QueryPage(int lines) {
         harness.server().reply("/BusService/Require_AllRouteData/", 200, text(lines));
@@ -103,18 +104,9 @@ struct QueryPage {
         page->searchField()->becomeFirstResponder();
         harness.window().typeText("1");
         env.settle();
-        const ui::Rect screen = harness.window().frame();
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(screen.width() * 2), int(screen.height() * 2));
+        drawn = std::make_unique<bench::WindowFrame>(harness.window());
     }
-    ~QueryPage() { cairo_surface_destroy(surface); }
-
-    void frame() {
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, 2, 2);
-        display::Renderer::render(cr, harness.window());
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-    }
+    void frame() { drawn->draw(); }
 };
 
 void BM_BusQueryKeystrokeWithFrame(benchmark::State& state) {

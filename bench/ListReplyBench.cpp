@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "WindowFrame.h"
 #include "display/Renderer.h"
 #include "info/BancheViewController.h"
 #include "info/CheLiangTypeViewController.h"
@@ -134,25 +135,16 @@ std::string planXml(const std::string& station) {
 struct App {
     testsupport::AppEnvironment env;
     testsupport::AppHarness harness{env};
-    cairo_surface_t* surface = nullptr;
+    std::unique_ptr<bench::WindowFrame> drawn;
     double heapBefore = 0;
 
     App() {
         harness.server().reply("/BusService/Require_AllRouteData/", 200, R"({"RouteList":[]})");
         harness.launchToHome();
-        const ui::Rect screen = harness.window().frame();
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(screen.width() * 2), int(screen.height() * 2));
+        drawn = std::make_unique<bench::WindowFrame>(harness.window());
         heapBefore = heapMB();
     }
-    ~App() { cairo_surface_destroy(surface); }
-
-    void frame() {
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, 2, 2);
-        display::Renderer::render(cr, harness.window());
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-    }
+    void frame() { drawn->draw(); }
     void push(const std::shared_ptr<ui::ViewController>& page) {
         harness.stack()->pushViewController(page, true);
         env.advance(ui::ViewController::kTransitionSeconds);

@@ -39,11 +39,13 @@
 #include <vector>
 
 #include "display/ImageCache.h"
+#include "WindowFrame.h"
 #include "display/Renderer.h"
 #include "foundation/AppFolders.h"
 #include "services/ImageLoader.h"
 #include "support/AppEnvironment.h"
 #include "support/LoopbackServer.h"
+#include "support/PngSurface.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Screen.h"
@@ -70,14 +72,7 @@ cairo_surface_t* pattern() {
 
 std::string makePng() {
     cairo_surface_t* s = pattern();
-    std::string bytes;
-    cairo_surface_write_to_png_stream(
-        s,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
+    std::string bytes = testsupport::pngBytes(s);
     cairo_surface_destroy(s);
     return bytes;
 }
@@ -107,8 +102,7 @@ struct Frame {
     testsupport::AppEnvironment env;
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
     std::vector<std::shared_ptr<ui::ImageView>> views;
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
+    bench::WindowFrame frame{*window};
 
     Frame() {
         display::ImageCache::clear();
@@ -124,27 +118,13 @@ struct Frame {
             v->setClipsToBounds(true);
             window->addSubview(v);
         }
-        const double scale = 2;
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(window->frame().width() * scale),
-                                             int(window->frame().height() * scale));
-        cr = cairo_create(surface);
-        cairo_scale(cr, scale, scale);
     }
-    ~Frame() {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-        display::ImageCache::clear();
-    }
+    ~Frame() { display::ImageCache::clear(); }
     // Each view a picture of its own, decoded from the same file.
     void show(Kind kind) {
         for (auto& v : views) v->setImage(kind == kNone ? nullptr : ui::Image::fromData(fileOf(kind)));
     }
-    void draw() {
-        cairo_save(cr);
-        display::Renderer::render(cr, *window);
-        cairo_restore(cr);
-        cairo_surface_flush(surface);
-    }
+    void draw() { frame.draw(); }
 };
 
 void BM_PictureFrame(benchmark::State& state) {
@@ -181,19 +161,7 @@ void BM_PictureBareDecode(benchmark::State& state) {
     for (auto _ : state) {
         cairo_surface_t* s = nullptr;
         if (kind == kPng) {
-            struct Reader {
-                const std::string& bytes;
-                std::size_t at = 0;
-            } reader{bytes};
-            s = cairo_image_surface_create_from_png_stream(
-                [](void* closure, unsigned char* data, unsigned int length) {
-                    auto* r = static_cast<Reader*>(closure);
-                    if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
-                    std::memcpy(data, r->bytes.data() + r->at, length);
-                    r->at += length;
-                    return CAIRO_STATUS_SUCCESS;
-                },
-                &reader);
+            s = testsupport::surfaceFromPng(bytes);
         } else {
             s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
             tjhandle tj = tjInitDecompress();
@@ -210,19 +178,19 @@ void BM_PictureBareDecode(benchmark::State& state) {
 
 void BM_PictureBareScreenPaint(benchmark::State& state) {
     Frame f;
-    cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(f.surface),
-                                                         cairo_image_surface_get_height(f.surface));
+    cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(f.frame.surface()),
+                                                         cairo_image_surface_get_height(f.frame.surface()));
     // Grey, not left clear: cairo skips painting a surface it knows to be clear.
     cairo_t* fill = cairo_create(screen);
     cairo_set_source_rgb(fill, 0.5, 0.5, 0.5);
     cairo_paint(fill);
     cairo_destroy(fill);
-    cairo_t* target = cairo_create(f.surface);
+    cairo_t* target = cairo_create(f.frame.surface());
     cairo_set_operator(target, CAIRO_OPERATOR_SOURCE);
     for (auto _ : state) {
         cairo_set_source_surface(target, screen, 0, 0);
         cairo_paint(target);
-        cairo_surface_flush(f.surface);
+        cairo_surface_flush(f.frame.surface());
     }
     cairo_destroy(target);
     cairo_surface_destroy(screen);

@@ -23,6 +23,7 @@
 #include <map>
 #include <string>
 
+#include "WindowFrame.h"
 #include "display/Renderer.h"
 #include "support/AppEnvironment.h"
 #include "ui/Screen.h"
@@ -66,8 +67,7 @@ struct Screenful {
     testsupport::AppEnvironment env;
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
     std::shared_ptr<ui::TextView> box = std::make_shared<ui::TextView>(ui::Rect{5, 84, 310, 420});
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
+    bench::WindowFrame frame{*window};
 
     Screenful() {
         window->makeKeyAndVisible();
@@ -75,22 +75,8 @@ struct Screenful {
         box->setFont(ui::Font::system(14));
         box->setEditable(false);
         box->setDataDetectorTypes(ui::DataDetectorAll);
-        const double scale = 2;
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(window->frame().width() * scale),
-                                             int(window->frame().height() * scale));
-        cr = cairo_create(surface);
-        cairo_scale(cr, scale, scale);
     }
-    ~Screenful() {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
-    void draw() {
-        cairo_save(cr);
-        display::Renderer::render(cr, *window);
-        cairo_restore(cr);
-        cairo_surface_flush(surface);
-    }
+    void draw() { frame.draw(); }
     // The beginning of the text must be in sight, or the figures mean nothing.
     void checkShows(const std::string& text) const {
         if (box->textInSight().compare(0, 12, text, 0, 12) != 0) std::abort();
@@ -136,15 +122,15 @@ void BM_TextViewBareScreenful(benchmark::State& state) {
     pango_font_description_set_family(font, ui::TextMetrics::fontFamily().c_str());
     pango_font_description_set_absolute_size(font, 14 * PANGO_SCALE);
     for (auto _ : state) {
-        PangoLayout* layout = pango_cairo_create_layout(s.cr);
+        PangoLayout* layout = pango_cairo_create_layout(s.frame.context());
         pango_layout_set_font_description(layout, font);
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_width(layout, 300 * PANGO_SCALE);
         pango_layout_set_text(layout, screenful.data(), int(screenful.size()));
-        cairo_move_to(s.cr, 10, 92);
-        pango_cairo_show_layout(s.cr, layout);
+        cairo_move_to(s.frame.context(), 10, 92);
+        pango_cairo_show_layout(s.frame.context(), layout);
         g_object_unref(layout);
-        cairo_surface_flush(s.surface);
+        cairo_surface_flush(s.frame.surface());
     }
     pango_font_description_free(font);
     state.counters["bytes"] = double(screenful.size());

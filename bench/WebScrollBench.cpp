@@ -35,6 +35,7 @@
 #include <sstream>
 #include <string>
 
+#include "WindowFrame.h"
 #include "display/Renderer.h"
 #include "foundation/Dispatch.h"
 #include "support/AppEnvironment.h"
@@ -111,23 +112,13 @@ struct Reader {
     testsupport::AppEnvironment env;
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
     std::shared_ptr<ui::WebView> web = std::make_shared<ui::WebView>(ui::Rect{0, 64, 320, 504});
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
+    bench::WindowFrame frame{*window};
 
     Reader() {
         window->makeKeyAndVisible();
         window->addSubview(web);
-        const double scale = 2;
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(window->frame().width() * scale),
-                                             int(window->frame().height() * scale));
-        cr = cairo_create(surface);
-        cairo_scale(cr, scale, scale);
     }
-    ~Reader() {
-        ui::WebPageView::setPictureSource({});
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
+    ~Reader() { ui::WebPageView::setPictureSource({}); }
     void load(const std::string& html) {
         web->loadHTMLString(html);
         env.settle();
@@ -139,12 +130,7 @@ struct Reader {
         }
         if (web->page()->lines().empty()) std::abort();  // the page must show, or the figures mean nothing
     }
-    void draw() {
-        cairo_save(cr);
-        display::Renderer::render(cr, *window);
-        cairo_restore(cr);
-        cairo_surface_flush(surface);
-    }
+    void draw() { frame.draw(); }
     double offset() const { return web->page()->contentOffset().y; }
 };
 
