@@ -16,6 +16,7 @@
 #include "services/ImageLoader.h"
 #include "support/AppEnvironment.h"
 #include "support/Pictures.h"
+#include "support/PngSurface.h"
 #include "ui/ImageView.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
@@ -39,14 +40,7 @@ std::string halvesPng(int w, int h) {
     cairo_rectangle(cr, w / 2.0, 0, w / 2.0, h);
     cairo_fill(cr);
     cairo_destroy(cr);
-    std::string bytes;
-    cairo_surface_write_to_png_stream(
-        s,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
+    std::string bytes = testsupport::pngBytes(s);
     cairo_surface_destroy(s);
     return bytes;
 }

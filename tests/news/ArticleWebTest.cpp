@@ -12,6 +12,7 @@
 
 #include "NewsFixture.h"
 #include "support/Pictures.h"
+#include "support/app/Articles.h"
 #include "support/app/WebPages.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -42,18 +43,7 @@ class ArticleWebTest : public NewsTest {
 protected:
     // The pager on one article with this HTML body, as a row of the news list opens it.
     std::shared_ptr<ui::WebView> openArticle(const std::string& html) {
-        const Value items = Value::array({Value::dictionary(
-            {{"ID", "a1"}, {"Title", "示意图"}, {"Content", "正文"}, {"ContentHtml", html},
-             {"RealeaseTime", "2025-06-01 08:00:00"}})});
-        auto pager = std::make_shared<AdvertisingDetail>();
-        pager->setContentDict(items[0]);
-        pager->setInfoArray(items);
-        pager->setCurrentIndex(0);
-        harness.stack()->pushViewController(pager, true);
-        env.advance(kSlide);
-        env.settle();
-        auto web = testsupport::findAll<ui::WebView>(*pager->pagingView()->pageView(0));
-        return web.empty() ? nullptr : web[0];
+        return testsupport::openArticle(harness, env, html);
     }
     void closeArticle() {
         harness.stack()->popViewController(false);

@@ -12,19 +12,11 @@
 #include <cstring>
 #include <string>
 
+#include "support/PngSurface.h"
+
 namespace querytest {
 
-inline std::string pngOf(cairo_surface_t* surface) {
-    std::string png;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &png);
-    return png;
-}
+inline std::string pngOf(cairo_surface_t* surface) { return testsupport::pngBytes(surface); }
 
 // A QR code of these bytes in byte mode, without a character-set mark (as
 // the operator's station codes are printed), or of UTF-8 text with its mark.

@@ -1,7 +1,8 @@
 #pragma once
 
 // A PNG (a screenshot, say) decoded from its bytes into a cairo image
-// surface, for tests that look at the pixels drawn.
+// surface, for tests that look at the pixels drawn, and a surface written
+// out as PNG bytes, for pictures a test serves.
 
 #include <cairo.h>
 
@@ -50,5 +51,18 @@ public:
 private:
     cairo_surface_t* surface_;
 };
+
+// The surface as PNG bytes.
+inline std::string pngBytes(cairo_surface_t* surface) {
+    std::string bytes;
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    return bytes;
+}
 
 }  // namespace testsupport

@@ -18,6 +18,7 @@
 #include "shell/Toast.h"
 #include "support/app/AppHarness.h"
 #include "support/app/RequestQuery.h"
+#include "support/app/SuggestionLists.h"
 #include "support/app/TableRows.h"
 #include "support/app/Toasts.h"
 #include "trip/RoadWayPage.h"
@@ -97,16 +98,11 @@ protected:
     // The rider drags the suggestion list up by some rows' height through
     // the window, from near its bottom, and lets it come to rest.
     void dragListUp(ui::ScrollView& list, int rows) {
-        const ui::Rect shown = list.convertRectToWindow(list.bounds());
-        harness.window().drag({shown.midX(), shown.maxY() - 10},
-                              {shown.midX(), shown.maxY() - 10 - rows * RoadWayPage::kSuggestionRow});
-        env.advance(1);
+        testsupport::dragListUp(env, harness.window(), list, rows, RoadWayPage::kSuggestionRow);
     }
     // The suggestion row a finger finds in a place of the list (0: the top one in sight).
     std::shared_ptr<ui::Button> rowInPlace(ui::ScrollView& list, int place) {
-        const ui::Rect shown = list.convertRectToWindow(list.bounds());
-        return std::dynamic_pointer_cast<ui::Button>(harness.window().hitTest(
-            {shown.midX(), shown.y() + (place + 0.5) * RoadWayPage::kSuggestionRow}));
+        return testsupport::rowInPlace(harness.window(), list, place, RoadWayPage::kSuggestionRow);
     }
 
     // The star of an end: "hidden", "red" or "grey".

@@ -14,11 +14,10 @@
 #include "WebFixture.h"
 #include "demo/Gbk.h"
 #include "display/Renderer.h"
-#include "info/AdvertisingDetail.h"
 #include "info/WebViewController.h"
 #include "support/Pictures.h"
+#include "support/app/Articles.h"
 #include "support/app/WebPages.h"
-#include "ui/PagingView.h"
 
 using namespace webtest;
 using testsupport::Reply;
@@ -61,21 +60,9 @@ protected:
     std::shared_ptr<ui::WebView> open(Way way, const std::string& html) {
         std::shared_ptr<ui::WebView> web;
         switch (way) {
-            case Way::Article: {
-                const auto items = foundation::Value::array({foundation::Value::dictionary(
-                    {{"ID", "a1"}, {"Title", "公告"}, {"Content", "正文"}, {"ContentHtml", html},
-                     {"RealeaseTime", "2025-06-01 08:00:00"}})});
-                auto pager = std::make_shared<AdvertisingDetail>();
-                pager->setContentDict(items[0]);
-                pager->setInfoArray(items);
-                pager->setCurrentIndex(0);
-                harness.stack()->pushViewController(pager, true);
-                env.advance(kSlide);
-                env.settle();
-                auto found = testsupport::findAll<ui::WebView>(*pager->pagingView()->pageView(0));
-                if (!found.empty()) web = found[0];
+            case Way::Article:
+                web = testsupport::openArticle(harness, env, html, "公告");
                 break;
-            }
             case Way::Document: {
                 // Charter documents are written in GBK.
                 server().reply("/doc/hostile.html", hostileReply(*demo::utf8ToGbk(html), "text/html"));
