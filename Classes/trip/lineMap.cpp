@@ -176,10 +176,7 @@ void lineMap::drawPlan() {
     if (closed_ || !mapView_) return;
     for (const auto& a : mapView_->annotations()) mapView_->removeAnnotation(a);
     for (const auto& o : mapView_->overlays()) mapView_->removeOverlay(o);
-    stationMarkers_.clear();
-    markerStations_.clear();
-    shownCallouts_.clear();
-    stations_.clear();
+    forgetStations();
 
     if (busArray_.isArray()) {
         for (const auto& record : busArray_.arrayItems()) addLine(record["vehicle"].stringValue(), true);
@@ -206,10 +203,7 @@ void lineMap::drawPlan() {
 void lineMap::HuanChengRevisePoint() {
     if (closed_ || !mapView_) return;
     for (const auto& s : stationMarkers_) mapView_->removeAnnotation(s.marker);
-    stationMarkers_.clear();
-    markerStations_.clear();
-    shownCallouts_.clear();
-    stations_.clear();
+    forgetStations();
     // Legs "(...)" joined by ":", each a list of "name;lon,lat;StationID"
     // tokens in double quotes joined by ",". Read once; the markers are made
     // for the stations near what the map shows.
@@ -231,6 +225,13 @@ void lineMap::HuanChengRevisePoint() {
     sight_ = {};
     mapView_->setWorldCenter(stations_.back().point, true);
     showStationsInSight();
+}
+
+void lineMap::forgetStations() {
+    stationMarkers_.clear();
+    markerStations_.clear();
+    shownCallouts_.clear();
+    stations_.clear();
 }
 
 std::shared_ptr<mapkit::MBAnnotation> lineMap::makeStationMarker(const PlanStation& station) const {

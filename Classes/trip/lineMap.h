@@ -98,6 +98,8 @@ private:
     };
     // The station markers for the stations near what the map shows.
     void showStationsInSight();
+    // The plan's stations and their markers forgotten (the map's own annotations stay).
+    void forgetStations();
     std::shared_ptr<mapkit::MBAnnotation> makeStationMarker(const PlanStation& station) const;
     // A line through the points of text ("lon,lat" joined by ";"); none for fewer than two.
     void addLine(const std::string& text, bool busLeg);

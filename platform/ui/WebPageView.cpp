@@ -128,21 +128,22 @@ std::size_t WebPageView::pieceAt(double y) const {
     return std::min(count - 1, std::size_t(it - tops_.begin()) - 1);
 }
 
-WebPageView::Piece* WebPageView::laidOutPiece(std::size_t index) {
+std::size_t WebPageView::laidOutPosition(std::size_t index) const {
     const auto it = std::lower_bound(laidOut_.begin(), laidOut_.end(), index,
                                      [](const Piece& p, std::size_t i) { return p.index < i; });
-    return it != laidOut_.end() && it->index == index ? &*it : nullptr;
+    return std::size_t(it - laidOut_.begin());
+}
+
+const WebPageView::Piece* WebPageView::laidOutPiece(std::size_t index) const {
+    const std::size_t at = laidOutPosition(index);
+    return at < laidOut_.size() && laidOut_[at].index == index ? &laidOut_[at] : nullptr;
 }
 
 std::optional<std::size_t> WebPageView::nextToLayOut(double top, double bottom) const {
     const std::size_t count = heights_.size();
     if (count == 0) return std::nullopt;
     const double view = frame().height();
-    const auto missing = [this](std::size_t i) {
-        const auto it = std::lower_bound(laidOut_.begin(), laidOut_.end(), i,
-                                         [](const Piece& p, std::size_t index) { return p.index < index; });
-        return it == laidOut_.end() || it->index != i;
-    };
+    const auto missing = [this](std::size_t i) { return laidOutPiece(i) == nullptr; };
     // In sight, then ahead below, from the top down; then above, upwards.
     for (std::size_t i = pieceAt(top); i < count && tops_[i] <= bottom + view * kViewsAhead; ++i) {
         if (missing(i)) return i;
@@ -192,18 +193,16 @@ void WebPageView::layOutPiece(std::size_t index) {
     standIns_.clear();
     piece.bytes = layoutBytes(piece.layout) + piece.picturePaints.capacity() * sizeof(std::size_t);
     noteHeight(index, piece.layout.height);
-    if (Piece* old = laidOutPiece(index)) {
-        laidOutBytes_ -= old->bytes;
-        *old = std::move(piece);
-        laidOutBytes_ += old->bytes;
+    const std::size_t at = laidOutPosition(index);
+    if (at < laidOut_.size() && laidOut_[at].index == index) {
+        laidOutBytes_ -= laidOut_[at].bytes;
+        laidOut_[at] = std::move(piece);
     } else {
-        const auto at = std::lower_bound(laidOut_.begin(), laidOut_.end(), index,
-                                         [](const Piece& p, std::size_t i) { return p.index < i; });
-        laidOutBytes_ += piece.bytes;
-        laidOut_.insert(at, std::move(piece));
+        laidOut_.insert(laidOut_.begin() + std::ptrdiff_t(at), std::move(piece));
     }
+    laidOutBytes_ += laidOut_[at].bytes;
     updateTops();
-    if (const Piece* laid = laidOutPiece(index)) askForPictures(laid->layout);
+    askForPictures(laidOut_[at].layout);
 }
 
 void WebPageView::release(std::size_t at) {

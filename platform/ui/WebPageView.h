@@ -131,7 +131,9 @@ private:
     void updateTops();
     double estimatedHeight(std::size_t index) const;
     void noteHeight(std::size_t index, double height);
-    Piece* laidOutPiece(std::size_t index);
+    // Where piece `index` stands, or would stand, among those laid out.
+    std::size_t laidOutPosition(std::size_t index) const;
+    const Piece* laidOutPiece(std::size_t index) const;
     std::shared_ptr<Image> pictureFor(const std::string& url);
     void askForPictures(const WebPieceLayout& layout);
     void ask(const std::string& url);

@@ -943,6 +943,16 @@ std::string withoutCssComments(std::string_view text) {
     return out;
 }
 
+// A character of a string that `quote` opened: its closing quote ends it,
+// and a backslash takes the character after it along (i moves past that one).
+void stepInCssString(std::string_view text, std::size_t& i, char& quote) {
+    if (text[i] == '\\') {
+        ++i;
+    } else if (text[i] == quote) {
+        quote = 0;
+    }
+}
+
 // The parts of a text between the separators that stand outside quotes,
 // parentheses and brackets.
 std::vector<std::string_view> splitCss(std::string_view text, char separator) {
@@ -953,11 +963,7 @@ std::vector<std::string_view> splitCss(std::string_view text, char separator) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quote) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == quote) {
-                quote = 0;
-            }
+            stepInCssString(text, i, quote);
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == '(' || c == '[') {
@@ -984,11 +990,7 @@ bool boundedSelector(std::string_view selector) {
     for (std::size_t i = 0; i < selector.size(); ++i) {
         const char c = selector[i];
         if (quote) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == quote) {
-                quote = 0;
-            }
+            stepInCssString(selector, i, quote);
             continue;
         }
         if (c == '"' || c == '\'') {

@@ -5,9 +5,9 @@
 // under it or one of its parents, else to that view (table rows take it); a
 // drag scrolls the scroll view under it (or swipes a table row) or moves a
 // pan recogniser (a drag that starts at a screen edge goes to an edge pan
-// only when it moves mostly sideways, away from that edge); the mouse wheel goes to the view under it that takes it
-// (a map zooms), else scrolls. A table row's "删除" goes at the next touch
-// elsewhere.
+// only when it moves mostly sideways, away from that edge); the mouse wheel
+// goes to the view under it that takes it (a map zooms), else scrolls. A
+// table row's "删除" goes at the next touch elsewhere.
 
 #include <functional>
 #include <memory>
