@@ -29,8 +29,8 @@
 #include <map>
 #include <string>
 
-#include "ui/WebLayout.h"
-#include "ui/WebSource.h"
+#include "web/WebLayout.h"
+#include "web/WebSource.h"
 
 namespace {
 

@@ -41,10 +41,10 @@
 #include "support/AppEnvironment.h"
 #include "support/Pictures.h"
 #include "ui/Screen.h"
-#include "ui/WebLayout.h"
-#include "ui/WebPageView.h"
-#include "ui/WebSource.h"
-#include "ui/WebView.h"
+#include "web/WebLayout.h"
+#include "web/WebPageView.h"
+#include "web/WebSource.h"
+#include "web/WebView.h"
 #include "ui/Window.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "ui/TextField.h"
 #include "ui/TextView.h"
 #include "ui/ViewSearch.h"
-#include "ui/WebPageView.h"
-#include "ui/WebView.h"
+#include "web/WebPageView.h"
+#include "web/WebView.h"
 
 namespace display {
 

@@ -8,7 +8,7 @@
 #include <cairo.h>
 
 #include "ui/Geometry.h"
-#include "ui/WebPageView.h"
+#include "web/WebPageView.h"
 
 namespace display {
 

@@ -21,8 +21,8 @@
 #include "foundation/TestClock.h"
 #include "ui/Image.h"
 #include "ui/TextMetrics.h"
-#include "ui/WebPageView.h"
-#include "ui/WebSource.h"
+#include "web/WebPageView.h"
+#include "web/WebSource.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "shell/BasePage.h"
 #include "ui/PageControl.h"
-#include "ui/WebView.h"
+#include "web/WebView.h"
 
 class CustomDetailPage : public BasePage, public ui::WebViewDelegate {
 public:

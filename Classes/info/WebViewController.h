@@ -14,7 +14,7 @@
 
 #include "net/HttpRequest.h"
 #include "shell/BasePage.h"
-#include "ui/WebView.h"
+#include "web/WebView.h"
 
 class WebViewController : public BasePage {
 public:

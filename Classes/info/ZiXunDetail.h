@@ -14,7 +14,7 @@
 #include "ui/PageControl.h"
 #include "ui/ScrollView.h"
 #include "ui/TextView.h"
-#include "ui/WebView.h"
+#include "web/WebView.h"
 
 class ZiXunDetail : public BasePage {
 public:

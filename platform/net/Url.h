@@ -20,4 +20,12 @@ std::optional<std::string> urlPath(const std::string& url);
 // The last path component ("base.pvf"), percent escapes left as they are.
 std::string urlLastPathComponent(const std::string& url);
 
+// The address a link or picture names, made absolute against base: an
+// address with a scheme of its own as it is, one without against base
+// (nothing when base is empty or not absolute); white space at the ends
+// dropped, spaces and non-ASCII bytes within percent-escaped.
+std::string resolveWebAddress(const std::string& base, const std::string& reference);
+// Whether an address is an absolute http or https one.
+bool isWebAddress(const std::string& address);
+
 }  // namespace net

@@ -17,7 +17,7 @@
 #include "foundation/Dispatch.h"
 #include "foundation/Thread.h"
 #include "net/HttpRequest.h"
-#include "ui/WebPageView.h"
+#include "web/WebPageView.h"
 
 namespace services {
 

@@ -11,7 +11,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/Utf8.h"
 #include "ui/AlertView.h"
-#include "ui/WebSource.h"
+#include "net/Url.h"
 
 namespace ui {
 
@@ -145,7 +145,7 @@ namespace {
 // Only an absolute http or https address with a host, and no white space or
 // control character in it, may be handed outside the app.
 bool mayLeaveTheApp(const std::string& url) {
-    if (!isWebAddress(url)) return false;
+    if (!net::isWebAddress(url)) return false;
     // A host first: "http:///etc/passwd" names none.
     const char first = url[url.find("://") + 3];
     if (first == '/' || first == '?' || first == '#') return false;

@@ -9,8 +9,8 @@
 #include "info/WebViewController.h"
 #include "support/Pictures.h"
 #include "support/app/WebPages.h"
-#include "ui/WebPageView.h"
-#include "ui/WebView.h"
+#include "web/WebPageView.h"
+#include "web/WebView.h"
 
 using namespace chartertest;
 

@@ -30,8 +30,8 @@
 #include "ui/TableView.h"
 #include "ui/TextField.h"
 #include "ui/TextMetrics.h"
-#include "ui/WebPageView.h"
-#include "ui/WebView.h"
+#include "web/WebPageView.h"
+#include "web/WebView.h"
 #include "ui/Window.h"
 
 using namespace ui;

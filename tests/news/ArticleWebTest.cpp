@@ -16,8 +16,8 @@
 #include "support/app/WebPages.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
-#include "ui/WebPageView.h"
-#include "ui/WebView.h"
+#include "web/WebPageView.h"
+#include "web/WebView.h"
 
 using namespace newstest;
 using foundation::Value;

@@ -15,7 +15,7 @@
 #include "ui/Application.h"
 #include "ui/TextMetrics.h"
 #include "ui/TextView.h"
-#include "ui/WebView.h"
+#include "web/WebView.h"
 
 using namespace newstest;
 using foundation::Value;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/app/WebPages.h"
-#include "ui/WebView.h"
+#include "web/WebView.h"
 
 TEST(WebViewTextTest, HtmlShowsItsTextAndOtherEncodingsAreConverted) {
     struct Case {

@@ -41,7 +41,7 @@
 #include "ui/ImageView.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/TextView.h"
-#include "ui/WebView.h"
+#include "web/WebView.h"
 
 using foundation::Value;
 

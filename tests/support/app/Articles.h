@@ -14,7 +14,7 @@
 #include "support/app/AppHarness.h"
 #include "ui/NavigationController.h"
 #include "ui/PagingView.h"
-#include "ui/WebView.h"
+#include "web/WebView.h"
 
 namespace testsupport {
 

@@ -11,8 +11,8 @@
 
 #include "support/AppEnvironment.h"
 #include "ui/ViewSearch.h"
-#include "ui/WebPageView.h"
-#include "ui/WebView.h"
+#include "web/WebPageView.h"
+#include "web/WebView.h"
 #include "ui/Window.h"
 
 namespace testsupport {

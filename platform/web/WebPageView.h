@@ -42,8 +42,8 @@
 #include <vector>
 
 #include "ui/ScrollView.h"
-#include "ui/WebLayout.h"
-#include "ui/WebSource.h"
+#include "web/WebLayout.h"
+#include "web/WebSource.h"
 
 namespace ui {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ui/WebSource.h"
+#include "web/WebSource.h"
 
 namespace {
 

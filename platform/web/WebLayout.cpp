@@ -1,4 +1,4 @@
-#include "ui/WebLayout.h"
+#include "web/WebLayout.h"
 
 #include <glib.h>
 #include <litehtml/litehtml.h>
@@ -22,8 +22,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "net/Url.h"
 #include "ui/TextMetrics.h"
-#include "ui/WebSource.h"
+#include "web/WebSource.h"
 
 namespace ui {
 
@@ -353,7 +354,7 @@ public:
         out_ = nullptr;
     }
 
-    std::string address(const char* src) const { return resolveWebAddress(base_, src ? src : ""); }
+    std::string address(const char* src) const { return net::resolveWebAddress(base_, src ? src : ""); }
 
     void notePicture(const std::string& url) {
         if (!out_ || url.empty()) return;
@@ -363,7 +364,7 @@ public:
     }
 
     std::shared_ptr<Image> pictureAt(const std::string& url) const {
-        return isWebAddress(url) && pictures_ ? pictures_(url) : nullptr;
+        return net::isWebAddress(url) && pictures_ ? pictures_(url) : nullptr;
     }
 
     // ---- Fonts and text
@@ -573,7 +574,7 @@ public:
 
     void load_image(const litehtml::tchar_t* src, const litehtml::tchar_t*, bool) override {
         const std::string url = address(src);
-        if (isWebAddress(url)) notePicture(url);
+        if (net::isWebAddress(url)) notePicture(url);
     }
 
     void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t*, litehtml::size& sz) override {
@@ -655,7 +656,7 @@ public:
         if (name == "img") {
             const auto src = attributes.find("src");
             const std::string url = src == attributes.end() ? std::string() : address(src->second.c_str());
-            if (isWebAddress(url)) notePicture(url);
+            if (net::isWebAddress(url)) notePicture(url);
             if (pictureAt(url)) return std::make_shared<Matched<litehtml::el_image>>(doc, budget_);
             return std::make_shared<AbsentPicture>(doc, budget_);
         }
@@ -733,7 +734,7 @@ WebPieceLayout WebLayoutEngine::layout(const std::string& piece, double width) {
         std::string href = step.href;
         const char* tag = e->get_tagName();
         if (tag && std::strcmp(tag, "a") == 0) {
-            if (const char* h = e->get_attr("href")) href = resolveWebAddress(base_, h);
+            if (const char* h = e->get_attr("href")) href = net::resolveWebAddress(base_, h);
         }
         if (!href.empty() && (dynamic_cast<litehtml::el_text*>(e.get()) || dynamic_cast<litehtml::el_image*>(e.get()))) {
             const Rect frame = rectOf(e->get_placement());

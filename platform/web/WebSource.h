@@ -92,12 +92,4 @@ WebSource prepareWebPlainText(const std::string& text, const std::string& bodySt
 // every element of a piece. No real page writes such sheets.
 std::string boundedStyleSheet(std::string_view sheet);
 
-// The address a link or picture names, made absolute against base: an
-// address with a scheme of its own as it is, one without against base
-// (nothing when base is empty or not absolute); white space at the ends
-// dropped, spaces and non-ASCII bytes within percent-escaped.
-std::string resolveWebAddress(const std::string& base, const std::string& reference);
-// Whether an address is an absolute http or https one.
-bool isWebAddress(const std::string& address);
-
 }  // namespace ui

@@ -1,13 +1,14 @@
-#include "ui/WebView.h"
+#include "web/WebView.h"
 
 #include <cctype>
 
 #include "foundation/Dispatch.h"
 #include "foundation/Thread.h"
 #include "net/HttpRequest.h"
+#include "net/Url.h"
 #include "ui/Application.h"
-#include "ui/WebPageView.h"
-#include "ui/WebSource.h"
+#include "web/WebPageView.h"
+#include "web/WebSource.h"
 
 namespace ui {
 
@@ -52,8 +53,8 @@ std::shared_ptr<const WebSource> prepared(const std::string& bytes, const std::s
 // names itself (made absolute), else its own.
 std::string baseOf(const WebSource& source, const std::string& address) {
     if (!source.baseHref.empty()) {
-        const std::string named = resolveWebAddress(address, source.baseHref);
-        if (isWebAddress(named)) return named;
+        const std::string named = net::resolveWebAddress(address, source.baseHref);
+        if (net::isWebAddress(named)) return named;
     }
     return address;
 }
@@ -227,7 +228,7 @@ void WebView::followLink(const std::string& url) {
         if (!number.empty()) Application::shared().openURL("tel://" + number);
         return;
     }
-    if (!isWebAddress(url)) return;
+    if (!net::isWebAddress(url)) return;
     // A link to a place in the page shown leads nowhere further.
     if (url.find('#') != std::string::npos && source_ == Source::Url && withoutFragment(url) == withoutFragment(url_))
         return;

@@ -7,7 +7,8 @@
 
 #include <string>
 
-#include "ui/WebSource.h"
+#include "net/Url.h"
+#include "web/WebSource.h"
 
 namespace {
 
@@ -162,6 +163,6 @@ TEST(WebSourceTest, AddressesResolveAgainstTheBaseOrLeadNowhere) {
         {"ftp://h/docs/", "a.png", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ui::resolveWebAddress(c.base, c.reference), c.resolved) << c.base << " + " << c.reference;
+        EXPECT_EQ(net::resolveWebAddress(c.base, c.reference), c.resolved) << c.base << " + " << c.reference;
     }
 }

@@ -1,4 +1,4 @@
-#include "ui/WebPageView.h"
+#include "web/WebPageView.h"
 
 #include <algorithm>
 #include <cmath>
