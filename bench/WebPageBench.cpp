@@ -19,12 +19,24 @@
 // a million <br>s, 100,000 links). The counter "longest_piece_ms" is the
 // longest piece's layout among the first 200 (each is one stretch of the
 // main thread); "pieces" how many the page has.
+//
+// BM_WebPageStyled: a timetable of 400 striped rows and a list of 300 links
+// under a style sheet written like a widely used framework's (some 700
+// rules: tags, classes, child and descendant combinators, :nth-child,
+// attributes, ::before icons), every piece laid out, beside the same page
+// without its sheet (BM_WebPageUnstyled): the sheet costs a small multiple.
+// The counter "unstyled_rows" counts the rows whose first cell is drawn
+// without its border and padding (0: every row kept its style). BM_WebPageHeavyRules: 8
+// rules of "*" with 600 declarations each over 3,000 elements, every piece
+// laid out; "longest_piece_ms" is the longest piece. "heaviest_work" is
+// the share of its budget of work the heaviest piece took (1: all of it).
 
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 #include <iconv.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -231,5 +243,128 @@ void bigPages(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_WebPageBeginning)->Apply(bigPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WebPageBeginningBareGumboParse)->Apply(bigPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- Ordinary pages under an ordinary sheet
+
+// About 700 rules in 64 KB, in the manner of a framework's stock sheet.
+std::string frameworkSheet() {
+    std::string css =
+        "html{font-family:sans-serif;-webkit-text-size-adjust:100%}body{margin:0;font-size:14px;line-height:1.4;"
+        "color:#333;background-color:#fff}a{color:#337ab7;text-decoration:none}a:hover,a:focus{color:#23527c;"
+        "text-decoration:underline}[hidden],template{display:none}abbr[title]{border-bottom:1px dotted}"
+        "b,strong{font-weight:bold}img{border:0;vertical-align:middle}hr{height:0;margin-top:20px;"
+        "margin-bottom:20px;border:0;border-top:1px solid #eee}table{border-collapse:collapse;border-spacing:0;"
+        "background-color:transparent}td,th{padding:0}th{text-align:left}"
+        "input[type=\"checkbox\"],input[type=\"radio\"]{padding:0}button,html input[type=\"button\"]{cursor:pointer}"
+        "h1,h2,h3,h4,h5,h6,.h1,.h2,.h3,.h4,.h5,.h6{font-weight:500;line-height:1.1;color:inherit}"
+        "p{margin:0 0 10px}ul,ol{margin-top:0;margin-bottom:10px}ul ul,ol ul,ul ol,ol ol{margin-bottom:0}"
+        ".list-unstyled{padding-left:0;list-style:none}.list-inline{padding-left:0;margin-left:-5px;list-style:none}"
+        ".list-inline>li{display:inline-block;padding-right:5px;padding-left:5px}"
+        ".table{width:100%;max-width:100%;margin-bottom:20px}"
+        ".table>thead>tr>th,.table>tbody>tr>th,.table>tfoot>tr>th,.table>thead>tr>td,.table>tbody>tr>td,"
+        ".table>tfoot>tr>td{padding:8px;line-height:1.4;vertical-align:top;border-top:1px solid #ddd}"
+        ".table>thead>tr>th{vertical-align:bottom;border-bottom:2px solid #ddd}"
+        ".table-condensed>tbody>tr>td{padding:5px}.table-bordered{border:1px solid #ddd}"
+        ".table-bordered>tbody>tr>td{border:1px solid #ddd}"
+        ".table-striped>tbody>tr:nth-child(odd){background-color:#f9f9f9}"
+        ".table-hover>tbody>tr:hover{background-color:#f5f5f5}"
+        ".list-group-item{position:relative;display:block;padding:10px 15px;margin-bottom:-1px;"
+        "background-color:#fff;border:1px solid #ddd}a.list-group-item{color:#555}"
+        ".nav{padding-left:0;margin-bottom:0;list-style:none}.nav>li{position:relative;display:block}"
+        ".nav>li>a{position:relative;display:block;padding:10px 15px}";
+    const char* sizes[] = {"xs", "sm", "md", "lg"};
+    for (const char* size : sizes) {
+        for (int i = 1; i <= 12; ++i) {
+            const std::string n = std::to_string(i), w = std::to_string(i * 100 / 12);
+            css += ".col-" + std::string(size) + "-" + n + "{position:relative;min-height:1px;padding-right:15px;"
+                   "padding-left:15px;width:" + w + "%}";
+            css += ".col-" + std::string(size) + "-offset-" + n + "{margin-left:" + w + "%}";
+        }
+    }
+    const char* tones[] = {"default", "primary", "success", "info", "warning", "danger", "link"};
+    for (const char* tone : tones) {
+        const std::string t = tone;
+        css += ".btn-" + t + "{color:#333;background-color:#fff;border-color:#ccc}";
+        css += ".btn-" + t + ":focus,.btn-" + t + ".focus{color:#333;background-color:#e6e6e6;border-color:#8c8c8c}";
+        css += ".btn-" + t + ".active,.open>.dropdown-toggle.btn-" + t + "{background-image:none}";
+        css += ".text-" + t + "{color:#31708f}a.text-" + t + ":hover{color:#245269}";
+        css += ".bg-" + t + "{background-color:#d9edf7}.label-" + t + "{background-color:#777}";
+        css += ".alert-" + t + "{color:#3c763d;background-color:#dff0d8;border-color:#d6e9c6}";
+        css += ".alert-" + t + " hr{border-top-color:#c9e2b3}.alert-" + t + " .alert-link{color:#2b542c}";
+        css += ".panel-" + t + ">.panel-heading{color:#333;background-color:#f5f5f5;border-color:#ddd}";
+        css += ".table>tbody>tr." + t + ">td,.table>tbody>tr>td." + t + "{background-color:#dff0d8}";
+    }
+    // The icon font's glyphs, one rule each.
+    for (int i = 0; css.size() < 50000; ++i) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%04x", 0xe000 + i);
+        css += ".glyphicon-g" + std::to_string(i) + "::before{content:\"\\" + code + "\"}";
+    }
+    return css;
+}
+
+std::string timetable() {
+    std::string html = "<html><body><div class=\"container\"><h1>K10路时刻表</h1>"
+                       "<table class=\"table table-striped\"><thead><tr><th>班次</th><th>站点</th><th>发车</th>"
+                       "<th>到达</th></tr></thead><tbody>";
+    for (int i = 0; i < 400; ++i) {
+        const std::string n = std::to_string(i);
+        html += "<tr><td>R" + n + "</td><td>柯岚湖站</td><td>06:" + std::to_string(10 + i % 50) +
+                "</td><td><span class=\"label label-info\">准点</span></td></tr>";
+    }
+    html += "</tbody></table><ul class=\"list-unstyled\">";
+    for (int i = 0; i < 300; ++i) {
+        html += "<li><a href=\"http://example.invalid/n/" + std::to_string(i) + "\">公告" + std::to_string(i) + "</a></li>";
+    }
+    return html + "</ul></div></body></html>";
+}
+
+void layOutAll(benchmark::State& state, const std::string& sheet, const std::string& html) {
+    const ui::WebSource source = ui::prepareWebHtml(html);
+    const std::string styles = sheet.empty() ? sheet : sheet + source.styles;
+    double longest = 0, work = 0;
+    std::size_t unstyledRows = 0;
+    for (auto _ : state) {
+        ui::WebLayoutEngine engine(styles, "", [](const std::string&) { return nullptr; });
+        unstyledRows = 0;
+        for (const auto& piece : source.pieces) {
+            const auto start = std::chrono::steady_clock::now();
+            const ui::WebPieceLayout laid = engine.layout(piece, 320);
+            longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            work = std::max(work, laid.work);
+            // A row's first cell ("R<n>") below its top border and padding, or not.
+            for (const auto& paint : laid.paints) {
+                if (paint.kind != ui::WebPaint::Kind::Text || paint.text.rfind("R", 0) != 0) continue;
+                bool bordered = false;
+                for (const auto& fill : laid.paints) {
+                    bordered = bordered || (fill.kind == ui::WebPaint::Kind::Fill && fill.frame.height() == 1 &&
+                                            fill.color == ui::Color::rgb255(0xdd, 0xdd, 0xdd) &&
+                                            fill.frame.x() <= paint.frame.x() && fill.frame.maxX() > paint.frame.x() &&
+                                            paint.frame.y() - fill.frame.y() >= 8 && paint.frame.y() - fill.frame.y() < 16);
+                }
+                if (!bordered) ++unstyledRows;
+            }
+        }
+    }
+    state.counters["pieces"] = double(source.pieces.size());
+    state.counters["longest_piece_ms"] = longest * 1000;
+    state.counters["heaviest_work"] = work;
+    if (!sheet.empty()) state.counters["unstyled_rows"] = double(unstyledRows);
+}
+
+void BM_WebPageStyled(benchmark::State& state) {
+    layOutAll(state, frameworkSheet(), timetable());
+}
+void BM_WebPageUnstyled(benchmark::State& state) { layOutAll(state, "", timetable()); }
+
+void BM_WebPageHeavyRules(benchmark::State& state) {
+    std::string sheet;
+    for (int rule = 0; rule < 8; ++rule) sheet += "*{" + repeat("padding:" + std::to_string(rule) + "px;", 600) + "}";
+    layOutAll(state, sheet, "<html><body>" + repeat("<p>x</p>", 3000) + "</body></html>");
+}
+
+BENCHMARK(BM_WebPageStyled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebPageUnstyled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebPageHeavyRules)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 #include "net/Url.h"
@@ -95,18 +96,24 @@ constexpr int kLargestFontSize = 1000;
 // number in roman figures (a thousand letters at a million) runs so long.
 constexpr std::size_t kLongestMeasured = 256;
 
-// What matching the page's style sheet may cost in one piece. Every
-// element is matched against every selector, a selector with combinators
-// against ancestors and earlier siblings too (see PieceBudget): a step is
-// one element tried against one selector, weighed by the selector's parts;
-// comparing a class or looking at a sibling is a sixteenth of a step, and
-// what a match applies is weighed by its declarations' bytes (the engine
-// reads them again for every element), and an element made for ::before or
-// ::after counts its words many times over.
+// What matching the page's style sheets may cost in one piece. An element
+// is tried only against the rules that can match it (see RuleIndex), a
+// selector with combinators against ancestors and earlier siblings too
+// (see PieceBudget): a step is one element tried against one selector,
+// weighed by the selector's parts; comparing a class, looking at a sibling
+// or looking up one of an element's names in a sheet is a sixteenth of a
+// step. What a match applies is weighed apart, in units of about a tenth
+// of a microsecond (the whole of it is about a tenth of a second): a
+// rule's block read once costs three for each property it names, one read
+// for every element (as the engine does for the few whose reading depends
+// on the element) a unit a byte, and one for an element made for ::before
+// or ::after counts its words many times over. An ordinary page takes a
+// few hundredths of either.
 constexpr std::size_t kMatchSteps = 1'000'000;
 constexpr std::size_t kStepUnits = 16;
-constexpr std::size_t kAppliedBytes = 4 << 20;
-constexpr std::size_t kAppliedPerMatch = 32;
+constexpr std::size_t kAppliedCost = 1 << 20;
+constexpr std::size_t kAppliedPerMatch = 4;
+constexpr std::size_t kAppliedPerProperty = 3;
 constexpr std::size_t kGeneratedWeight = 16;
 // What laying a piece out may cost: an element laid out counts one, and one
 // more for each of its children.
@@ -160,11 +167,13 @@ Rect rectOf(const litehtml::position& p) { return {double(p.x), double(p.y), dou
 // (or earlier sibling) in turn, each of which tries the rest of the rest on
 // its own ancestors, so that "div div … div" of 30 steps over 60 nested
 // blocks takes minutes. Each element of the piece is ours (see
-// Container::create_element) and matches through select() here: what an
-// element answers for a part of a selector with combinators is remembered
-// for the piece, so each pair is worked out once, and every step counts
-// against the piece's budget, past which nothing more matches (the page
-// keeps the styles given so far and the engine's own).
+// Container::create_element): it is tried against the rules that can match
+// it (see RuleIndex) and matches through select() here: what an element
+// answers for a part of a selector with combinators is remembered for the
+// piece, so each pair is worked out once, and every step, and what the
+// rules that match apply, counts against the piece's budget, past which
+// nothing more matches (the page keeps the styles given so far and the
+// engine's own).
 //
 // Laying out. The engine lays a table's cells out three times (for their
 // narrowest and widest, then at their width), and so everything within a
@@ -186,9 +195,15 @@ public:
 
     // How much of the piece's budget the work so far took (1: all of one of them).
     double spent() const {
-        return std::max({double(steps_) / double(kMatchSteps * kStepUnits), double(applied_) / double(kAppliedBytes),
+        return std::max({double(steps_) / double(kMatchSteps * kStepUnits), double(applied_) / double(kAppliedCost),
                          double(laidOut_) / double(kLayoutSteps)});
     }
+
+    bool exhausted() const { return steps_ >= kMatchSteps * kStepUnits || applied_ >= kAppliedCost; }
+    // A rule applied to an element, at its cost.
+    void applied(std::size_t cost) { applied_ += kAppliedPerMatch + cost; }
+    // An element's names looked up in a sheet's index: a unit each.
+    void lookedUp(std::size_t names) { steps_ += names; }
 
     // Whether an element with this many children may be laid out (again).
     bool layOut(std::size_t children) {
@@ -201,7 +216,7 @@ public:
     template <class Match>
     int select(const litehtml::element* element, const litehtml::css_selector& selector, bool pseudo,
                std::size_t weight, Match match) {
-        if (steps_ >= kMatchSteps * kStepUnits || applied_ >= kAppliedBytes) return litehtml::select_no_match;
+        if (exhausted()) return litehtml::select_no_match;
         steps_ += weight;
         // The engine's calls for the sheet's rules themselves come at depth
         // 0; those of their combinators, which repeat, below.
@@ -215,10 +230,6 @@ public:
         const int result = match();
         --depth_;
         if (remember) remembered_.emplace(key, result);
-        if (top && result != litehtml::select_no_match) {
-            const bool generates = result & (litehtml::select_match_with_before | litehtml::select_match_with_after);
-            applied_ += (kAppliedPerMatch + selector.m_style.size()) * (generates ? kGeneratedWeight : 1);
-        }
         return result;
     }
 
@@ -243,16 +254,257 @@ private:
     std::size_t laidOut_ = 0;
 };
 
+// The rules of a style sheet by what the last compound of their selector
+// asks of an element: an id, else a class, else a tag; the few that ask none
+// of these are tried on every element. An element is then tried only
+// against the rules that can match it (a few dozen of a framework's
+// hundreds), in the sheet's own order (by specificity, then as written), so
+// that what applies, and in which order, is what trying every rule gives.
+// Ids and classes match in any case, as the engine compares them (ASCII
+// letters folded); tags as written.
+//
+// A rule's declarations are read once, here, rather than again for every
+// element it applies to as the engine would: what an element takes from
+// them is the same, read once or each time, except where the reading
+// depends on the element (a var() of its own properties, a background's
+// position added to the one it has), and those blocks are read as the
+// engine reads them. Built once for a sheet.
+class RuleIndex {
+public:
+    struct Block {
+        // Read once; nullptr for a block read for each element.
+        std::unique_ptr<litehtml::style> read;
+        // What applying it costs (see PieceBudget::applied).
+        std::size_t cost = 0;
+    };
+
+    explicit RuleIndex(const litehtml::css& sheet) {
+        const auto& rules = sheet.selectors();
+        blocks_.reserve(rules.size());
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            const litehtml::css_element_selector& last = rules[i]->m_right;
+            const litehtml::css_attribute_selector* id = nullptr;
+            const litehtml::css_attribute_selector* cls = nullptr;
+            for (const auto& part : last.m_attrs) {
+                if (part.condition != litehtml::select_equal) continue;
+                if (!id && part.attribute == "id") id = &part;
+                // "[class=…]" has no class of its own to ask for (the engine
+                // asks only that the attribute be there).
+                if (!cls && part.attribute == "class" && !part.class_val.empty()) cls = &part;
+            }
+            const auto at = std::uint32_t(i);
+            if (id) {
+                ids_[folded(id->val)].push_back(at);
+            } else if (cls) {
+                classes_[folded(cls->class_val.front())].push_back(at);
+            } else if (!last.m_tag.empty() && last.m_tag != "*") {
+                tags_[last.m_tag].push_back(at);
+            } else {
+                everywhere_.push_back(at);
+            }
+            blocks_.push_back(read(*rules[i]));
+        }
+    }
+
+    const Block& block(std::uint32_t rule) const { return blocks_[rule]; }
+
+    // The places in the sheet of the rules an element with this tag, id and
+    // classes can match, in the sheet's order; returns how many of the
+    // element's names were looked up.
+    std::size_t candidates(const std::string& tag, const char* id, const litehtml::string_vector& classes,
+                           std::vector<std::uint32_t>& out, std::vector<std::string>& names) const {
+        out.assign(everywhere_.begin(), everywhere_.end());
+        std::size_t lookups = 1;
+        add(tags_, tag, out);
+        if (id) {
+            ++lookups;
+            add(ids_, folded(id), out);
+        }
+        if (!classes_.empty() && !classes.empty()) {
+            // An element may name a class many times over: each is looked up once.
+            names.clear();
+            for (const auto& name : classes) names.push_back(folded(name));
+            std::sort(names.begin(), names.end());
+            names.erase(std::unique(names.begin(), names.end()), names.end());
+            for (const auto& name : names) add(classes_, name, out);
+            lookups += names.size();
+        }
+        std::sort(out.begin(), out.end());
+        return lookups;
+    }
+
+private:
+    using Buckets = std::unordered_map<std::string, std::vector<std::uint32_t>>;
+
+    static std::string folded(std::string_view name) {
+        std::string out(name);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        }
+        return out;
+    }
+    static void add(const Buckets& buckets, const std::string& key, std::vector<std::uint32_t>& out) {
+        if (auto it = buckets.find(key); it != buckets.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+
+    static Block read(const litehtml::css_selector& rule) {
+        Block block;
+        const std::string text = folded(rule.m_style);
+        bool perElement = text.find("var(") != std::string::npos;
+        for (auto at = text.find("background"); !perElement && at != std::string::npos;
+             at = text.find("background", at + 1)) {
+            perElement = at + 10 >= text.size() || text[at + 10] != '-';
+        }
+        if (perElement) {
+            block.cost = text.size();
+            return block;
+        }
+        block.read = std::make_unique<litehtml::style>();
+        block.read->add(rule.m_style.c_str(), rule.m_baseurl.c_str(), nullptr);
+        // The properties it sets, by their names as written (a shorthand
+        // sets a handful).
+        std::vector<std::string_view> names;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find(';', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string_view declaration(text.data() + start, end - start);
+            if (const auto colon = declaration.find(':'); colon != std::string_view::npos) {
+                names.push_back(declaration.substr(0, colon));
+            }
+            start = end + 1;
+        }
+        std::sort(names.begin(), names.end());
+        block.cost = std::size_t(std::unique(names.begin(), names.end()) - names.begin()) * kAppliedPerProperty;
+        return block;
+    }
+
+    Buckets ids_, classes_, tags_;
+    std::vector<std::uint32_t> everywhere_;
+    std::vector<Block> blocks_;  // of each rule
+};
+
+// An element that applies a sheet's rules to itself through the sheet's index.
+class IndexedElement {
+public:
+    virtual void applyRules(const litehtml::css& sheet, const RuleIndex& rules) = 0;
+
+protected:
+    ~IndexedElement() = default;
+};
+
+// The indexes of the sheets a piece's elements are matched against: the
+// engine's defaults and the page's own are indexed once; any other sheet
+// (the engine's for a piece's own style elements, which pieces do not have)
+// once for the piece it comes with.
+class PieceRules {
+public:
+    PieceRules(const RuleIndex& defaults, const litehtml::css& defaultSheet)
+        : defaults_(defaults), defaultSheet_(defaultSheet) {}
+
+    void setPageRules(const litehtml::css* sheet) {
+        pageSheet_ = sheet;
+        page_.reset();
+        if (sheet) page_ = std::make_unique<RuleIndex>(*sheet);
+    }
+
+    // Applies the sheet to an element and to everything within it, in the
+    // engine's order (an element before its children), walking the tree
+    // with a list of its own rather than the stack.
+    void apply(litehtml::element& top, const litehtml::css& sheet) {
+        std::unique_ptr<RuleIndex> other;
+        const RuleIndex* rules = &sheet == &defaultSheet_ ? &defaults_ : &sheet == pageSheet_ ? page_.get() : nullptr;
+        if (!rules) {
+            other = std::make_unique<RuleIndex>(sheet);
+            rules = other.get();
+        }
+        std::vector<litehtml::element*> todo{&top};
+        while (!todo.empty()) {
+            litehtml::element* e = todo.back();
+            todo.pop_back();
+            auto* indexed = dynamic_cast<IndexedElement*>(e);
+            if (!indexed) {
+                // The engine's own elements (the ones generated for ::before
+                // and ::after take no rules).
+                e->apply_stylesheet(sheet);
+                continue;
+            }
+            indexed->applyRules(sheet, *rules);
+            for (std::size_t i = e->get_children_count(); i-- > 0;) {
+                litehtml::element* child = e->get_child(int(i)).get();
+                if (child && child->get_display() != litehtml::display_inline_text) todo.push_back(child);
+            }
+        }
+    }
+
+    // The rules of the sheet that can match the element, in the sheet's order.
+    const std::vector<std::uint32_t>& candidates(const RuleIndex& rules, const litehtml::html_tag& element,
+                                                 const std::string& tag, const litehtml::string_vector& classes,
+                                                 PieceBudget& budget) {
+        candidates_.clear();
+        if (budget.exhausted()) return candidates_;
+        budget.lookedUp(rules.candidates(tag, element.get_attr("id"), classes, candidates_, names_));
+        return candidates_;
+    }
+
+private:
+    const RuleIndex& defaults_;
+    const litehtml::css& defaultSheet_;
+    const litehtml::css* pageSheet_ = nullptr;
+    std::unique_ptr<RuleIndex> page_;
+    std::vector<std::uint32_t> candidates_;  // scratch
+    std::vector<std::string> names_;         // scratch
+};
+
 // The engine's own element for a tag (Base), matched and laid out within the piece's budget.
 template <class Base>
-class Matched : public Base {
+class Matched : public Base, public IndexedElement {
 public:
-    Matched(const std::shared_ptr<litehtml::document>& doc, PieceBudget& budget) : Base(doc), budget_(budget) {}
+    Matched(const std::shared_ptr<litehtml::document>& doc, PieceBudget& budget, PieceRules& rules)
+        : Base(doc), budget_(budget), rules_(rules) {}
 
     using Base::select;
     int select(const litehtml::css_selector& selector, bool apply_pseudo) override {
         return budget_.select(this, selector, apply_pseudo, weight(selector, apply_pseudo),
                               [&] { return Base::select(selector, apply_pseudo); });
+    }
+
+    void apply_stylesheet(const litehtml::css& sheet) override { rules_.apply(*this, sheet); }
+
+    // What the engine's own apply_stylesheet does for the element itself,
+    // for the rules that can match it only.
+    void applyRules(const litehtml::css& sheet, const RuleIndex& rules) override {
+        if constexpr (std::is_same_v<Base, litehtml::el_anchor>) {
+            if (this->get_attr("href")) this->m_pseudo_classes.push_back("link");
+        }
+        this->remove_before_after();
+        const auto& selectors = sheet.selectors();
+        for (const std::uint32_t at : rules_.candidates(rules, *this, this->m_tag, this->m_class_values, budget_)) {
+            const litehtml::css_selector::ptr& rule = selectors[at];
+            const int found = select(*rule, false);
+            if (found == litehtml::select_no_match) continue;
+            auto used = std::make_unique<litehtml::used_selector>(rule, false);
+            if (rule->is_media_valid() &&
+                (!(found & litehtml::select_match_pseudo_class) || select(*rule, true) != litehtml::select_no_match)) {
+                const RuleIndex::Block& block = rules.block(at);
+                if (found & (litehtml::select_match_with_after | litehtml::select_match_with_before)) {
+                    // The element made for it reads the block itself.
+                    auto made = found & litehtml::select_match_with_after ? this->get_element_after()
+                                                                          : this->get_element_before();
+                    if (made) made->add_style(rule->m_style, rule->m_baseurl);
+                    budget_.applied(rule->m_style.size() * kGeneratedWeight);
+                } else {
+                    if (block.read) {
+                        this->m_style.combine(*block.read);
+                    } else {
+                        this->add_style(rule->m_style, rule->m_baseurl);
+                    }
+                    budget_.applied(block.cost);
+                    used->m_used = true;
+                }
+            }
+            this->m_used_styles.push_back(std::move(used));
+        }
     }
 
     int render(int x, int y, int max_width, bool second_pass) override {
@@ -277,6 +529,7 @@ private:
     }
 
     PieceBudget& budget_;
+    PieceRules& rules_;
 };
 
 // A list item. The engine's own numbers each item when it is first laid
@@ -328,6 +581,11 @@ litehtml::context& sharedContext() {
     return *context;
 }
 
+const RuleIndex& defaultRules() {
+    static const RuleIndex* rules = new RuleIndex(sharedContext().master_css());
+    return *rules;
+}
+
 }  // namespace
 
 class WebLayoutEngine::Container final : public litehtml::document_container {
@@ -342,6 +600,7 @@ public:
         auto doc = litehtml::document::createFromUTF8("", this, &sharedContext());
         styles_.parse_stylesheet(text.c_str(), base_.c_str(), doc, nullptr);
         styles_.sort_selectors();
+        rules_.setPageRules(userStyles());
     }
 
     void begin(WebPieceLayout& out, int width) {
@@ -657,21 +916,21 @@ public:
             const auto src = attributes.find("src");
             const std::string url = src == attributes.end() ? std::string() : address(src->second.c_str());
             if (net::isWebAddress(url)) notePicture(url);
-            if (pictureAt(url)) return std::make_shared<Matched<litehtml::el_image>>(doc, budget_);
-            return std::make_shared<AbsentPicture>(doc, budget_);
+            if (pictureAt(url)) return std::make_shared<Matched<litehtml::el_image>>(doc, budget_, rules_);
+            return std::make_shared<AbsentPicture>(doc, budget_, rules_);
         }
-        if (name == "li") return std::make_shared<ListItem>(doc, budget_);
-        if (name == "p") return std::make_shared<Matched<litehtml::el_para>>(doc, budget_);
-        if (name == "br") return std::make_shared<Matched<litehtml::el_break>>(doc, budget_);
-        if (name == "div") return std::make_shared<Matched<litehtml::el_div>>(doc, budget_);
-        if (name == "a") return std::make_shared<Matched<litehtml::el_anchor>>(doc, budget_);
-        if (name == "table") return std::make_shared<Matched<litehtml::el_table>>(doc, budget_);
-        if (name == "tr") return std::make_shared<Matched<litehtml::el_tr>>(doc, budget_);
-        if (name == "td" || name == "th") return std::make_shared<Matched<litehtml::el_td>>(doc, budget_);
-        if (name == "font") return std::make_shared<Matched<litehtml::el_font>>(doc, budget_);
-        if (name == "body") return std::make_shared<Matched<litehtml::el_body>>(doc, budget_);
+        if (name == "li") return std::make_shared<ListItem>(doc, budget_, rules_);
+        if (name == "p") return std::make_shared<Matched<litehtml::el_para>>(doc, budget_, rules_);
+        if (name == "br") return std::make_shared<Matched<litehtml::el_break>>(doc, budget_, rules_);
+        if (name == "div") return std::make_shared<Matched<litehtml::el_div>>(doc, budget_, rules_);
+        if (name == "a") return std::make_shared<Matched<litehtml::el_anchor>>(doc, budget_, rules_);
+        if (name == "table") return std::make_shared<Matched<litehtml::el_table>>(doc, budget_, rules_);
+        if (name == "tr") return std::make_shared<Matched<litehtml::el_tr>>(doc, budget_, rules_);
+        if (name == "td" || name == "th") return std::make_shared<Matched<litehtml::el_td>>(doc, budget_, rules_);
+        if (name == "font") return std::make_shared<Matched<litehtml::el_font>>(doc, budget_, rules_);
+        if (name == "body") return std::make_shared<Matched<litehtml::el_body>>(doc, budget_, rules_);
         if (name == "style" || name == "script" || name == "link" || name == "base" || name == "title") return nullptr;
-        return std::make_shared<Matched<litehtml::html_tag>>(doc, budget_);
+        return std::make_shared<Matched<litehtml::html_tag>>(doc, budget_, rules_);
     }
 
     void get_media_features(litehtml::media_features& media) const override {
@@ -696,6 +955,7 @@ private:
     WebPieceLayout* out_ = nullptr;
     int width_ = 320;
     PieceBudget budget_;
+    PieceRules rules_{defaultRules(), sharedContext().master_css()};
 };
 
 WebLayoutEngine::WebLayoutEngine(const std::string& styles, std::string base, PictureLookup pictures)

@@ -16,12 +16,16 @@
 // picture wider than its box is scaled down to fit.
 //
 // What a page can make the engine do is bounded: its style sheet is given
-// to the engine as boundedStyleSheet (WebSource.h) leaves it, and matching
-// that sheet against a piece and laying the piece out each have a budget
-// of work, past which the piece is finished as far as it got (the budgets
-// are hundreds of times what real pages need); a text size is at most
-// 1000 points. So no piece holds the main thread long or takes memory
-// without bound, whatever the page. Main thread only.
+// to the engine as boundedStyleSheet (WebSource.h) leaves it and indexed
+// once, so that an element is tried only against the rules that can match
+// it (by the id, class or tag their selector ends with), each rule's
+// declarations read once; matching that sheet against a piece, applying
+// what matches, and laying the piece out each have a budget of work, past
+// which the piece is finished as far as it got (a last guard: an ordinary
+// page, even under a framework's sheet of hundreds of rules, takes a few
+// hundredths of it); a text size is at most 1000 points. So no piece holds
+// the main thread long or takes memory without bound, whatever the page.
+// Main thread only.
 
 #include <functional>
 #include <memory>
