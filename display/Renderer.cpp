@@ -133,7 +133,7 @@ void drawButton(cairo_t* cr, const ui::Button& button, const ui::Rect& bounds) {
     const bool oneLine = titleLabel.numberOfLines() == 1;
     const double room = std::max(0.0, titleArea.width() - imageFits.width);
     double titleWidth = title.empty() ? 0 : room;
-    if (oneLine && titleWidth > 0) titleWidth = std::min(draw::lineWidth(title, titleLabel.font()), room);
+    if (oneLine && titleWidth > 0) titleWidth = std::min(draw::lineWidth(title, titleLabel.font(), room), room);
     const double total = imageFits.width + titleWidth;
 
     double imageX = 0, titleX = 0;
