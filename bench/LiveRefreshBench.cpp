@@ -68,6 +68,9 @@ void BM_LiveRefresh(benchmark::State& state) {
     const int stations = int(state.range(0)), entries = int(state.range(1)), buses = int(state.range(2));
     OpenMap map(stations);
     const std::string text = liveReply(stations, entries, buses);
+    // The first reply puts the buses on the map; each refresh after it
+    // brings as many, as a running line's do.
+    map.page->takeLiveReply(lines::parseReply(text));
     for (auto _ : state) {
         map.page->takeLiveReply(lines::parseReply(text));
     }
@@ -75,6 +78,18 @@ void BM_LiveRefresh(benchmark::State& state) {
     if (map.page->busMarkers().size() != std::size_t(buses) ||
         (entries > 0 && map.page->mapView()->overlays().front()->color() == 0)) {
         std::abort();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+
+// The page's own reading of the reply into values, the part of a refresh
+// that is parsing.
+void BM_LiveRefreshReplyParse(benchmark::State& state) {
+    const int stations = int(state.range(0)), entries = int(state.range(1)), buses = int(state.range(2));
+    const std::string text = liveReply(stations, entries, buses);
+    for (auto _ : state) {
+        auto value = lines::parseReply(text);
+        benchmark::DoNotOptimize(value);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
@@ -94,6 +109,7 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->Args({13, 690000, 10})->Args({100, 690000, 10})->Args({13, 100, 62700})->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_LiveRefresh)->Apply(sizes);
+BENCHMARK(BM_LiveRefreshReplyParse)->Apply(sizes);
 BENCHMARK(BM_LiveRefreshBareNlohmannParse)->Apply(sizes);
 
 }  // namespace
