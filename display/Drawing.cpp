@@ -165,8 +165,8 @@ std::string cutText(const std::string& text, std::size_t max) {
     return text.substr(0, end);
 }
 
-double lineWidth(const std::string& text, const ui::Font& font) {
-    return ui::TextMetrics::measure(cutText(text), font, {0, 0}, ui::LineBreak::Clip).width;
+double lineWidth(const std::string& text, const ui::Font& font, double maxWidth) {
+    return ui::TextMetrics::measure(cutText(text), font, {maxWidth, 0}, ui::LineBreak::Clip).width;
 }
 
 namespace {
@@ -233,7 +233,7 @@ ui::Size text(cairo_t* cr, const std::string& raw, const TextStyle& style, const
     ui::LineBreak mode = style.lineBreak;
     if (!single && mode != ui::LineBreak::CharWrap) mode = ui::LineBreak::WordWrap;
     std::unique_ptr<PangoLayout, LayoutRelease> layout(static_cast<PangoLayout*>(
-        ui::TextMetrics::createLayout(cr, content, style.font, box.width(), mode, style.alignment)));
+        ui::TextMetrics::createLayout(cr, content, style.font, box.width(), mode, style.alignment, box.height())));
     if (!layout) return {};
 
     std::vector<Line> lines = linesOf(layout.get());

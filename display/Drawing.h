@@ -77,8 +77,9 @@ struct TextStyle {
 // Returns the size of the block drawn.
 ui::Size text(cairo_t* cr, const std::string& text, const TextStyle& style, const ui::Rect& box);
 
-// Width of text on one unbroken line, as TextMetrics measures it.
-double lineWidth(const std::string& text, const ui::Font& font);
+// Width of text on one unbroken line, as TextMetrics measures it, at most
+// maxWidth when that is above 0 (what lies beyond it is then not measured).
+double lineWidth(const std::string& text, const ui::Font& font, double maxWidth = 0);
 
 // Text beyond this many bytes is not drawn: no screen shows that much, and
 // laying it out every frame would stall the window.

@@ -133,7 +133,7 @@ void drawButton(cairo_t* cr, const ui::Button& button, const ui::Rect& bounds) {
     const bool oneLine = titleLabel.numberOfLines() == 1;
     const double room = std::max(0.0, titleArea.width() - imageFits.width);
     double titleWidth = title.empty() ? 0 : room;
-    if (oneLine && titleWidth > 0) titleWidth = std::min(draw::lineWidth(title, titleLabel.font()), room);
+    if (oneLine && titleWidth > 0) titleWidth = std::min(draw::lineWidth(title, titleLabel.font(), room), room);
     const double total = imageFits.width + titleWidth;
 
     double imageX = 0, titleX = 0;
@@ -261,16 +261,12 @@ void drawTextView(cairo_t* cr, const ui::TextView& box, ui::Point offset) {
 }
 
 void drawPageControl(cairo_t* cr, const ui::PageControl& pages, const ui::Rect& bounds) {
-    const int count = std::min(pages.numberOfPages(), 100);
-    if (count <= 0 || (count == 1 && pages.hidesForSinglePage())) return;
-    constexpr double kDot = 7, kPitch = 16;
-    const double total = (count - 1) * kPitch + kDot;
-    for (int i = 0; i < count; ++i) {
-        const double cx = bounds.midX() - total / 2 + kDot / 2 + i * kPitch;
+    for (const auto& dot : pages.dots()) {
+        const ui::Rect r = dot.frame;
         cairo_new_sub_path(cr);
-        cairo_arc(cr, cx, bounds.midY(), kDot / 2, 0, 2 * std::numbers::pi);
-        draw::setColor(cr, i == pages.currentPage() ? pages.currentPageIndicatorTintColor()
-                                                    : pages.pageIndicatorTintColor());
+        cairo_arc(cr, bounds.x() + r.midX(), bounds.y() + r.midY(), r.width() / 2, 0, 2 * std::numbers::pi);
+        draw::setColor(cr, dot.page == pages.currentPage() ? pages.currentPageIndicatorTintColor()
+                                                         : pages.pageIndicatorTintColor());
         cairo_fill(cr);
     }
 }

@@ -186,6 +186,11 @@ void addContent(const ui::View& v, Value& node) {
     if (auto p = dynamic_cast<const ui::PageControl*>(&v)) {
         node.set("page", p->currentPage());
         node.set("pages", p->numberOfPages());
+        Value dots = Value::array();
+        for (const auto& dot : p->dots()) {
+            dots.append(Value::dictionary({{"page", dot.page}, {"frame", rect(v.convertRectToWindow(dot.frame))}}));
+        }
+        node.set("dots", dots);
     }
     if (auto p = dynamic_cast<const ui::ProgressView*>(&v)) node.set("progress", number(p->progress()));
     if (auto w = dynamic_cast<const ui::WebView*>(&v)) {

@@ -220,17 +220,14 @@ void BusPage::shaiXuanZhanDian(const std::string& text) {
 
 void BusPage::zhaiDianRequestFinished(net::HttpRequest& request) {
     // The rider has typed on since: these stations belong to another text.
-    if (request.username() != field_->text()) return;
+    if (!lines::isWantedReply(formRequest_, &request, field_->text())) return;
     std::weak_ptr<BusPage> weak = sharedAs<BusPage>();
     std::weak_ptr<net::HttpRequest> asked = formRequest_;
     lines::readStationRecords(request, [weak, asked](Value::Array stations) {
         // A big reply is read aside: meanwhile the rider may have typed on,
         // closed the list or left the page.
         auto page = weak.lock();
-        if (!page || !page->formRequest_ || page->formRequest_ != asked.lock() ||
-            page->formRequest_->username() != page->field_->text()) {
-            return;
-        }
+        if (!page || !lines::isWantedReply(page->formRequest_, asked.lock().get(), page->field_->text())) return;
         page->initAutoList(lines::SuggestionRecords(std::move(stations)), "Station", "StationName");
     });
 }

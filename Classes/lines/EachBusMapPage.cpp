@@ -229,6 +229,9 @@ void EachBusMapPage::Revise(int) {
     for (const auto& o : mapView_->overlays()) mapView_->removeOverlay(o);
     busMarkers_.clear();
     stationMarkers_.clear();
+    stretches_.clear();
+    stretchGroups_.clear();
+    stretchGroupOf_.clear();
 
     const Value::Array& stations = *infoArray_;
     const std::size_t n = stations.size();
@@ -323,6 +326,10 @@ void EachBusMapPage::addStretch(const Value& from, const Value& to, const std::s
     line->setColor(kFreeFlowing);
     line->setTag(tagOf(stationID));
     mapView_->addOverlay(line);
+    // Stretches that begin at one station share their condition.
+    const auto group = stretchGroups_.try_emplace(line->tag(), stretchGroups_.size()).first->second;
+    stretchGroupOf_.push_back(group);
+    stretches_.push_back(std::move(line));
 }
 
 // ---- Live positions
@@ -359,36 +366,70 @@ void EachBusMapPage::sendLiveRequest(bool force) {
 
 void EachBusMapPage::requestFinished1(net::HttpRequest& request) {
     if (closed_ || !mapView_) return;
-    const Value reply = lines::parseReply(request.responseString());
+    takeLiveReply(lines::parseReply(request.responseString()));
+}
+
+void EachBusMapPage::takeLiveReply(const Value& reply) {
+    if (closed_ || !mapView_) return;
     const Value& buses = reply["BusPosList"];
     realTimeArray_ = buses.isArray() ? buses.arrayItems() : Value::Array{};
-
-    const Value& conditions = reply["StalineCon"];
-    if (conditions.isArray() && !conditions.empty()) {
-        for (const auto& line : mapView_->overlays()) {
-            for (const auto& entry : conditions.arrayItems()) {
-                const auto parts = split(entry.stringValue(), ',');
-                if (tagOf(parts[0]) != line->tag()) continue;
-                const std::int64_t condition = parts.size() > 1 ? lines::intOf(Value(parts[1])) : 0;
-                line->setColor(conditionColor(condition));
-            }
-        }
-    }
-
-    for (const auto& m : busMarkers_) mapView_->removeAnnotation(m);
-    busMarkers_.clear();
-    for (std::size_t i = 0; i < realTimeArray_.size(); ++i) {
-        const Value& bus = realTimeArray_[i];
-        const Value& pos = bus["BusPostion"];
-        auto marker = makeMarker(2, lines::mapPointOf(pos["Longitude"], pos["Latitude"]), mapkit::MBIcon::kBus);
-        if (auto tag = busTag(i)) marker->setTag(*tag);
-        marker->setTitle(foundation::format("开往:%@", idText(bus["NextStaInfo"])));
-        marker->setSubTitle(foundation::format("%@:%@", idText(bus["BusName"]), title()));
-        mapView_->addAnnotation(marker);
-        busMarkers_.push_back(marker);
-    }
+    recolourStretches(reply["StalineCon"]);
+    placeBuses();
     removeOverlay();
     isFished_ = 1;
+}
+
+void EachBusMapPage::recolourStretches(const Value& conditions) {
+    if (!conditions.isArray() || conditions.empty() || stretches_.empty()) return;
+    // One pass over the entries: the last one for a station decides the
+    // colour of every stretch that begins there.
+    std::vector<std::optional<std::int64_t>> last(stretchGroups_.size());
+    for (const auto& entry : conditions.arrayItems()) {
+        std::string text = entry.stringValue();
+        const auto comma = text.find(',');
+        std::int64_t condition = 0;
+        if (comma != std::string::npos) {
+            const auto end = text.find(',', comma + 1);
+            condition = Value(std::string_view(text).substr(comma + 1, end == std::string::npos ? end : end - comma - 1))
+                            .intValue();
+            text.resize(comma);
+        }
+        const auto group = stretchGroups_.find(tagOf(text));
+        if (group != stretchGroups_.end()) last[group->second] = condition;
+    }
+    for (std::size_t i = 0; i < stretches_.size(); ++i) {
+        if (const auto& condition = last[stretchGroupOf_[i]]) stretches_[i]->setColor(conditionColor(*condition));
+    }
+}
+
+void EachBusMapPage::placeBuses() {
+    // The markers of the last reply are kept and moved to this reply's buses
+    // in order: a refresh of as many buses as before adds and removes
+    // nothing on the map. Each is set as a new marker would be.
+    const std::size_t count = realTimeArray_.size();
+    while (busMarkers_.size() > count) {
+        mapView_->removeAnnotation(busMarkers_.back());
+        busMarkers_.pop_back();
+    }
+    const std::string& line = title();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Value& bus = realTimeArray_[i];
+        const Value& pos = bus["BusPostion"];
+        const MapPoint at = lines::mapPointOf(pos["Longitude"], pos["Latitude"]);
+        const bool reused = i < busMarkers_.size();
+        auto marker = reused ? busMarkers_[i] : makeMarker(2, at, mapkit::MBIcon::kBus);
+        if (reused) {
+            marker->setPosition(at);
+            marker->showCallout(false);
+        }
+        marker->setTag(busTag(i).value_or(0));
+        marker->setTitle(foundation::format("开往:%@", idText(bus["NextStaInfo"])));
+        marker->setSubTitle(foundation::format("%@:%@", idText(bus["BusName"]), line));
+        if (!reused) {
+            mapView_->addAnnotation(marker);
+            busMarkers_.push_back(std::move(marker));
+        }
+    }
 }
 
 void EachBusMapPage::requestFailed1(net::HttpRequest&) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/Timer.h"
@@ -95,6 +96,8 @@ public:
     void refreshTick();
     void requestFinished1(net::HttpRequest& request);
     void requestFailed1(net::HttpRequest& request);
+    // Takes a parsed live reply: the buses and the stretch conditions.
+    void takeLiveReply(const foundation::Value& reply);
 
     // ---- Buttons and the map
     void rightBtnPressed(ui::Button& sender);
@@ -112,6 +115,8 @@ private:
     void removeOverlay();
     void addStretch(const foundation::Value& from, const foundation::Value& to, const std::string& shape,
                     const std::string& stationID);
+    void recolourStretches(const foundation::Value& conditions);
+    void placeBuses();
     std::shared_ptr<mapkit::MBAnnotation> makeMarker(int zLevel, mapkit::MapPoint pos, int icon) const;
 
     std::shared_ptr<const foundation::Value> upInfoDict_ =
@@ -141,4 +146,9 @@ private:
     std::shared_ptr<ui::Button> directionButton_, zoomIn_, zoomOut_;
     std::vector<std::shared_ptr<mapkit::MBAnnotation>> busMarkers_;
     std::vector<std::shared_ptr<mapkit::MBAnnotation>> stationMarkers_;
+    // The stretches drawn, in order; the station tag each begins at, as an
+    // index into the groups of stretches sharing that tag.
+    std::vector<std::shared_ptr<mapkit::MBPolylineOverlay>> stretches_;
+    std::unordered_map<std::int32_t, std::size_t> stretchGroups_;
+    std::vector<std::size_t> stretchGroupOf_;
 };

@@ -92,6 +92,11 @@ void readStationRecords(const net::HttpRequest& request, std::function<void(Valu
         "station reply");
 }
 
+bool isWantedReply(const std::shared_ptr<net::HttpRequest>& newest, const net::HttpRequest* asked,
+                   const std::string& shownText) {
+    return newest && asked && newest.get() == asked && newest->username() == shownText;
+}
+
 std::shared_ptr<ui::Button> suggestionButton(std::size_t row, const std::string& title) {
     auto b = std::make_shared<ui::Button>(
         ui::Rect{0, kSuggestionRowHeight * double(row), 302, kSuggestionRowHeight});

@@ -63,6 +63,13 @@ std::optional<SuggestionRecords> storedRoutesMatching(const std::string& typed);
 // loop, where the page checks that the reply is still the one it wants.
 void readStationRecords(const net::HttpRequest& request, std::function<void(foundation::Value::Array)> shown);
 
+// Whether a suggestion reply may still be shown: its request (asked) is the
+// page's newest one and was sent for the text the field shows now (the text
+// goes out as the request's username). Checked as the reply comes and again
+// once a big one has been read aside.
+bool isWantedReply(const std::shared_ptr<net::HttpRequest>& newest, const net::HttpRequest* asked,
+                   const std::string& shownText);
+
 // The button of row `row` of a suggestion list (the bus query page's and
 // the trip page's): 40 points high, tagged 4000 + row, the title in grey on
 // the list's row picture; the page adds its target.

@@ -587,15 +587,14 @@ void RoadWayPage::shaiXuanZhanDian(const std::string& text) {
 void RoadWayPage::zhaiDianRequestFinished(net::HttpRequest& request) {
     // The rider has typed on since, or the field shows another text: these
     // stations belong to a text no longer there.
-    if (suggestionAnchor()->text() != request.username()) return;
+    if (!lines::isWantedReply(formRequest_, &request, suggestionAnchor()->text())) return;
     std::weak_ptr<RoadWayPage> weak = sharedAs<RoadWayPage>();
     std::weak_ptr<net::HttpRequest> asked = formRequest_;
     lines::readStationRecords(request, [weak, asked](Value::Array records) {
         // A big reply is read aside: meanwhile the rider may have typed on,
         // closed the list, asked for another station or left the page.
         auto page = weak.lock();
-        if (!page || !page->formRequest_ || page->formRequest_ != asked.lock() ||
-            page->suggestionAnchor()->text() != page->formRequest_->username()) {
+        if (!page || !lines::isWantedReply(page->formRequest_, asked.lock().get(), page->suggestionAnchor()->text())) {
             return;
         }
         page->autoArray_ = std::move(records);

@@ -1,13 +1,49 @@
 #pragma once
 
+#include <algorithm>
+#include <vector>
+
 #include "ui/Control.h"
 
 namespace ui {
 
-// The dots under a pager.
+// The dots under a pager: one per page, in a row centred in the control.
+// When there are more pages than the control's width holds dots, it shows a
+// window of as many dots as fit that follows the current page, the dot at
+// an end drawn smaller while pages lie beyond it; no dot ever leaves the
+// control's bounds.
 class PageControl : public Control {
 public:
+    static constexpr double kDot = 7;     // a dot's diameter
+    static constexpr double kSmallDot = 4;  // an end dot with pages beyond it
+    static constexpr double kPitch = 16;  // from one dot's centre to the next
+
+    struct Dot {
+        int page;
+        Rect frame;  // from the control's top left corner
+    };
+
     explicit PageControl(Rect frame = {}) : Control(frame) {}
+
+    // The dots shown, left to right: only as many as fit, so that drawing
+    // costs the same for three pages or three thousand.
+    std::vector<Dot> dots() const {
+        std::vector<Dot> out;
+        if (pages_ <= 0 || (pages_ == 1 && hidesForSinglePage_)) return out;
+        const Rect b = bounds();
+        const int fit = b.width() >= kDot ? int((b.width() - kDot) / kPitch) + 1 : 1;
+        const int count = std::min(pages_, fit);
+        const int first = std::clamp(current_ - count / 2, 0, pages_ - count);
+        const double total = (count - 1) * kPitch + kDot;
+        for (int i = 0; i < count; ++i) {
+            const int page = first + i;
+            const bool beyond = (i == 0 && first > 0) || (i == count - 1 && page < pages_ - 1);
+            const double size = std::min(beyond ? kSmallDot : kDot, b.width());
+            const double cx = b.width() / 2 - total / 2 + kDot / 2 + i * kPitch;
+            out.push_back({page, {cx - size / 2, b.height() / 2 - size / 2, size, size}});
+        }
+        return out;
+    }
     int numberOfPages() const { return pages_; }
     void setNumberOfPages(int n) {
         pages_ = n;

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "foundation/Log.h"
 
@@ -162,9 +163,131 @@ std::string validUtf8(const std::string& text) {
     return result;
 }
 
-// The one place a layout is made, for measuring and for drawing alike.
-PangoLayout* buildLayout(PangoContext* context, const std::string& family, const std::string& text,
-                         const Font& font, double width, LineBreak lineBreak, TextAlignment alignment) {
+// How much of a text a box can show is bounded by the box: a line of width w
+// holds no more than w / (kNarrowestAdvance x the font size) characters (no
+// character that takes room is narrower), and a box of height h no more
+// than h / (kShortestLine x the font size) lines. A text is cut only past
+// twice that and kSpareLines lines more, so what a box shows, its wrapping
+// and its ellipsis stay exactly as they were; only text no box could show
+// is left out before it is laid out.
+constexpr double kNarrowestAdvance = 0.05;
+constexpr double kShortestLine = 0.8;
+constexpr std::size_t kSpareLines = 2;
+constexpr std::size_t kSpareCharacters = 16;
+
+// Whether byte i of text starts a character: a byte that is not a UTF-8
+// continuation, or a fourth continuation in a row (bad bytes each become a
+// character of their own when drawn).
+bool startsCharacter(std::string_view text, std::size_t i) {
+    const auto continuation = [&](std::size_t k) { return (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80; };
+    if (!continuation(i)) return true;
+    return i >= 3 && continuation(i - 1) && continuation(i - 2) && continuation(i - 3);
+}
+
+// The byte offset after the first n characters of text (its size if it has fewer).
+std::size_t afterCharacters(std::string_view text, std::size_t n) {
+    std::size_t i = 0;
+    for (std::size_t seen = 0; i < text.size(); ++i) {
+        if (startsCharacter(text, i) && seen++ == n) return i;
+    }
+    return i;
+}
+
+// The byte offset at which the last n characters of text begin (0 if it has fewer).
+std::size_t beforeLastCharacters(std::string_view text, std::size_t n) {
+    std::size_t i = text.size();
+    for (std::size_t seen = 0; i > 0 && seen < n;) {
+        --i;
+        if (startsCharacter(text, i)) ++seen;
+    }
+    return i;
+}
+
+// The paragraph separator at `at` of text (CR, LF, CR LF or U+2029) and its length in bytes, 0 for none.
+std::size_t separatorAt(std::string_view text, std::size_t at) {
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("\r\n") || rest.starts_with("\xE2\x80\xA9")) return rest[0] == '\r' ? 2 : 3;
+    return rest.starts_with('\r') || rest.starts_with('\n') ? 1 : 0;
+}
+
+// Where the paragraph starting at `at` of text ends: its separator or the end.
+std::size_t paragraphEnd(std::string_view text, std::size_t at) {
+    for (at = text.find_first_of("\r\n\xE2", at); at != std::string_view::npos;
+         at = text.find_first_of("\r\n\xE2", at + 1)) {
+        if (separatorAt(text, at) > 0) return at;
+    }
+    return text.size();
+}
+
+// The part of one paragraph that a line holding `keep` characters (margin
+// included) can show as the line break and the alignment say: its
+// beginning, its end, both ends (truncated in the middle) or its middle
+// (clipped, centred). A paragraph of up to twice that stays whole.
+void appendShownPart(std::string& out, std::string_view paragraph, std::size_t keep, LineBreak lineBreak,
+                     TextAlignment alignment) {
+    const bool head = lineBreak == LineBreak::TruncateTail ||
+                      (lineBreak == LineBreak::Clip && alignment == TextAlignment::Left);
+    const bool tail = lineBreak == LineBreak::TruncateHead ||
+                      (lineBreak == LineBreak::Clip && alignment == TextAlignment::Right);
+    const std::size_t front = afterCharacters(paragraph, 2 * keep);
+    if (front == paragraph.size()) {
+        out.append(paragraph);
+    } else if (head) {
+        out.append(paragraph.substr(0, afterCharacters(paragraph, keep)));
+    } else if (tail) {
+        out.append(paragraph.substr(beforeLastCharacters(paragraph, keep)));
+    } else if (lineBreak == LineBreak::TruncateMiddle) {
+        out.append(paragraph.substr(0, afterCharacters(paragraph, keep)));
+        out.append(paragraph.substr(beforeLastCharacters(paragraph, keep)));
+    } else {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < paragraph.size(); ++i) count += startsCharacter(paragraph, i) ? 1 : 0;
+        const std::size_t from = afterCharacters(paragraph, (count - keep) / 2);
+        out.append(paragraph.substr(from, afterCharacters(paragraph.substr(from), keep)));
+    }
+}
+
+// text, or the part of it that a box of width x height (0: unbounded) can
+// show as lineBreak lays it out (see kNarrowestAdvance), put in storage.
+const std::string& shownPart(const std::string& text, const Font& font, double width, double height,
+                             LineBreak lineBreak, TextAlignment alignment, std::string& storage) {
+    width = bound(width);
+    height = bound(height);
+    if (width <= 0 || !usableFontSize(font.size)) return text;
+    const double size = std::clamp(font.size, kMinFontSize, kMaxFontSize);
+    const std::size_t perLine =
+        2 * static_cast<std::size_t>(std::ceil(width / (kNarrowestAdvance * size))) + kSpareCharacters;
+    const std::size_t lines =
+        height > 0 ? static_cast<std::size_t>(std::ceil(height / (kShortestLine * size))) + kSpareLines : 0;
+    const bool wraps = lineBreak == LineBreak::WordWrap || lineBreak == LineBreak::CharWrap;
+    if (wraps) {
+        // Wrapped lines follow one another: the box shows a beginning.
+        if (lines == 0 || text.size() <= lines * perLine) return text;
+        storage.assign(text, 0, afterCharacters(text, lines * perLine));
+        return storage;
+    }
+    // One line per paragraph: each keeps what its line can show.
+    if (text.size() <= 2 * perLine) return text;
+    storage.clear();
+    const std::string_view all(text);
+    std::size_t at = 0;
+    for (std::size_t paragraphs = 0; at < all.size() && (lines == 0 || paragraphs < lines); ++paragraphs) {
+        const std::size_t end = paragraphEnd(all, at);
+        appendShownPart(storage, all.substr(at, end - at), perLine, lineBreak, alignment);
+        const std::size_t separator = end < all.size() ? separatorAt(all, end) : 0;
+        storage.append(all.substr(end, separator));
+        at = end + separator;
+    }
+    return storage;
+}
+
+// The one place a layout is made, for measuring and for drawing alike; text
+// no box of width x height could show is left out first (shownPart).
+PangoLayout* buildLayout(PangoContext* context, const std::string& family, const std::string& whole,
+                         const Font& font, double width, double height, LineBreak lineBreak,
+                         TextAlignment alignment) {
+    std::string storage;
+    const std::string& text = shownPart(whole, font, width, height, lineBreak, alignment, storage);
     PangoLayout* layout = pango_layout_new(context);
 
     PangoFontDescription* description = pango_font_description_new();
@@ -227,7 +350,8 @@ Size TextMetrics::measure(const std::string& text, const Font& font, Size maxSiz
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     if (!e.context) return {0, 0};
-    PangoLayout* layout = buildLayout(e.context, e.family, text, font, maxWidth, lineBreak, TextAlignment::Left);
+    PangoLayout* layout =
+        buildLayout(e.context, e.family, text, font, maxWidth, maxHeight, lineBreak, TextAlignment::Left);
 
     // Only whole lines that fit the height count, but always the first.
     int width = 0;
@@ -257,7 +381,7 @@ double TextMetrics::lineHeight(const Font& font) {
     std::lock_guard lock(e.mutex);
     if (!e.context) return 0;
     // An empty layout still has one line, as high as the font's lines.
-    PangoLayout* layout = buildLayout(e.context, e.family, "", font, 0, LineBreak::Clip, TextAlignment::Left);
+    PangoLayout* layout = buildLayout(e.context, e.family, "", font, 0, 0, LineBreak::Clip, TextAlignment::Left);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     g_object_unref(layout);
@@ -269,7 +393,7 @@ double TextMetrics::advance(const std::string& text, const Font& font) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     if (!e.context) return 0;
-    PangoLayout* layout = buildLayout(e.context, e.family, text, font, 0, LineBreak::Clip, TextAlignment::Left);
+    PangoLayout* layout = buildLayout(e.context, e.family, text, font, 0, 0, LineBreak::Clip, TextAlignment::Left);
     int width = 0;
     pango_layout_get_size(layout, &width, nullptr);
     g_object_unref(layout);
@@ -281,10 +405,17 @@ double TextMetrics::fittingSize(const std::string& text, const Font& font, doubl
     const double largest = std::min(font.size, kMaxFontSize);
     // The size never grows past the font's, and a missing minimum means "do not shrink".
     const double smallest = std::isfinite(minimumSize) ? std::clamp(minimumSize, kMinFontSize, largest) : largest;
+    // A line that does not fit at the smallest size fits at none: what lies
+    // beyond it is not measured.
+    Font smallestFont = font;
+    smallestFont.size = smallest;
+    std::string storage;
+    const std::string& shown =
+        shownPart(text, smallestFont, width, 0, LineBreak::Clip, TextAlignment::Left, storage);
     const auto fits = [&](double size) {
         Font sized = font;
         sized.size = size;
-        return measure(text, sized, {0, 0}, LineBreak::Clip).width <= width;
+        return measure(shown, sized, {0, 0}, LineBreak::Clip).width <= width;
     };
     if (fits(largest)) return largest;
 
@@ -309,7 +440,7 @@ std::string TextMetrics::fontFamily() { return engine().family; }
 std::string TextMetrics::fontFile() { return engine().file; }
 
 void* TextMetrics::createLayout(void* cairoContext, const std::string& text, const Font& font, double width,
-                                LineBreak lineBreak, TextAlignment alignment) {
+                                LineBreak lineBreak, TextAlignment alignment, double height) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     if (!e.fontMap) return nullptr;
@@ -321,7 +452,7 @@ void* TextMetrics::createLayout(void* cairoContext, const std::string& text, con
         // and a long text would be drawn shorter than it was measured.
         pango_context_set_matrix(context, nullptr);
     }
-    PangoLayout* layout = buildLayout(context, e.family, text, font, width, lineBreak, alignment);
+    PangoLayout* layout = buildLayout(context, e.family, text, font, width, height, lineBreak, alignment);
     g_object_unref(context);  // the layout holds its own reference
     return layout;
 }

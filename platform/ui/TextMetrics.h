@@ -49,8 +49,13 @@ public:
     // The caller owns the layout and releases it with g_object_unref.
     // Pango is not thread-safe: hold lock() from before this call until the
     // layout is released.
+    // Text that no box of width x height (<= 0: unbounded) could show is left
+    // out before it is laid out or measured, here as in measure and
+    // fittingSize, with a margin wide enough that whatever the box shows,
+    // wrapping and ellipsis included, is as the whole text would give it:
+    // a label or callout of a megabyte costs what one of a screenful does.
     static void* createLayout(void* cairoContext, const std::string& text, const Font& font, double width,
-                              LineBreak lineBreak, TextAlignment alignment);
+                              LineBreak lineBreak, TextAlignment alignment, double height = 0);
     // The lock that guards every use of Pango; the same thread may take it
     // again (measuring while holding it is fine).
     static std::unique_lock<std::recursive_mutex> lock();
