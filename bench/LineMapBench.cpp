@@ -165,13 +165,13 @@ void BM_LineMapBusFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LineMapBusFrame)->Arg(0)->Arg(62700)->Unit(benchmark::kMillisecond);
 
-// A plan of n legs, bus rides and walks in turn, each of four points, wound
+// A plan of n legs, bus rides and walks in turn, each of three points, wound
 // over the city.
 foundation::Value legs(int n, bool walks) {
     foundation::Value out = foundation::Value::array();
     for (int i = walks ? 1 : 0; i < n; i += 2) {
         std::string points;
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < 3; ++k) {
             const double lon = 120.2 + 0.0004 * ((i * 3 + k) % 1500), lat = 31.0 + 0.0004 * ((i * 3 + k) / 1500);
             points += std::to_string(lon) + "," + std::to_string(lat) + ";";
         }
@@ -180,27 +180,30 @@ foundation::Value legs(int n, bool walks) {
     return out;
 }
 
-std::shared_ptr<lineMap> planPage(int n) {
+// The plan of n legs opened on the plan map: the page's lines drawn and
+// its station marker placed.
+std::shared_ptr<lineMap> openPlan(App& app, int n) {
     static std::map<int, std::pair<foundation::Value, foundation::Value>> plans;
     auto it = plans.find(n);
     if (it == plans.end()) it = plans.emplace(n, std::pair{legs(n, false), legs(n, true)}).first;
+    PublicMethod::setObject(foundation::Value::array({"120.2,31.0", "120.5,31.2", "柯岚火车站", "科技园"}),
+                            "beiginOverpoint");
     auto page = std::make_shared<lineMap>();
     page->setBusArray(it->second.first);
     page->setWalkArray(it->second.second);
     page->setHuanChengArray(foundation::Value::dictionary({{"station", "(\"甲;120.2,31.0;1\")"}}));
+    app.push(page);
+    app.env.settle();
+    app.env.advance(0.001);
     return page;
 }
 
 void BM_PlanMapLegsOpen(benchmark::State& state) {
     App app(4);
-    PublicMethod::setObject(foundation::Value::array({"120.2,31.0", "120.5,31.2", "柯岚火车站", "科技园"}),
-                            "beiginOverpoint");
-    planPage(int(state.range(0)));
+    openPlan(app, int(state.range(0)));  // the plan's records made once, before the first opening timed
+    app.popToHome();
     for (auto _ : state) {
-        auto page = planPage(int(state.range(0)));
-        app.push(page);
-        app.env.settle();
-        app.env.advance(0.001);
+        openPlan(app, int(state.range(0)));
         app.frame();
         state.PauseTiming();
         app.popToHome();
@@ -211,12 +214,7 @@ BENCHMARK(BM_PlanMapLegsOpen)->Arg(10000)->Arg(125000)->Unit(benchmark::kMillise
 
 void BM_PlanMapLegsFrame(benchmark::State& state) {
     App app(4);
-    PublicMethod::setObject(foundation::Value::array({"120.2,31.0", "120.5,31.2", "柯岚火车站", "科技园"}),
-                            "beiginOverpoint");
-    auto page = planPage(int(state.range(0)));
-    app.push(page);
-    app.env.settle();
-    app.env.advance(0.001);
+    auto page = openPlan(app, int(state.range(0)));
     Drag drag(app.harness.window(), *page->mapView());
     for (auto _ : state) {
         drag.next();

@@ -152,7 +152,8 @@ void lineMap::addLegs(const Value& records, const char* key, bool busLegs) {
     std::vector<std::size_t> starts;
     for (const auto& record : records.arrayItems()) {
         const std::size_t start = points.size();
-        for (const auto piece : split(record[key].stringValue(), ";")) {
+        const std::string text = record[key].stringValue();
+        for (const auto piece : split(text, ";")) {
             // A piece that is no point adds nothing: the empty pieces of a
             // walk, the one after a closing ";" of a bus leg.
             if (auto p = pointOf(piece)) points.push_back(*p);

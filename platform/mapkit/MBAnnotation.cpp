@@ -122,8 +122,8 @@ std::optional<ui::Size> MBAnnotation::iconTextBoxSize() const {
 
 double MBAnnotation::reachBound() const {
     if (reach_) return *reach_;
-    // Generous on every count: a glyph at most four ems wide (a tab), a line
-    // at most two ems high.
+    // Generous on every count: a byte of text at most an em wide (a tab
+    // four), a line at most two ems high.
     const ui::Size icon = mbIconSize(iconId_);
     const double iconSide = std::max(icon.width, icon.height);
     const auto finite = [](double v) { return std::isfinite(v) ? std::abs(v) : HUGE_VAL; };
@@ -137,7 +137,8 @@ double MBAnnotation::reachBound() const {
     double labelReach = 0;
     if (!iconText_.empty() && iconText_.size() <= kMaxIconTextBytes) {
         const double size = iconTextPointSize();
-        const double w = double(iconText_.size()) * 4 * size, h = linesOf(iconText_) * 2 * size;
+        const double tabs = double(std::count(iconText_.begin(), iconText_.end(), '\t'));
+        const double w = (double(iconText_.size()) + 3 * tabs) * size, h = linesOf(iconText_) * 2 * size;
         labelReach = iconReach + (std::max(finite(iconTextAnchor_.x), finite(iconTextAnchor_.y)) + 1) * (w + h);
     }
     reach_ = std::max({iconReach, calloutReach, labelReach});

@@ -25,17 +25,20 @@ constexpr double kCalloutPointerHeight = 8;
 constexpr double kCalloutMinHeight = 32;
 constexpr double kCalloutTextGap = 2;
 
-// The world's grid of markers: cells of 8192 units (about 9 km, 2048 points
-// at zoom 10). A marker that may reach farther than kGridReach points from
-// its map point is kept aside and always laid out.
-constexpr int kCellShift = 13;
-constexpr double kGridReach = 2048;
+// The world's grid of markers: cells of 4096 units (about 4.5 km, 1024
+// points at zoom 10). A marker that may reach farther than kGridReach points
+// from its map point is kept aside and always laid out.
+constexpr int kCellShift = 12;
+constexpr double kGridReach = 1024;
 
-std::int64_t cellKey(std::int64_t cx, std::int64_t cy) { return (cx << 32) ^ (cy & 0xffffffffLL); }
+std::int64_t cellKey(std::int64_t cx, std::int64_t cy) {
+    return std::int64_t((std::uint64_t(cx) << 32) | (std::uint64_t(cy) & 0xffffffffULL));
+}
 std::int64_t cellOf(MapPoint p) { return cellKey(p.x >> kCellShift, p.y >> kCellShift); }
 
 // Rects in a grid of the screen, to tell what overlaps what without trying
-// every pair. Rects beyond the grid's area are kept in its edge cells.
+// every pair: at most 128 x 128 cells over the area, each 64 points or more.
+// Rects beyond the area are kept in its edge cells.
 std::int32_t unitsFrom(double v) {
     if (!std::isfinite(v)) return 0;
     const double r = std::round(v);
@@ -55,20 +58,22 @@ class ScreenGrid {
 public:
     explicit ScreenGrid(const ui::Rect& area)
         : area_(area),
-          cols_(std::clamp(int(std::ceil(area.width() / kCell)), 1, 256)),
-          rows_(std::clamp(int(std::ceil(area.height() / kCell)), 1, 256)),
+          cellWidth_(std::max(kCell, area.width() / kMostCells)),
+          cellHeight_(std::max(kCell, area.height() / kMostCells)),
+          cols_(std::clamp(int(std::ceil(area.width() / cellWidth_)), 1, int(kMostCells))),
+          rows_(std::clamp(int(std::ceil(area.height() / cellHeight_)), 1, int(kMostCells))),
           cells_(std::size_t(cols_) * std::size_t(rows_)) {}
 
     void add(const ui::Rect& r, std::size_t id) {
         if (!finite(r)) return;
         rects_.push_back({r, id});
-        forCells(r, [&](std::vector<std::size_t>& cell) { cell.push_back(rects_.size() - 1); });
+        forCells(*this, r, [&](std::vector<std::size_t>& cell) { cell.push_back(rects_.size() - 1); });
     }
     // Whether r overlaps a rect added under another id than except.
     bool overlaps(const ui::Rect& r, std::size_t except = SIZE_MAX) const {
         if (!finite(r)) return false;
         bool hit = false;
-        forCells(r, [&](const std::vector<std::size_t>& cell) {
+        forCells(*this, r, [&](const std::vector<std::size_t>& cell) {
             for (std::size_t i = 0; i < cell.size() && !hit; ++i) {
                 const auto& [rect, id] = rects_[cell[i]];
                 hit = id != except && rect.intersects(r);
@@ -78,26 +83,28 @@ public:
     }
 
 private:
-    static constexpr double kCell = 64;
+    static constexpr double kCell = 64, kMostCells = 128;
     static bool finite(const ui::Rect& r) {
         return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
     }
-    int column(double x) const { return int(std::clamp(std::floor((x - area_.x()) / kCell), 0.0, double(cols_ - 1))); }
-    int row(double y) const { return int(std::clamp(std::floor((y - area_.y()) / kCell), 0.0, double(rows_ - 1))); }
-    template <typename F>
-    void forCells(const ui::Rect& r, F&& f) const {
-        for (int y = row(r.y()), y1 = row(r.maxY()); y <= y1; ++y) {
-            for (int x = column(r.x()), x1 = column(r.maxX()); x <= x1; ++x) f(cells_[std::size_t(y * cols_ + x)]);
-        }
+    int column(double x) const {
+        return int(std::clamp(std::floor((x - area_.x()) / cellWidth_), 0.0, double(cols_ - 1)));
     }
-    template <typename F>
-    void forCells(const ui::Rect& r, F&& f) {
-        for (int y = row(r.y()), y1 = row(r.maxY()); y <= y1; ++y) {
-            for (int x = column(r.x()), x1 = column(r.maxX()); x <= x1; ++x) f(cells_[std::size_t(y * cols_ + x)]);
+    int row(double y) const {
+        return int(std::clamp(std::floor((y - area_.y()) / cellHeight_), 0.0, double(rows_ - 1)));
+    }
+    // Calls f with each cell r lies in (a const one from a const grid).
+    template <typename Self, typename F>
+    static void forCells(Self& self, const ui::Rect& r, F&& f) {
+        for (int y = self.row(r.y()), y1 = self.row(r.maxY()); y <= y1; ++y) {
+            for (int x = self.column(r.x()), x1 = self.column(r.maxX()); x <= x1; ++x) {
+                f(self.cells_[std::size_t(y * self.cols_ + x)]);
+            }
         }
     }
 
     ui::Rect area_;
+    double cellWidth_, cellHeight_;
     int cols_, rows_;
     std::vector<std::vector<std::size_t>> cells_;
     std::vector<std::pair<ui::Rect, std::size_t>> rects_;
@@ -373,7 +380,9 @@ void MBMapView::layOutSight() const {
     sightIndex_.clear();
 
     // The markers whose icon, callout or label may come within kNearSight
-    // of the view: those of the grid's cells near it and the wide ones.
+    // of the view: those of the grid's cells near it and the wide ones. All
+    // of them take part, so that what shows changes only as whole cells come
+    // and go, not at every step of a drag.
     const ui::Rect b = bounds();
     const ui::Rect near{-kNearSight, -kNearSight, b.width() + 2 * kNearSight, b.height() + 2 * kNearSight};
     std::vector<const MBAnnotation*> found(wide_.begin(), wide_.end());
@@ -406,18 +415,35 @@ void MBMapView::layOutSight() const {
     });
     std::vector<std::uint64_t> raise;  // of each marker in sight_
     for (const auto& [added, a] : order) {
+        (void)added;
         MBMarkerLayout m;
         m.icon = iconFrame(*a);
         m.callout = layoutCallout(*a);
         m.label = iconTextBox(*a);
-        const bool inSight = m.icon.intersects(near) || (m.callout && m.callout->box.intersects(near)) ||
-                             (m.label && m.label->intersects(near));
-        if (!inSight) continue;
         m.marker = markerSlots_[markers_.at(a).slot];
         raise.push_back(a->calloutRaise());
         sightIndex_.emplace(a, sight_.size());
         sight_.push_back(std::move(m));
     }
+
+    // What the layout covers: the view and its margin, and every box of the
+    // markers taking part.
+    double left = near.x(), top = near.y(), right = near.maxX(), bottom = near.maxY();
+    const auto cover = [&](const ui::Rect& r) {
+        if (!std::isfinite(r.x()) || !std::isfinite(r.y()) || !std::isfinite(r.maxX()) || !std::isfinite(r.maxY())) {
+            return;
+        }
+        left = std::min(left, r.x());
+        top = std::min(top, r.y());
+        right = std::max(right, r.maxX());
+        bottom = std::max(bottom, r.maxY());
+    };
+    for (const auto& m : sight_) {
+        cover(m.icon);
+        if (m.callout) cover(m.callout->box);
+        if (m.label) cover(*m.label);
+    }
+    const ui::Rect area{left, top, right - left, bottom - top};
 
     // Callouts: from the last shown (ties: the one drawn on top) to the
     // first, each laid out unless it overlaps one laid out before it.
@@ -429,7 +455,7 @@ void MBMapView::layOutSight() const {
         if (raise[l] != raise[r]) return raise[l] > raise[r];
         return l > r;
     });
-    ScreenGrid callouts(near);
+    ScreenGrid callouts(area);
     for (const std::size_t i : shown) {
         if (callouts.overlaps(sight_[i].callout->box)) {
             sight_[i].callout.reset();
@@ -440,7 +466,7 @@ void MBMapView::layOutSight() const {
 
     // Labels, from the top of the drawing down: a label keeps its place
     // unless one above it, a callout or another marker's icon is in the way.
-    ScreenGrid icons(near), labels(near);
+    ScreenGrid icons(area), labels(area);
     bool anyLabel = false;
     for (std::size_t i = 0; i < sight_.size(); ++i) {
         icons.add(sight_[i].icon, i);

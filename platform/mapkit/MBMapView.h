@@ -41,9 +41,9 @@
 // the previous one counts as its second (third...) tap.
 //
 // What is drawn costs in proportion to what is near sight, not to what the
-// map holds: markers are kept in a grid of the world, and the markers near
-// sight (within kNearSight points of the view) are laid out once for the
-// view as it is (which callouts and labels show, where), kept until a marker,
+// map holds: markers are kept in a grid of the world, and the markers of the
+// cells near sight (those that may reach within kNearSight points of the
+// view) are laid out once for the view as it is (which callouts and labels show, where), kept until a marker,
 // its texts, the centre, zoom, heading or the view's size change, and shared
 // by the drawing, the labels and taps. A marker's texts are measured once,
 // when they change. Lines out of sight are left out by their bounds, and a
@@ -176,8 +176,9 @@ public:
     // ---- Layout, for the display and for taps
     // Every marker from bottom to top.
     std::vector<std::shared_ptr<MBAnnotation>> annotationsInDrawOrder() const;
-    // The markers within kNearSight points of the view, from bottom to top,
-    // laid out; valid until the map or a marker on it changes.
+    // The markers near sight (every one that reaches within kNearSight
+    // points of the view among them), from bottom to top, laid out; valid
+    // until the map or a marker on it changes.
     const std::vector<MBMarkerLayout>& markersInSight() const;
     // The lines whose bounds come within kNearSight points of the view, in
     // the order added; valid until the map's lines change.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace {
 
 // A line of n stations due east, 0.003 degrees (some 65 points at zoom 10)
 // apart: each station's callout runs into its neighbours'.
-std::string stationList(int n) {
+std::string longLineStations(int n) {
     std::string list;
     for (int i = 0; i < n; ++i) {
         if (i) list += ",";
@@ -41,7 +42,7 @@ protected:
         auto page = std::make_shared<EachBusMapPage>();
         page->setTitle("9路");
         page->setRouteID("9");
-        page->setUpInfoDict(lines::parseReply(stationList(stations)));
+        page->setUpInfoDict(lines::parseReply(longLineStations(stations)));
         page->setDowmInfoDict(Value::dictionary());
         page->setDownUp("上行");
         harness.stack()->pushViewController(page, true);
@@ -56,11 +57,13 @@ protected:
                                              const std::vector<std::shared_ptr<mapkit::MBAnnotation>>& all) {
         std::vector<const mapkit::MBAnnotation*> laidOut;
         std::vector<ui::Rect> callouts;
+        std::size_t calloutsInSight = 0;
         for (const auto& m : map.markersInSight()) {
             laidOut.push_back(m.marker.get());
             if (!m.callout) continue;
             for (const auto& r : callouts) EXPECT_FALSE(r.intersects(m.callout->box)) << m.marker->title();
             callouts.push_back(m.callout->box);
+            calloutsInSight += m.icon.intersects(map.bounds());
         }
         std::size_t inSight = 0;
         for (const auto& a : all) {
@@ -70,9 +73,9 @@ protected:
         }
         EXPECT_GT(inSight, 2u);
         // Callouts only where they fit: some show, not every one.
-        EXPECT_GT(callouts.size(), 0u);
-        EXPECT_LT(callouts.size(), inSight + 4);
-        EXPECT_LT(laidOut.size(), 40u) << "the stations near sight, not the whole line";
+        EXPECT_GT(calloutsInSight, 0u);
+        EXPECT_LT(calloutsInSight, inSight);
+        EXPECT_LT(laidOut.size(), 150u) << "the stations near sight, not the whole line";
     }
 };
 

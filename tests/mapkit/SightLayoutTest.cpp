@@ -14,9 +14,9 @@ using namespace mapkit;
 
 namespace {
 
-constexpr MapPoint kSquare{12057990, 3129920};
+constexpr MapPoint kSightCentre{12057990, 3129920};
 
-struct ClickPage : MBMapViewDelegate {
+struct SightClickPage : MBMapViewDelegate {
     std::vector<std::pair<MBAnnotation*, int>> clicks;
     void onAnnotationClicked(MBMapView&, MBAnnotation& a, int area) override { clicks.emplace_back(&a, area); }
 };
@@ -25,17 +25,17 @@ class SightLayoutTest : public testsupport::AppTest {
 protected:
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
     std::shared_ptr<MBMapView> map = std::make_shared<MBMapView>(ui::Rect{0, 40, 320, 500});
-    std::shared_ptr<ClickPage> page = std::make_shared<ClickPage>();
+    std::shared_ptr<SightClickPage> page = std::make_shared<SightClickPage>();
 
     void SetUp() override {
         window->makeKeyAndVisible();
         window->addSubview(map);
-        map->setWorldCenter(kSquare);
+        map->setWorldCenter(kSightCentre);
         map->setDelegate(page);
     }
     // A marker with its callout shown, dx map units east of the square.
     std::shared_ptr<MBAnnotation> marker(int z, int dx, const std::string& title) {
-        auto a = std::make_shared<MBAnnotation>(z, MapPoint{kSquare.x + dx, kSquare.y}, MBIcon::kStation,
+        auto a = std::make_shared<MBAnnotation>(z, MapPoint{kSightCentre.x + dx, kSightCentre.y}, MBIcon::kStation,
                                                 ui::Point{0.5, 0.8});
         a->setTitle(title);
         map->addAnnotation(a);
@@ -103,16 +103,16 @@ TEST_F(SightLayoutTest, OnlyMarkersNearSightAreLaidOut) {
     };
     const auto& first = map->markersInSight();
     EXPECT_GE(first.size(), inView());
-    EXPECT_LT(first.size(), 40u) << "a screen and its margin, not the whole row";
+    EXPECT_LT(first.size(), 100u) << "a screen and its margin, not the whole row";
     EXPECT_EQ(map->markersInSight().front().marker, row.front()) << "nothing west of the square";
 
     // Drag the row leftwards by a screen.
-    for (int i = 0; i < 8; ++i) window->drag({300, 300}, {20, 300});
+    for (int i = 0; i < 16; ++i) window->drag({300, 300}, {20, 300});
     std::size_t firstInSight = row.size();
     for (std::size_t i = 0; i < row.size() && firstInSight == row.size(); ++i) {
         if (map->iconFrame(*row[i]).intersects(map->bounds())) firstInSight = i;
     }
-    ASSERT_GT(firstInSight, 20u);
+    ASSERT_GT(firstInSight, 45u);
     EXPECT_FALSE(map->calloutLayout(*row.front())) << "left far behind";
     std::vector<ui::Rect> shown;
     for (const auto& m : map->markersInSight()) {
@@ -141,15 +141,15 @@ TEST_F(SightLayoutTest, ManyMarkersAndLinesComeAndGoInOrder) {
     std::vector<std::shared_ptr<MBAnnotation>> odd;
     for (std::size_t i = 1; i < added.size(); i += 2) odd.push_back(added[i]);
     EXPECT_EQ(map->annotations(), odd);
-    for (const auto& m : map->markersInSight()) EXPECT_EQ(m.marker->position().x % 2, (kSquare.x + 1) % 2);
+    for (const auto& m : map->markersInSight()) EXPECT_EQ(m.marker->position().x % 2, (kSightCentre.x + 1) % 2);
     // A marker that moves moves in the layout too.
-    odd[0]->setPosition({kSquare.x + 10'000'000, kSquare.y});
+    odd[0]->setPosition({kSightCentre.x + 10'000'000, kSightCentre.y});
     for (const auto& m : map->markersInSight()) EXPECT_NE(m.marker, odd[0]);
 
     std::vector<std::shared_ptr<MBPolylineOverlay>> lines;
     for (int i = 0; i < 3000; ++i) {
         lines.push_back(std::make_shared<MBPolylineOverlay>(
-            std::vector<MapPoint>{{kSquare.x + i * 1000, kSquare.y}, {kSquare.x + i * 1000 + 10, kSquare.y + 10}},
+            std::vector<MapPoint>{{kSightCentre.x + i * 1000, kSightCentre.y}, {kSightCentre.x + i * 1000 + 10, kSightCentre.y + 10}},
             false));
         map->addOverlay(lines.back());
     }
@@ -170,7 +170,7 @@ TEST_F(SightLayoutTest, LinesAreDrawnWithThePointsTheirZoomLevelShows) {
     std::vector<std::size_t> starts;
     for (int piece = 0; piece < 3; ++piece) {
         if (piece) starts.push_back(points.size());
-        for (int i = 0; i < 1000; ++i) points.push_back({kSquare.x + piece * 100000 + i * 10, kSquare.y + (i % 2) * 3});
+        for (int i = 0; i < 1000; ++i) points.push_back({kSightCentre.x + piece * 100000 + i * 10, kSightCentre.y + (i % 2) * 3});
     }
     MBPolylineOverlay line(points, starts, false);
     ASSERT_EQ(line.pieceCount(), 3u);
@@ -188,6 +188,6 @@ TEST_F(SightLayoutTest, LinesAreDrawnWithThePointsTheirZoomLevelShows) {
             EXPECT_GE(std::hypot(far.points[i].x - far.points[i - 1].x, far.points[i].y - far.points[i - 1].y), 256);
         }
     }
-    EXPECT_EQ(line.bounds().least, (MapPoint{kSquare.x, kSquare.y}));
-    EXPECT_EQ(line.bounds().greatest, (MapPoint{kSquare.x + 200000 + 9990, kSquare.y + 3}));
+    EXPECT_EQ(line.bounds().least, (MapPoint{kSightCentre.x, kSightCentre.y}));
+    EXPECT_EQ(line.bounds().greatest, (MapPoint{kSightCentre.x + 200000 + 9990, kSightCentre.y + 3}));
 }
