@@ -130,10 +130,11 @@ double MBAnnotation::reachBound() const {
     const double iconReach = (std::max(finite(pivot_.x), finite(pivot_.y)) + 1) * iconSide;
     const double title = fontSize(calloutStyle_.titleSize), sub = fontSize(calloutStyle_.subTitleSize);
     const double calloutHeight = linesOf(title_) * 2 * title + linesOf(subTitle_) * 2 * sub + 64;
-    const double calloutWidth = MBMapView::kCalloutMaxTextWidth + 2 * 32 + 16 + MBMapView::kCalloutMinWidth;
+    // The bubble stands centred above its pointer's tip.
+    const double calloutHalfWidth = (MBMapView::kCalloutMaxTextWidth + 2 * 32 + 16 + MBMapView::kCalloutMinWidth) / 2;
     const double calloutReach =
         iconReach + (std::max(finite(calloutStyle_.anchor.x), finite(calloutStyle_.anchor.y)) + 1) * iconSide +
-        calloutHeight + calloutWidth;
+        std::max(calloutHeight, calloutHalfWidth);
     double labelReach = 0;
     if (!iconText_.empty() && iconText_.size() <= kMaxIconTextBytes) {
         const double size = iconTextPointSize();

@@ -25,11 +25,11 @@ constexpr double kCalloutPointerHeight = 8;
 constexpr double kCalloutMinHeight = 32;
 constexpr double kCalloutTextGap = 2;
 
-// The world's grid of markers: cells of 4096 units (about 4.5 km, 1024
+// The world's grid of markers: cells of 2048 units (about 2.3 km, 512
 // points at zoom 10). A marker that may reach farther than kGridReach points
 // from its map point is kept aside and always laid out.
-constexpr int kCellShift = 12;
-constexpr double kGridReach = 1024;
+constexpr int kCellShift = 11;
+constexpr double kGridReach = 512;
 
 std::int64_t cellKey(std::int64_t cx, std::int64_t cy) {
     return std::int64_t((std::uint64_t(cx) << 32) | (std::uint64_t(cy) & 0xffffffffULL));
