@@ -180,22 +180,27 @@ MBMapView::~MBMapView() {
 
 // ---- Markers and lines
 
-std::vector<std::shared_ptr<MBAnnotation>> MBMapView::annotations() const {
-    std::vector<std::shared_ptr<MBAnnotation>> out;
-    out.reserve(markers_.size());
-    for (const auto& a : markerSlots_) {
-        if (a) out.push_back(a);
+namespace {
+
+// The items of an ordered list with holes, in order.
+template <typename T>
+std::vector<std::shared_ptr<T>> present(const std::vector<std::shared_ptr<T>>& slots, std::size_t count) {
+    std::vector<std::shared_ptr<T>> out;
+    out.reserve(count);
+    for (const auto& item : slots) {
+        if (item) out.push_back(item);
     }
     return out;
 }
 
+}  // namespace
+
+std::vector<std::shared_ptr<MBAnnotation>> MBMapView::annotations() const {
+    return present(markerSlots_, markers_.size());
+}
+
 std::vector<std::shared_ptr<MBPolylineOverlay>> MBMapView::overlays() const {
-    std::vector<std::shared_ptr<MBPolylineOverlay>> out;
-    out.reserve(overlayIndex_.size());
-    for (const auto& o : overlaySlots_) {
-        if (o) out.push_back(o);
-    }
-    return out;
+    return present(overlaySlots_, overlayIndex_.size());
 }
 
 namespace {
