@@ -507,13 +507,18 @@ void drawCityMapNames(cairo_t* cr, const mapkit::MBMapView& map, const mapkit::M
                      [](const auto* a, const auto* b) { return namePriority(a->kind) < namePriority(b->kind); });
     Placed placed{std::move(taken), draw::inset(viewRect(map), 2, 2), {}};
     // A name goes beside the view's own lines, never under them.
-    for (const auto& line : map.overlays()) {
-        if (!line) continue;
+    const int level = int(std::ceil(zoom));
+    const double units = mapkit::MBMapView::kUnitsPerPointAtZoom10 * std::exp2(mapkit::MBMapView::kDefaultZoomLevel - level);
+    const auto project = map.projection();
+    for (const auto* line : map.overlaysInSight()) {
         const double half = std::clamp(draw::finiteOr(line->width(), 0), 0.0, 200.0) / 2 + 1;
-        const auto points = projected(map, line->points());
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            ui::Point a = points[i - 1], b = points[i];
-            if (clipSegmentTo(a, b, placed.view)) placed.lines.push_back({a, b, half});
+        const auto& shape = line->shapeFor(level, units);
+        for (const auto& piece : shape.pieces) {
+            if (!overlaps(piece.bounds, seen)) continue;
+            for (std::size_t i = piece.begin + 1; i < piece.end; ++i) {
+                ui::Point a = project(shape.points[i - 1]), b = project(shape.points[i]);
+                if (clipSegmentTo(a, b, placed.view)) placed.lines.push_back({a, b, half});
+            }
         }
     }
     for (const auto* f : shown) {

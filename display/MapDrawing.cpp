@@ -21,7 +21,7 @@ using draw::finiteOr;
 
 constexpr double kPi = std::numbers::pi;
 // The callout's text is laid out within this width, as the map view measured it.
-constexpr double kCalloutTextWidth = 200;
+constexpr double kCalloutTextWidth = mapkit::MBMapView::kCalloutMaxTextWidth;
 constexpr double kCalloutCorner = 6;
 constexpr double kPointerHalfWidth = 7;
 
@@ -33,14 +33,24 @@ const ui::Color kEndRed = ui::Color::rgb255(230, 60, 50);
 
 ui::Color colorWord(std::uint32_t word) { return mapkit::colorFromABGR(word); }
 
-// The line's path in view points. Only what lies near the view is traced:
-// far-away points would overflow cairo's fixed-point coordinates.
+// The line's path in view points, piece by piece, with no more points than
+// its zoom level tells apart. Only pieces near the view are traced, and only
+// what of them lies near it: far-away points would overflow cairo's
+// fixed-point coordinates.
 void tracePolyline(cairo_t* cr, const mapkit::MBMapView& map, const mapkit::MBPolylineOverlay& line,
                    const ui::Rect& area) {
+    const int level = int(std::ceil(map.zoomLevel()));
+    const auto& shape = line.shapeFor(level, mapkit::MBMapView::kUnitsPerPointAtZoom10 *
+                                                 std::exp2(mapkit::MBMapView::kDefaultZoomLevel - level));
+    const mapkit::MBMapBounds near = map.worldNearView(mapkit::MBMapView::kNearSight);
+    const auto project = map.projection();
     std::vector<ui::Point> points;
-    points.reserve(line.points().size());
-    for (const auto& p : line.points()) points.push_back(map.viewPointFromWorld(p));
-    traceClippedPath(cr, points, line.isClosed(), area);
+    for (const auto& piece : shape.pieces) {
+        if (!piece.bounds.overlaps(near)) continue;
+        points.clear();
+        for (std::size_t i = piece.begin; i < piece.end; ++i) points.push_back(project(shape.points[i]));
+        traceClippedPath(cr, points, line.isClosed(), area);
+    }
 }
 
 void drawPolyline(cairo_t* cr, const mapkit::MBMapView& map, const mapkit::MBPolylineOverlay& line) {
@@ -262,36 +272,33 @@ void drawMapIcon(cairo_t* cr, int iconId, const ui::Rect& raw) {
 void drawMapContent(cairo_t* cr, const mapkit::MBMapView& map) {
     const auto city = mapkit::MBCityMap::current();
     drawCityMap(cr, map, *city);
-    for (const auto& line : map.overlays()) {
-        if (line) drawPolyline(cr, map, *line);
-    }
-    const auto markers = map.annotationsInDrawOrder();
+    // Lines out of sight are not drawn at all.
+    for (const auto* line : map.overlaysInSight()) drawPolyline(cr, map, *line);
+    // The markers near sight as the map laid them out, bottom first.
+    const auto& markers = map.markersInSight();
     const ui::Rect b = draw::sane(map.bounds());
-    const ui::Rect near = draw::inset(ui::Rect{0, 0, b.width(), b.height()}, -300, -300);
+    const double margin = mapkit::MBMapView::kNearSight;
+    const ui::Rect near = draw::inset(ui::Rect{0, 0, b.width(), b.height()}, -margin, -margin);
     // The labels the map keeps, each drawn right above its own icon; the
     // city's names keep clear of them, of the icons and of the callouts.
-    const auto labels = map.iconTextLayout();
     std::vector<ui::Rect> taken;
-    for (const auto& a : markers) {
-        taken.push_back(map.iconFrame(*a));
-        if (auto c = map.calloutLayout(*a)) taken.push_back(c->box);
+    for (const auto& m : markers) {
+        taken.push_back(m.icon);
+        if (m.callout) taken.push_back(m.callout->box);
     }
-    for (const auto& [marker, box] : labels) taken.push_back(box);
+    for (const auto& m : markers) {
+        if (m.label) taken.push_back(*m.label);
+    }
     drawCityMapNames(cr, map, *city, std::move(taken));
-    auto label = labels.begin();
-    for (const auto& a : markers) {
-        const ui::Rect icon = map.iconFrame(*a);
-        const bool labelled = label != labels.end() && label->first == a;
-        const ui::Rect box = labelled ? (label++)->second : ui::Rect{};
-        if (!draw::isFinite(icon) || !icon.intersects(near)) continue;
-        if (!drawTripMarkerIcon(cr, a->iconId(), icon)) drawMapIcon(cr, a->iconId(), icon);
-        if (labelled && draw::isFinite(box) && box.intersects(near)) iconText(cr, *a, box);
+    for (const auto& m : markers) {
+        if (!draw::isFinite(m.icon) || !m.icon.intersects(near)) continue;
+        if (!drawTripMarkerIcon(cr, m.marker->iconId(), m.icon)) drawMapIcon(cr, m.marker->iconId(), m.icon);
+        if (m.label && draw::isFinite(*m.label) && m.label->intersects(near)) iconText(cr, *m.marker, *m.label);
     }
     // Callouts lie above every icon, as they do for taps.
-    for (const auto& a : markers) {
-        if (auto layout = map.calloutLayout(*a); layout && draw::isFinite(layout->box) &&
-                                                   draw::sane(layout->box).intersects(near)) {
-            callout(cr, *a, *layout);
+    for (const auto& m : markers) {
+        if (m.callout && draw::isFinite(m.callout->box) && draw::sane(m.callout->box).intersects(near)) {
+            callout(cr, *m.marker, *m.callout);
         }
     }
 }

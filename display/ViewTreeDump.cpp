@@ -1,5 +1,6 @@
 #include "display/ViewTreeDump.h"
 
+#include <unordered_set>
 #include <cmath>
 #include <cstdio>
 
@@ -117,6 +118,8 @@ void addMap(const mapkit::MBMapView& map, Value& node) {
     }
     node.set("markers", markers);
     Value lines = Value::array();
+    const auto& sight = map.overlaysInSight();
+    const std::unordered_set<const mapkit::MBPolylineOverlay*> inSight(sight.begin(), sight.end());
     for (const auto& o : map.overlays()) {
         Value l = Value::dictionary({{"points", o->points().size()},
                                      {"closed", o->isClosed()},
@@ -128,6 +131,9 @@ void addMap(const mapkit::MBMapView& map, Value& node) {
             l.set("to", Value::array({o->points().back().x, o->points().back().y}));
         }
         if (o->tag() != 0) l.set("tag", o->tag());
+        if (o->pieceCount() > 1) l.set("pieces", o->pieceCount());
+        // A line whose bounds lie out of sight is not drawn.
+        if (!inSight.count(o.get())) l.set("drawn", false);
         lines.append(l);
     }
     node.set("polylines", lines);

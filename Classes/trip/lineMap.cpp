@@ -144,19 +144,33 @@ void lineMap::drawingThread(std::weak_ptr<lineMap> page) {
     });
 }
 
-void lineMap::addLine(const std::string& text, bool busLeg) {
+void lineMap::addLegs(const Value& records, const char* key, bool busLegs) {
+    if (!records.isArray()) return;
+    // One line for all the legs of a kind, each leg a piece of its own, so
+    // the map holds and draws one line however many legs the plan has.
     std::vector<MapPoint> points;
-    for (const auto piece : split(text, ";")) {
-        // A piece that is no point adds nothing: the empty pieces of a walk,
-        // the one after a closing ";" of a bus leg.
-        if (auto p = pointOf(piece)) points.push_back(*p);
+    std::vector<std::size_t> starts;
+    for (const auto& record : records.arrayItems()) {
+        const std::size_t start = points.size();
+        const std::string text = record[key].stringValue();
+        for (const auto piece : split(text, ";")) {
+            // A piece that is no point adds nothing: the empty pieces of a
+            // walk, the one after a closing ";" of a bus leg.
+            if (auto p = pointOf(piece)) points.push_back(*p);
+        }
+        // A leg of fewer than two points draws nothing.
+        if (points.size() - start < 2) {
+            points.resize(start);
+        } else if (start > 0) {
+            starts.push_back(start);
+        }
     }
-    if (points.size() < 2) return;
-    auto line = std::make_shared<mapkit::MBPolylineOverlay>(std::move(points), false);
-    if (busLeg) line->setStrokeStyle(kBusLineStyle);
+    if (points.empty()) return;
+    auto line = std::make_shared<mapkit::MBPolylineOverlay>(std::move(points), starts, false);
+    if (busLegs) line->setStrokeStyle(kBusLineStyle);
     line->setWidth(kLineWidth);
     mapView_->addOverlay(line);
-    line->setColor(busLeg ? kBusLineColor : kWalkLineColor);
+    line->setColor(busLegs ? kBusLineColor : kWalkLineColor);
 }
 
 void lineMap::addEndMarker(int zLevel, int icon, const std::string& pointText, const std::string& title,
@@ -178,12 +192,8 @@ void lineMap::drawPlan() {
     for (const auto& o : mapView_->overlays()) mapView_->removeOverlay(o);
     forgetStations();
 
-    if (busArray_.isArray()) {
-        for (const auto& record : busArray_.arrayItems()) addLine(record["vehicle"].stringValue(), true);
-    }
-    if (walkArray_.isArray()) {
-        for (const auto& record : walkArray_.arrayItems()) addLine(record["walk"].stringValue(), false);
-    }
+    addLegs(busArray_, "vehicle", true);
+    addLegs(walkArray_, "walk", false);
 
     // [start point, end point, start name, end name]; anything shorter names
     // no trip to mark.

@@ -1,10 +1,11 @@
 #pragma once
 
-// The plan map (title "公交线路"): one plan on the map kit's map view. Every
-// bus leg and every walk is a line, the trip's start and end are two markers
-// (from the points and names the plan detail stores under "beiginOverpoint"
-// just before the push), and every station of the bus legs is a marker whose
-// callout opens the station board. The page draws once: a short thread hands
+// The plan map (title "公交线路"): one plan on the map kit's map view. The
+// bus legs are one line and the walks another, each leg a piece of its line
+// (held and drawn as one, however many legs the plan has); the trip's start
+// and end are two markers (from the points and names the plan detail stores
+// under "beiginOverpoint" just before the push), and every station of the
+// bus legs is a marker whose callout opens the station board. The page draws once: a short thread hands
 // the drawing to the main thread and ends; the station markers follow on the
 // next pass of the main loop. Two buttons zoom.
 //
@@ -101,8 +102,9 @@ private:
     // The plan's stations and their markers forgotten (the map's own annotations stay).
     void forgetStations();
     std::shared_ptr<mapkit::MBAnnotation> makeStationMarker(const PlanStation& station) const;
-    // A line through the points of text ("lon,lat" joined by ";"); none for fewer than two.
-    void addLine(const std::string& text, bool busLeg);
+    // One line for the legs under key of the records (each "lon,lat" points
+    // joined by ";"), each leg of two points or more a piece of it.
+    void addLegs(const foundation::Value& records, const char* key, bool busLegs);
     void addEndMarker(int zLevel, int icon, const std::string& pointText, const std::string& title,
                       const std::string& name);
 

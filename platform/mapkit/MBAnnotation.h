@@ -16,12 +16,16 @@
 // the marker's map point: (0.5, 0.8) puts the point near the icon's foot.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "mapkit/MapPoint.h"
 #include "ui/Geometry.h"
 
 namespace mapkit {
+
+class MBMapView;
 
 namespace MBIcon {
 constexpr int kStation = 1003;
@@ -98,7 +102,32 @@ public:
     void setIconTextSize(int size);
     double iconTextPointSize() const { return 7.0 + iconTextSize_; }
 
+    // ---- Measured once per text, for the map's layout
+    // The callout's title and subtitle on one line each within the callout's
+    // text width (0 x 0 for none).
+    ui::Size calloutTitleSize() const;
+    ui::Size calloutSubTitleSize() const;
+    // The label measured whole; nothing for none or for one far longer than
+    // any screen is wide, which is left out unmeasured.
+    std::optional<ui::Size> iconTextBoxSize() const;
+    // How far from its map point, in points, anything of the marker may reach
+    // (icon, callout, label), found from the texts' lengths without measuring.
+    double reachBound() const;
+
+    MBAnnotation(const MBAnnotation&) = delete;
+    MBAnnotation& operator=(const MBAnnotation&) = delete;
+
 private:
+    friend class MBMapView;
+    // Tells the maps that hold the marker what changed.
+    void changed(bool moved);
+    void forgetMeasures();
+
+    // The maps holding this marker (usually one); each takes itself off here.
+    std::vector<MBMapView*> maps_;
+    mutable std::optional<ui::Size> titleSize_, subTitleSize_;
+    mutable std::optional<std::optional<ui::Size>> labelSize_;
+    mutable std::optional<double> reach_;
     int zLevel_;
     MapPoint position_;
     int iconId_;

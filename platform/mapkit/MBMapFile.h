@@ -68,11 +68,6 @@ struct MBMapFeature {
     bool operator==(const MBMapFeature&) const = default;
 };
 
-struct MBMapBounds {
-    MapPoint least, greatest;
-    bool contains(MapPoint p) const { return p.x >= least.x && p.x <= greatest.x && p.y >= least.y && p.y <= greatest.y; }
-};
-
 struct MBMapLayer {
     static constexpr std::uint16_t kBase = 1;
     static constexpr std::uint16_t kProvince = 2;

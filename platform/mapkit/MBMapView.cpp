@@ -19,15 +19,26 @@ constexpr std::int32_t kMaxLongitudeUnits = 18000000;
 constexpr std::int32_t kMaxLatitudeUnits = 8500000;
 
 // Callout geometry, in points.
-constexpr double kCalloutPadding = 8;
-constexpr double kCalloutMaxTextWidth = 200;
 constexpr double kCalloutButtonWidth = 32;
+constexpr double kCalloutPadding = 8;
 constexpr double kCalloutPointerHeight = 8;
-constexpr double kCalloutMinWidth = 40;
 constexpr double kCalloutMinHeight = 32;
 constexpr double kCalloutTextGap = 2;
-constexpr std::size_t kMaxIconTextBytes = 4096;
 
+// The world's grid of markers: cells of 2048 units (about 2.3 km, 512
+// points at zoom 10). A marker that may reach farther than kGridReach points
+// from its map point is kept aside and always laid out.
+constexpr int kCellShift = 11;
+constexpr double kGridReach = 512;
+
+std::int64_t cellKey(std::int64_t cx, std::int64_t cy) {
+    return std::int64_t((std::uint64_t(cx) << 32) | (std::uint64_t(cy) & 0xffffffffULL));
+}
+std::int64_t cellOf(MapPoint p) { return cellKey(p.x >> kCellShift, p.y >> kCellShift); }
+
+// Rects in a grid of the screen, to tell what overlaps what without trying
+// every pair: at most 128 x 128 cells over the area, each 64 points or more.
+// Rects beyond the area are kept in its edge cells.
 std::int32_t unitsFrom(double v) {
     if (!std::isfinite(v)) return 0;
     const double r = std::round(v);
@@ -43,12 +54,61 @@ double longitudeScale(MapPoint center) {
     return std::max(std::cos(latitude), 0.01);
 }
 
-ui::Size measureLine(const std::string& text, const ui::Font& font) {
-    if (text.empty()) return {};
-    return ui::TextMetrics::measure(text, font, {kCalloutMaxTextWidth, 0}, ui::LineBreak::TruncateTail);
-}
+class ScreenGrid {
+public:
+    explicit ScreenGrid(const ui::Rect& area)
+        : area_(area),
+          cellWidth_(std::max(kCell, area.width() / kMostCells)),
+          cellHeight_(std::max(kCell, area.height() / kMostCells)),
+          cols_(std::clamp(int(std::ceil(area.width() / cellWidth_)), 1, int(kMostCells))),
+          rows_(std::clamp(int(std::ceil(area.height() / cellHeight_)), 1, int(kMostCells))),
+          cells_(std::size_t(cols_) * std::size_t(rows_)) {}
 
-double fontSize(std::int32_t size) { return std::clamp<double>(size, 6, 40); }
+    void add(const ui::Rect& r, std::size_t id) {
+        if (!finite(r)) return;
+        rects_.push_back({r, id});
+        forCells(*this, r, [&](std::vector<std::size_t>& cell) { cell.push_back(rects_.size() - 1); });
+    }
+    // Whether r overlaps a rect added under another id than except.
+    bool overlaps(const ui::Rect& r, std::size_t except = SIZE_MAX) const {
+        if (!finite(r)) return false;
+        bool hit = false;
+        forCells(*this, r, [&](const std::vector<std::size_t>& cell) {
+            for (std::size_t i = 0; i < cell.size() && !hit; ++i) {
+                const auto& [rect, id] = rects_[cell[i]];
+                hit = id != except && rect.intersects(r);
+            }
+        });
+        return hit;
+    }
+
+private:
+    static constexpr double kCell = 64, kMostCells = 128;
+    static bool finite(const ui::Rect& r) {
+        return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+    }
+    int column(double x) const {
+        return int(std::clamp(std::floor((x - area_.x()) / cellWidth_), 0.0, double(cols_ - 1)));
+    }
+    int row(double y) const {
+        return int(std::clamp(std::floor((y - area_.y()) / cellHeight_), 0.0, double(rows_ - 1)));
+    }
+    // Calls f with each cell r lies in (a const one from a const grid).
+    template <typename Self, typename F>
+    static void forCells(Self& self, const ui::Rect& r, F&& f) {
+        for (int y = self.row(r.y()), y1 = self.row(r.maxY()); y <= y1; ++y) {
+            for (int x = self.column(r.x()), x1 = self.column(r.maxX()); x <= x1; ++x) {
+                f(self.cells_[std::size_t(y * self.cols_ + x)]);
+            }
+        }
+    }
+
+    ui::Rect area_;
+    double cellWidth_, cellHeight_;
+    int cols_, rows_;
+    std::vector<std::vector<std::size_t>> cells_;
+    std::vector<std::pair<ui::Rect, std::size_t>> rects_;
+};
 
 std::mutex startingCenterMutex;
 MapPoint startingCenterPoint;
@@ -111,30 +171,131 @@ void MBMapView::regionChanged() {
     if (auto target = delegate_.lock()) target->onRegionChanged(*this);
 }
 
+MBMapView::~MBMapView() {
+    for (const auto& [marker, entry] : markers_) {
+        auto& maps = const_cast<MBAnnotation*>(marker)->maps_;
+        maps.erase(std::remove(maps.begin(), maps.end(), this), maps.end());
+    }
+}
+
+// ---- Markers and lines
+
+namespace {
+
+// The items of an ordered list with holes, in order.
+template <typename T>
+std::vector<std::shared_ptr<T>> present(const std::vector<std::shared_ptr<T>>& slots, std::size_t count) {
+    std::vector<std::shared_ptr<T>> out;
+    out.reserve(count);
+    for (const auto& item : slots) {
+        if (item) out.push_back(item);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<MBAnnotation>> MBMapView::annotations() const {
+    return present(markerSlots_, markers_.size());
+}
+
+std::vector<std::shared_ptr<MBPolylineOverlay>> MBMapView::overlays() const {
+    return present(overlaySlots_, overlayIndex_.size());
+}
+
+namespace {
+
+// Removes slot i of an ordered list with holes; once the holes are half the
+// slots, closes them up and tells where each kept item went.
+template <typename T, typename Moved>
+void freeSlot(std::vector<std::shared_ptr<T>>& slots, std::size_t i, std::size_t kept, Moved&& moved) {
+    slots[i].reset();
+    if (slots.size() < 64 || kept * 2 > slots.size()) return;
+    std::size_t to = 0;
+    for (auto& item : slots) {
+        if (!item) continue;
+        moved(item.get(), to);
+        slots[to++] = std::move(item);
+    }
+    slots.resize(to);
+}
+
+}  // namespace
+
 void MBMapView::addAnnotation(const std::shared_ptr<MBAnnotation>& annotation) {
-    if (!annotation || std::find(annotations_.begin(), annotations_.end(), annotation) != annotations_.end()) return;
-    annotations_.push_back(annotation);
+    if (!annotation || markers_.count(annotation.get())) return;
+    MarkerEntry entry;
+    entry.slot = markerSlots_.size();
+    entry.order = nextOrder_++;
+    markerSlots_.push_back(annotation);
+    markers_.emplace(annotation.get(), entry);
+    annotation->maps_.push_back(this);
+    placeInGrid(annotation.get());
+    ++markerVersion_;
     changed();
 }
 
 void MBMapView::removeAnnotation(const std::shared_ptr<MBAnnotation>& annotation) {
-    auto it = std::find(annotations_.begin(), annotations_.end(), annotation);
-    if (!annotation || it == annotations_.end()) return;
-    annotations_.erase(it);
+    if (!annotation) return;
+    const auto it = markers_.find(annotation.get());
+    if (it == markers_.end()) return;
+    auto keep = annotation;  // the slot may hold the last reference
+    takeFromGrid(annotation.get());
+    const std::size_t slot = it->second.slot;
+    markers_.erase(it);
+    auto& maps = annotation->maps_;
+    maps.erase(std::remove(maps.begin(), maps.end(), this), maps.end());
+    freeSlot(markerSlots_, slot, markers_.size(),
+             [&](const MBAnnotation* a, std::size_t to) { markers_[a].slot = to; });
+    ++markerVersion_;
     changed();
 }
 
 void MBMapView::addOverlay(const std::shared_ptr<MBPolylineOverlay>& overlay) {
-    if (!overlay || std::find(overlays_.begin(), overlays_.end(), overlay) != overlays_.end()) return;
-    overlays_.push_back(overlay);
+    if (!overlay || overlayIndex_.count(overlay.get())) return;
+    overlayIndex_.emplace(overlay.get(), overlaySlots_.size());
+    overlaySlots_.push_back(overlay);
+    ++overlayVersion_;
     changed();
 }
 
 void MBMapView::removeOverlay(const std::shared_ptr<MBPolylineOverlay>& overlay) {
-    auto it = std::find(overlays_.begin(), overlays_.end(), overlay);
-    if (!overlay || it == overlays_.end()) return;
-    overlays_.erase(it);
+    if (!overlay) return;
+    const auto it = overlayIndex_.find(overlay.get());
+    if (it == overlayIndex_.end()) return;
+    auto keep = overlay;
+    const std::size_t slot = it->second;
+    overlayIndex_.erase(it);
+    freeSlot(overlaySlots_, slot, overlayIndex_.size(),
+             [&](const MBPolylineOverlay* o, std::size_t to) { overlayIndex_[o] = to; });
+    ++overlayVersion_;
     changed();
+}
+
+void MBMapView::placeInGrid(const MBAnnotation* a) {
+    auto& entry = markers_[a];
+    entry.wide = !(a->reachBound() <= kGridReach);
+    auto& list = entry.wide ? wide_ : grid_[entry.cell = cellOf(a->position())];
+    entry.inCell = list.size();
+    list.push_back(a);
+}
+
+void MBMapView::takeFromGrid(const MBAnnotation* a) {
+    const auto& entry = markers_[a];
+    const auto cell = entry.wide ? grid_.end() : grid_.find(entry.cell);
+    auto& list = entry.wide ? wide_ : cell->second;
+    // The last of the list takes the leaving one's place.
+    list[entry.inCell] = list.back();
+    markers_[list.back()].inCell = entry.inCell;
+    list.pop_back();
+    if (!entry.wide && list.empty()) grid_.erase(cell);
+}
+
+void MBMapView::markerChanged(const MBAnnotation& annotation, bool /*moved*/) {
+    // Its place in the grid follows its position and how far its texts reach.
+    takeFromGrid(&annotation);
+    placeInGrid(&annotation);
+    ++markerVersion_;
 }
 
 // ---- Projection
@@ -155,24 +316,177 @@ MapPoint MBMapView::worldPointFromView(ui::Point p, MapPoint center) const {
     return {unitsFrom(center.x + east * s / longitudeScale(center)), unitsFrom(center.y + north * s)};
 }
 
-ui::Point MBMapView::viewPointFromWorld(MapPoint p) const {
+MBMapView::Projection MBMapView::projection() const {
     const ui::Rect b = bounds();
     const double s = unitsPerPoint();
-    // In doubles: the difference of two int32 values may not fit an int32.
-    const double east = (static_cast<double>(p.x) - center_.x) * longitudeScale(center_) / s;
-    const double north = (static_cast<double>(p.y) - center_.y) / s;
     const double h = heading_ * kPi / 180.0;
-    const double right = east * std::cos(h) - north * std::sin(h);
-    const double up = east * std::sin(h) + north * std::cos(h);
-    return {b.width() / 2 + right, b.height() / 2 - up};
+    // In doubles: the difference of two int32 values may not fit an int32.
+    return {double(center_.x), double(center_.y), longitudeScale(center_), s, std::cos(h), std::sin(h),
+            b.width() / 2, b.height() / 2};
 }
+
+ui::Point MBMapView::viewPointFromWorld(MapPoint p) const { return projection()(p); }
 
 // ---- Layout
 
+MBMapView::SightKey MBMapView::sightKey() const {
+    const ui::Rect b = bounds();
+    return {center_, zoom_, heading_, b.width(), b.height(), 0};
+}
+
+MBMapBounds MBMapView::worldNearView(double margin) const {
+    const ui::Rect b = bounds();
+    const ui::Rect r{-margin, -margin, b.width() + 2 * margin, b.height() + 2 * margin};
+    const MapPoint first = worldPointFromView({r.x(), r.y()});
+    MBMapBounds out{first, first};
+    for (const ui::Point p : {ui::Point{r.maxX(), r.y()}, ui::Point{r.x(), r.maxY()}, ui::Point{r.maxX(), r.maxY()}}) {
+        const MapPoint w = worldPointFromView(p);
+        out.least = {std::min(out.least.x, w.x), std::min(out.least.y, w.y)};
+        out.greatest = {std::max(out.greatest.x, w.x), std::max(out.greatest.y, w.y)};
+    }
+    return out;
+}
+
 std::vector<std::shared_ptr<MBAnnotation>> MBMapView::annotationsInDrawOrder() const {
-    auto order = annotations_;
+    auto order = annotations();
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a->zLevel() < b->zLevel(); });
     return order;
+}
+
+const std::vector<MBMarkerLayout>& MBMapView::markersInSight() const {
+    layOutSight();
+    return sight_;
+}
+
+const std::vector<const MBPolylineOverlay*>& MBMapView::overlaysInSight() const {
+    findLinesInSight();
+    return linesInSight_;
+}
+
+void MBMapView::findLinesInSight() const {
+    SightKey key = sightKey();
+    key.version = overlayVersion_;
+    if (key == linesKey_) return;
+    linesKey_ = key;
+    linesInSight_.clear();
+    // Lines are at most 200 points wide.
+    const MBMapBounds near = worldNearView(kNearSight);
+    for (const auto& o : overlaySlots_) {
+        if (o && !o->points().empty() && o->bounds().overlaps(near)) linesInSight_.push_back(o.get());
+    }
+}
+
+void MBMapView::layOutSight() const {
+    SightKey key = sightKey();
+    key.version = markerVersion_;
+    if (key == markersKey_) return;
+    markersKey_ = key;
+    sight_.clear();
+    sightIndex_.clear();
+
+    // The markers whose icon, callout or label may come within kNearSight
+    // of the view: those of the grid's cells near it and the wide ones. All
+    // of them take part, so that what shows changes only as whole cells come
+    // and go, not at every step of a drag.
+    const ui::Rect b = bounds();
+    const ui::Rect near{-kNearSight, -kNearSight, b.width() + 2 * kNearSight, b.height() + 2 * kNearSight};
+    std::vector<const MBAnnotation*> found(wide_.begin(), wide_.end());
+    const MBMapBounds world = worldNearView(kNearSight + kGridReach);
+    const std::int64_t x0 = world.least.x >> kCellShift, x1 = world.greatest.x >> kCellShift;
+    const std::int64_t y0 = world.least.y >> kCellShift, y1 = world.greatest.y >> kCellShift;
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) <= std::int64_t(grid_.size())) {
+        for (std::int64_t y = y0; y <= y1; ++y) {
+            for (std::int64_t x = x0; x <= x1; ++x) {
+                if (auto cell = grid_.find(cellKey(x, y)); cell != grid_.end()) {
+                    found.insert(found.end(), cell->second.begin(), cell->second.end());
+                }
+            }
+        }
+    } else {
+        // Zoomed far out: fewer cells hold markers than lie in sight.
+        for (const auto& [cell, list] : grid_) {
+            const std::int64_t cx = cell >> 32, cy = std::int32_t(cell & 0xffffffffLL);
+            if (cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1) found.insert(found.end(), list.begin(), list.end());
+        }
+    }
+
+    // Bottom to top: by z-level, then in the order added.
+    std::vector<std::pair<std::uint64_t, const MBAnnotation*>> order;
+    order.reserve(found.size());
+    for (const MBAnnotation* a : found) order.emplace_back(markers_.at(a).order, a);
+    std::sort(order.begin(), order.end(), [](const auto& l, const auto& r) {
+        if (l.second->zLevel() != r.second->zLevel()) return l.second->zLevel() < r.second->zLevel();
+        return l.first < r.first;
+    });
+    std::vector<std::uint64_t> raise;  // of each marker in sight_
+    for (const auto& [added, a] : order) {
+        (void)added;
+        MBMarkerLayout m;
+        m.icon = iconFrame(*a);
+        m.callout = layoutCallout(*a);
+        m.label = iconTextBox(*a);
+        m.marker = markerSlots_[markers_.at(a).slot];
+        raise.push_back(a->calloutRaise());
+        sightIndex_.emplace(a, sight_.size());
+        sight_.push_back(std::move(m));
+    }
+
+    // What the layout covers: the view and its margin, and every box of the
+    // markers taking part.
+    double left = near.x(), top = near.y(), right = near.maxX(), bottom = near.maxY();
+    const auto cover = [&](const ui::Rect& r) {
+        if (!std::isfinite(r.x()) || !std::isfinite(r.y()) || !std::isfinite(r.maxX()) || !std::isfinite(r.maxY())) {
+            return;
+        }
+        left = std::min(left, r.x());
+        top = std::min(top, r.y());
+        right = std::max(right, r.maxX());
+        bottom = std::max(bottom, r.maxY());
+    };
+    for (const auto& m : sight_) {
+        cover(m.icon);
+        if (m.callout) cover(m.callout->box);
+        if (m.label) cover(*m.label);
+    }
+    const ui::Rect area{left, top, right - left, bottom - top};
+
+    // Callouts: from the last shown (ties: the one drawn on top) to the
+    // first, each laid out unless it overlaps one laid out before it.
+    std::vector<std::size_t> shown;
+    for (std::size_t i = 0; i < sight_.size(); ++i) {
+        if (sight_[i].callout) shown.push_back(i);
+    }
+    std::sort(shown.begin(), shown.end(), [&](std::size_t l, std::size_t r) {
+        if (raise[l] != raise[r]) return raise[l] > raise[r];
+        return l > r;
+    });
+    ScreenGrid callouts(area);
+    for (const std::size_t i : shown) {
+        if (callouts.overlaps(sight_[i].callout->box)) {
+            sight_[i].callout.reset();
+        } else {
+            callouts.add(sight_[i].callout->box, i);
+        }
+    }
+
+    // Labels, from the top of the drawing down: a label keeps its place
+    // unless one above it, a callout or another marker's icon is in the way.
+    ScreenGrid icons(area), labels(area);
+    bool anyLabel = false;
+    for (std::size_t i = 0; i < sight_.size(); ++i) {
+        icons.add(sight_[i].icon, i);
+        anyLabel = anyLabel || sight_[i].label;
+    }
+    if (!anyLabel) return;
+    for (std::size_t i = sight_.size(); i-- > 0;) {
+        auto& label = sight_[i].label;
+        if (!label) continue;
+        if (callouts.overlaps(*label) || labels.overlaps(*label) || icons.overlaps(*label, i)) {
+            label.reset();
+        } else {
+            labels.add(*label, i);
+        }
+    }
 }
 
 ui::Rect MBMapView::iconFrame(const MBAnnotation& annotation) const {
@@ -183,36 +497,17 @@ ui::Rect MBMapView::iconFrame(const MBAnnotation& annotation) const {
 }
 
 std::optional<MBCalloutLayout> MBMapView::calloutLayout(const MBAnnotation& annotation) const {
-    auto own = layoutCallout(annotation);
-    if (!own) return own;
-    // The shown callouts from the last shown (ties: the one drawn on top) to
-    // the first; each is laid out unless it overlaps one laid out before it.
-    const auto order = annotationsInDrawOrder();
-    std::vector<std::pair<const MBAnnotation*, std::size_t>> shown;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (order[i]->isCalloutShown()) shown.emplace_back(order[i].get(), i);
-    }
-    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
-        if (a.first->calloutRaise() != b.first->calloutRaise()) return a.first->calloutRaise() > b.first->calloutRaise();
-        return a.second > b.second;
-    });
-    std::vector<ui::Rect> placed;
-    for (const auto& [marker, index] : shown) {
-        (void)index;
-        const ui::Rect box = marker == &annotation ? own->box : layoutCallout(*marker)->box;
-        const bool covered =
-            std::any_of(placed.begin(), placed.end(), [&](const ui::Rect& r) { return r.intersects(box); });
-        if (marker == &annotation) return covered ? std::nullopt : own;
-        if (!covered) placed.push_back(box);
-    }
-    return own;  // not on this map: laid out alone
+    if (!markers_.count(&annotation)) return layoutCallout(annotation);  // not on this map: laid out alone
+    layOutSight();
+    const auto it = sightIndex_.find(&annotation);
+    return it == sightIndex_.end() ? std::nullopt : sight_[it->second].callout;
 }
 
 std::optional<MBCalloutLayout> MBMapView::layoutCallout(const MBAnnotation& annotation) const {
     if (!annotation.isCalloutShown()) return std::nullopt;
     const MBCalloutStyle& style = annotation.calloutStyle();
-    const ui::Size title = measureLine(annotation.title(), ui::Font::boldSystem(fontSize(style.titleSize)));
-    const ui::Size subTitle = measureLine(annotation.subTitle(), ui::Font::system(fontSize(style.subTitleSize)));
+    const ui::Size title = annotation.calloutTitleSize();
+    const ui::Size subTitle = annotation.calloutSubTitleSize();
     const double textWidth = std::max(title.width, subTitle.width);
     const double textHeight = title.height + (subTitle.height > 0 ? kCalloutTextGap + subTitle.height : 0);
     const double left = style.leftButtonIconId != 0 ? kCalloutButtonWidth : 0;
@@ -238,50 +533,28 @@ std::optional<MBCalloutLayout> MBMapView::layoutCallout(const MBAnnotation& anno
 // ---- Labels
 
 std::optional<ui::Rect> MBMapView::iconTextBox(const MBAnnotation& a) const {
-    // A label far longer than any screen is wide is left out unmeasured.
-    if (a.iconText().empty() || a.iconText().size() > kMaxIconTextBytes) return std::nullopt;
-    const ui::Size size = ui::TextMetrics::measure(a.iconText(), ui::Font::system(a.iconTextPointSize()), {0, 0},
-                                                   ui::LineBreak::Clip);
+    const auto size = a.iconTextBoxSize();
+    if (!size) return std::nullopt;
     const ui::Rect icon = iconFrame(a);
     const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
-    const ui::Rect box{icon.maxX() - finite(a.iconTextAnchor().x) * size.width,
-                       icon.midY() - finite(a.iconTextAnchor().y) * size.height, size.width, size.height};
+    const ui::Rect box{icon.maxX() - finite(a.iconTextAnchor().x) * size->width,
+                       icon.midY() - finite(a.iconTextAnchor().y) * size->height, size->width, size->height};
     if (!std::isfinite(box.x()) || !std::isfinite(box.y())) return std::nullopt;
     return box;
 }
 
 std::vector<std::pair<std::shared_ptr<MBAnnotation>, ui::Rect>> MBMapView::iconTextLayout() const {
-    const auto order = annotationsInDrawOrder();
-    std::vector<ui::Rect> icons, callouts;
-    for (const auto& a : order) {
-        icons.push_back(iconFrame(*a));
-        if (auto c = calloutLayout(*a)) callouts.push_back(c->box);
-    }
-    const auto overlapsAny = [](const ui::Rect& box, const std::vector<ui::Rect>& rects) {
-        return std::any_of(rects.begin(), rects.end(), [&](const ui::Rect& r) { return r.intersects(box); });
-    };
-    // From the top of the drawing down: a label keeps its place unless one
-    // above it, a callout or another marker's icon is in the way.
     std::vector<std::pair<std::shared_ptr<MBAnnotation>, ui::Rect>> placed;
-    std::vector<ui::Rect> placedBoxes;
-    for (std::size_t i = order.size(); i-- > 0;) {
-        const auto box = iconTextBox(*order[i]);
-        if (!box || overlapsAny(*box, callouts) || overlapsAny(*box, placedBoxes)) continue;
-        bool onIcon = false;
-        for (std::size_t j = 0; j < icons.size() && !onIcon; ++j) onIcon = j != i && icons[j].intersects(*box);
-        if (onIcon) continue;
-        placed.emplace_back(order[i], *box);
-        placedBoxes.push_back(*box);
+    for (const auto& m : markersInSight()) {
+        if (m.label) placed.emplace_back(m.marker, *m.label);
     }
-    std::reverse(placed.begin(), placed.end());
     return placed;
 }
 
 std::optional<ui::Rect> MBMapView::iconTextFrame(const MBAnnotation& annotation) const {
-    for (const auto& [marker, box] : iconTextLayout()) {
-        if (marker.get() == &annotation) return box;
-    }
-    return std::nullopt;
+    layOutSight();
+    const auto it = sightIndex_.find(&annotation);
+    return it == sightIndex_.end() ? std::nullopt : sight_[it->second].label;
 }
 
 // ---- Taps
@@ -317,16 +590,16 @@ void MBMapView::handleTap(ui::Point p) {
 
     std::shared_ptr<MBAnnotation> hit;
     int area = 0;
-    const auto order = annotationsInDrawOrder();
+    const auto& order = markersInSight();
     for (auto it = order.rbegin(); it != order.rend() && !hit; ++it) {
-        if (auto layout = calloutLayout(**it); layout && layout->box.contains(p)) {
-            hit = *it;
-            area = layout->leftButton.contains(p) ? MBClickArea::kCalloutLeftButton : MBClickArea::kCallout;
+        if (it->callout && it->callout->box.contains(p)) {
+            hit = it->marker;
+            area = it->callout->leftButton.contains(p) ? MBClickArea::kCalloutLeftButton : MBClickArea::kCallout;
         }
     }
     for (auto it = order.rbegin(); it != order.rend() && !hit; ++it) {
-        if (iconFrame(**it).contains(p)) {
-            hit = *it;
+        if (it->icon.contains(p)) {
+            hit = it->marker;
             area = MBClickArea::kIcon;
         }
     }

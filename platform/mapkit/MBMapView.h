@@ -39,9 +39,20 @@
 // Callouts lie above icons; among markers the higher z-level lies on top, and
 // for equal levels the one added later. A tap within 0.3 s and 20 points of
 // the previous one counts as its second (third...) tap.
+//
+// What is drawn costs in proportion to what is near sight, not to what the
+// map holds: markers are kept in a grid of the world, and the markers of the
+// cells near sight (those that may reach within kNearSight points of the
+// view) are laid out once for the view as it is (which callouts and labels show, where), kept until a marker,
+// its texts, the centre, zoom, heading or the view's size change, and shared
+// by the drawing, the labels and taps. A marker's texts are measured once,
+// when they change. Lines out of sight are left out by their bounds, and a
+// line is drawn with no more points than its zoom level can tell apart.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/Clock.h"
@@ -84,8 +95,22 @@ struct MBCalloutLayout {
     ui::Rect titleRect, subTitleRect;
 };
 
+// A marker near sight as the map lays it out: its icon, its callout when it
+// is shown and not covered, its label when it has room.
+struct MBMarkerLayout {
+    std::shared_ptr<MBAnnotation> marker;
+    ui::Rect icon;
+    std::optional<MBCalloutLayout> callout;
+    std::optional<ui::Rect> label;
+};
+
 class MBMapView : public ui::View {
 public:
+    // How far beyond the view's edges markers and lines take part in the
+    // layout and the drawing, in points.
+    static constexpr double kNearSight = 300;
+    static constexpr double kCalloutMaxTextWidth = 200;
+    static constexpr double kCalloutMinWidth = 40;
     static constexpr double kMinZoomLevel = 0;
     static constexpr double kMaxZoomLevel = 20;
     static constexpr double kDefaultZoomLevel = 10;
@@ -95,6 +120,7 @@ public:
 
     // Centred at startingCenter().
     explicit MBMapView(ui::Rect frame);
+    ~MBMapView() override;
 
     // Where every new map view is centred: the served city's centre, which
     // the program configures; {0, 0} until then. Safe from any thread.
@@ -119,34 +145,59 @@ public:
 
     // Copies in the order added, so a page may remove while it walks them.
     // Adding what is already there, or nothing, changes nothing; removing
-    // what is not there changes nothing.
-    std::vector<std::shared_ptr<MBAnnotation>> annotations() const { return annotations_; }
+    // what is not there changes nothing. Adding or removing one costs the
+    // same however many the map holds.
+    std::vector<std::shared_ptr<MBAnnotation>> annotations() const;
+    std::size_t annotationCount() const { return markers_.size(); }
     void addAnnotation(const std::shared_ptr<MBAnnotation>& annotation);
     void removeAnnotation(const std::shared_ptr<MBAnnotation>& annotation);
-    std::vector<std::shared_ptr<MBPolylineOverlay>> overlays() const { return overlays_; }
+    std::vector<std::shared_ptr<MBPolylineOverlay>> overlays() const;
     void addOverlay(const std::shared_ptr<MBPolylineOverlay>& overlay);
     void removeOverlay(const std::shared_ptr<MBPolylineOverlay>& overlay);
 
     // ---- Projection (view points in this view's coordinates)
+    // The view's projection as it is now, to project many points at once.
+    struct Projection {
+        double centerX = 0, centerY = 0, xScale = 1, units = 1, cosH = 1, sinH = 0, midX = 0, midY = 0;
+        ui::Point operator()(MapPoint p) const {
+            const double east = (static_cast<double>(p.x) - centerX) * xScale / units;
+            const double north = (static_cast<double>(p.y) - centerY) / units;
+            return {midX + east * cosH - north * sinH, midY - (east * sinH + north * cosH)};
+        }
+    };
+    Projection projection() const;
     double unitsPerPoint() const;
     MapPoint worldPointFromView(ui::Point p) const;
     ui::Point viewPointFromWorld(MapPoint p) const;
+    // The part of the world within margin points of the view (the box around
+    // it, should the map be turned).
+    MBMapBounds worldNearView(double margin) const;
 
     // ---- Layout, for the display and for taps
-    // Markers from bottom to top.
+    // Every marker from bottom to top.
     std::vector<std::shared_ptr<MBAnnotation>> annotationsInDrawOrder() const;
+    // The markers near sight (every one that reaches within kNearSight
+    // points of the view among them), from bottom to top, laid out; valid
+    // until the map or a marker on it changes.
+    const std::vector<MBMarkerLayout>& markersInSight() const;
+    // The lines whose bounds come within kNearSight points of the view, in
+    // the order added; valid until the map's lines change.
+    const std::vector<const MBPolylineOverlay*>& overlaysInSight() const;
     ui::Rect iconFrame(const MBAnnotation& annotation) const;
     // Nothing when the callout is not shown, or while it overlaps a callout
     // that was shown later (and is itself laid out): shown callouts never
     // cover each other, and the one shown last (such as a tapped marker's)
     // comes first. A callout that is not laid out is neither drawn nor tapped.
+    // Only markers near sight are laid out: one farther out has no callout
+    // laid out; one not on this map has its own, laid out alone.
     std::optional<MBCalloutLayout> calloutLayout(const MBAnnotation& annotation) const;
 
     // ---- Labels
     // Where the marker's label is drawn, in this view's coordinates; nothing
-    // when it has none, it is not on this map, or it is left out.
+    // when it has none, it is not on this map or not near sight, or it is
+    // left out.
     std::optional<ui::Rect> iconTextFrame(const MBAnnotation& annotation) const;
-    // Every label drawn, in drawing order (bottom first).
+    // Every label drawn near sight, in drawing order (bottom first).
     std::vector<std::pair<std::shared_ptr<MBAnnotation>, ui::Rect>> iconTextLayout() const;
 
     // ---- Taps, drags and the wheel
@@ -167,10 +218,19 @@ protected:
     void frameSizeChanged(ui::Size oldSize) override;
 
 private:
+    friend class MBAnnotation;
+    // A marker on this map told of a change (moved: its position).
+    void markerChanged(const MBAnnotation& annotation, bool moved);
     void regionChanged();
     std::optional<MBCalloutLayout> layoutCallout(const MBAnnotation& annotation) const;
-    // The label's box at its icon, measured whole.
+    // The label's box at its icon, as measured.
     std::optional<ui::Rect> iconTextBox(const MBAnnotation& annotation) const;
+    // Where a marker is kept in the world's grid.
+    void placeInGrid(const MBAnnotation* annotation);
+    void takeFromGrid(const MBAnnotation* annotation);
+    // Views of the markers and lines near sight, made again when stale.
+    void layOutSight() const;
+    void findLinesInSight() const;
     MapPoint worldPointFromView(ui::Point p, MapPoint center) const;
     void handleTap(ui::Point p);
     int countTap(ui::Point p);
@@ -183,8 +243,36 @@ private:
     MapPoint center_;
     bool centerAnimated_ = false;
     double heading_ = 0;
-    std::vector<std::shared_ptr<MBAnnotation>> annotations_;
-    std::vector<std::shared_ptr<MBPolylineOverlay>> overlays_;
+    // The markers and lines in the order added, with holes where some were
+    // removed (closed up once they are half the slots).
+    struct MarkerEntry {
+        std::size_t slot = 0;
+        std::uint64_t order = 0;      // when it was added
+        bool wide = false;            // reaches too far for the grid: always near
+        std::int64_t cell = 0;
+        std::size_t inCell = 0;       // its index in the cell's (or the wide) list
+    };
+    std::vector<std::shared_ptr<MBAnnotation>> markerSlots_;
+    std::unordered_map<const MBAnnotation*, MarkerEntry> markers_;
+    std::unordered_map<std::int64_t, std::vector<const MBAnnotation*>> grid_;
+    std::vector<const MBAnnotation*> wide_;
+    std::uint64_t nextOrder_ = 0;
+    std::vector<std::shared_ptr<MBPolylineOverlay>> overlaySlots_;
+    std::unordered_map<const MBPolylineOverlay*, std::size_t> overlayIndex_;
+
+    // What the layout near sight was made for.
+    struct SightKey {
+        MapPoint center;
+        double zoom = -1, heading = 0, width = -1, height = -1;
+        std::uint64_t version = 0;
+        bool operator==(const SightKey&) const = default;
+    };
+    SightKey sightKey() const;
+    std::uint64_t markerVersion_ = 1, overlayVersion_ = 1;
+    mutable SightKey markersKey_, linesKey_;
+    mutable std::vector<MBMarkerLayout> sight_;
+    mutable std::unordered_map<const MBAnnotation*, std::size_t> sightIndex_;
+    mutable std::vector<const MBPolylineOverlay*> linesInSight_;
 
     int tapCount_ = 0;
     foundation::TimePoint lastTapTime_;

@@ -27,4 +27,13 @@ struct MapPoint {
     static MapPoint fromDegrees(double longitude, double latitude);
 };
 
+// A box of the world, its corners included.
+struct MBMapBounds {
+    MapPoint least, greatest;
+    bool contains(MapPoint p) const { return p.x >= least.x && p.x <= greatest.x && p.y >= least.y && p.y <= greatest.y; }
+    bool overlaps(const MBMapBounds& o) const {
+        return least.x <= o.greatest.x && o.least.x <= greatest.x && least.y <= o.greatest.y && o.least.y <= greatest.y;
+    }
+};
+
 }  // namespace mapkit

@@ -63,6 +63,12 @@ protected:
         const ui::Rect r = map.iconFrame(m);
         return tapMapAt(map, {r.midX(), r.midY()});
     }
+    // The points of one leg of a plan's line.
+    static std::vector<MapPoint> legPoints(const mapkit::MBPolylineOverlay& line, std::size_t leg) {
+        const auto& shape = line.shape();
+        const auto& piece = shape.pieces.at(leg);
+        return {shape.points.begin() + std::ptrdiff_t(piece.begin), shape.points.begin() + std::ptrdiff_t(piece.end)};
+    }
     bool tapCallout(const mapkit::MBMapView& map, const mapkit::MBAnnotation& m) {
         const auto layout = map.calloutLayout(m);
         return layout && tapMapAt(map, {layout->titleRect.x() + 2, layout->titleRect.midY()});
@@ -81,23 +87,25 @@ TEST_F(PlanMapTest, DrawsEveryLegAndWalkAndMarksTheTripsEnds) {
     EXPECT_EQ(page->view()->subviews().front(), map);  // beneath every control
     EXPECT_EQ(map->frame(), page->view()->bounds());
 
-    // Two bus legs in the route look, one walk (the walks without a point draw nothing).
+    // Two bus legs in the route look, one walk (the walks without a point
+    // draw nothing): one line of each kind, each leg a piece of it.
     const auto lines = map->overlays();
-    ASSERT_EQ(lines.size(), 3u);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(lines[i]->strokeStyle(), 6);
-        EXPECT_EQ(lines[i]->color(), kBlue);
-        EXPECT_EQ(lines[i]->width(), 5.0f);
-        EXPECT_FALSE(lines[i]->isClosed());
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines) {
+        EXPECT_EQ(line->width(), 5.0f);
+        EXPECT_FALSE(line->isClosed());
     }
-    EXPECT_EQ(lines[0]->points(), (std::vector<MapPoint>{{12050000, 3125000}, {12075000, 3150000}}));
+    EXPECT_EQ(lines[0]->strokeStyle(), 6);
+    EXPECT_EQ(lines[0]->color(), kBlue);
+    ASSERT_EQ(lines[0]->pieceCount(), 2u);
+    EXPECT_EQ(legPoints(*lines[0], 0), (std::vector<MapPoint>{{12050000, 3125000}, {12075000, 3150000}}));
     // 33.33333 times 100000 falls just short of 3333333 in float arithmetic: the unit below.
-    EXPECT_EQ(lines[1]->points(),
+    EXPECT_EQ(legPoints(*lines[0], 1),
               (std::vector<MapPoint>{{12075000, 3150000}, {3333332, 3150000}, {12025000, 3175000}}));
-    EXPECT_EQ(lines[2]->strokeStyle(), 0);
-    EXPECT_EQ(lines[2]->color(), kWalkRed);
-    EXPECT_EQ(lines[2]->width(), 5.0f);
-    EXPECT_EQ(lines[2]->points(), (std::vector<MapPoint>{{12025000, 3125000}, {12050000, 3125000}}));
+    EXPECT_EQ(lines[1]->strokeStyle(), 0);
+    EXPECT_EQ(lines[1]->color(), kWalkRed);
+    ASSERT_EQ(lines[1]->pieceCount(), 1u);
+    EXPECT_EQ(lines[1]->points(), (std::vector<MapPoint>{{12025000, 3125000}, {12050000, 3125000}}));
 
     // Start and end, then the five stations.
     const auto markers = map->annotations();
@@ -353,9 +361,11 @@ TEST_F(PlanMapTest, ThePlanDetailOpensTheMapOfItsPlan) {
     ASSERT_TRUE(page);
     auto map = page->mapView();
     // Two bus legs and three walks (the fixture's walks have two points each).
-    ASSERT_EQ(map->overlays().size(), 5u);
+    ASSERT_EQ(map->overlays().size(), 2u);
     EXPECT_EQ(map->overlays()[0]->strokeStyle(), 6);
-    EXPECT_EQ(map->overlays()[2]->color(), kWalkRed);
+    EXPECT_EQ(map->overlays()[0]->pieceCount(), 2u);
+    EXPECT_EQ(map->overlays()[1]->color(), kWalkRed);
+    EXPECT_EQ(map->overlays()[1]->pieceCount(), 3u);
     const auto markers = map->annotations();
     ASSERT_EQ(markers.size(), 7u);
     EXPECT_EQ(markers[0]->iconText(), "柯岚火车站");
