@@ -23,6 +23,7 @@
 
 #include <cairo.h>
 #include <turbojpeg.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
@@ -55,25 +56,51 @@ constexpr std::string_view kPictureLine = "<!--picture-->";
 
 // ---- Pictures, made once.
 
-std::string pngOf(int width, int height) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 0.2, 0.5, 0.8);
-    cairo_paint(cr);
-    cairo_set_source_rgba(cr, 1, 0.8, 0.1, 0.7);
-    cairo_arc(cr, width / 2.0, height / 2.0, std::min(width, height) / 3.0, 0, 6.3);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    std::string bytes;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(surface);
-    return bytes;
+// An RGB PNG of stripes, written with zlib's fastest level: the largest
+// (4096 by 4096) is made in a fraction of a second.
+std::string pngOf(std::uint32_t width, std::uint32_t height) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    const auto put32 = [](std::string& to, std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) to.push_back(static_cast<char>((v >> shift) & 0xff));
+    };
+    const auto chunk = [&](const char* type, const std::string& data) {
+        put32(png, static_cast<std::uint32_t>(data.size()));
+        std::string body = type + data;
+        png += body;
+        put32(png, static_cast<std::uint32_t>(
+                       crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    };
+    std::string header;
+    put32(header, width);
+    put32(header, height);
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, no interlace
+    chunk("IHDR", header);
+    z_stream z{};
+    deflateInit(&z, Z_BEST_SPEED);
+    std::string row(1 + std::size_t(width) * 3, '\0');
+    std::string data;
+    std::vector<unsigned char> out(1 << 16);
+    for (std::uint32_t y = 0; y <= height; ++y) {
+        if (y < height) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                row[1 + x * 3] = static_cast<char>((x / 16 + y / 16) % 2 ? 0x30 : 0xd0);
+                row[2 + x * 3] = static_cast<char>(y & 0xff);
+                row[3 + x * 3] = static_cast<char>(0x80);
+            }
+            z.next_in = reinterpret_cast<Bytef*>(row.data());
+            z.avail_in = static_cast<uInt>(row.size());
+        }
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+            data.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IDAT", data);
+    chunk("IEND", {});
+    return png;
 }
 
 // pixelFormat TJPF_RGB or TJPF_CMYK (written as a four-channel Adobe JPEG).
@@ -166,6 +193,8 @@ std::string expandRepeats(std::string_view input) {
     return page;
 }
 
+void draw(const ui::View& view);
+
 struct Setup {
     Setup() {
         // The page's timers (the pieces that follow a millisecond later, the
@@ -183,6 +212,11 @@ struct Setup {
                 }
                 foundation::dispatchMainAfter(0.002, [done = std::move(done), image] { done(image); });
             });
+        // The fonts and the layout engine made ready, which the first page would otherwise pay for.
+        auto view = std::make_shared<ui::WebView>(ui::Rect{0, 0, kWidth, kHeight});
+        view->loadHTMLString("<p>Fonts</p>");
+        foundation::TestClock::advance(0.01);
+        draw(*view);
     }
     Pictures pictures;
     // The input's picture bytes, and the pictures given for it by address.
