@@ -4,6 +4,11 @@
 // changed, but never twice within one refresh of the display, however fast
 // the rider's events come (a fast wheel sends hundreds a second). A change
 // that comes too soon is drawn at the next refresh, so nothing is lost.
+//
+// The refreshes are kept exactly an interval apart, in the clock's own
+// nanoseconds: a frame drawn a little late (the window's waits are whole
+// milliseconds) does not put the next one back, so a screen that keeps
+// moving is drawn at the display's rate, not a frame or two a second slower.
 
 #include "foundation/Clock.h"
 
@@ -19,11 +24,15 @@ public:
     bool shouldDraw(foundation::TimePoint now, bool wanted);
     // When a frame that waits may be drawn; distantFuture() when none waits.
     foundation::TimePoint waitingUntil() const;
+    // When the next frame may be drawn (now, or the next refresh), for a
+    // screen that keeps moving.
+    foundation::TimePoint nextFrame(foundation::TimePoint now) const;
     foundation::Duration interval() const { return interval_; }
 
 private:
     foundation::Duration interval_;
-    foundation::TimePoint last_ = foundation::distantPast();
+    // The next refresh.
+    foundation::TimePoint due_ = foundation::distantPast();
     bool waiting_ = false;
 };
 

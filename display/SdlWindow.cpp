@@ -139,7 +139,7 @@ public:
             nextMotion_ = motion;
 
             auto until = main->nextFireDate();
-            until = std::min(until, moving ? now + pacer_.interval() : motion);
+            until = std::min(until, moving ? pacer_.nextFrame(now) : motion);
             // A change that came too soon after the last frame is drawn at the next refresh.
             if (onScreen) until = std::min(until, pacer_.waitingUntil());
             SDL_Event e;
