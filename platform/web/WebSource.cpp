@@ -205,6 +205,7 @@ private:
     };
 
     void push(const std::string& name, std::size_t formattingBefore, std::uint64_t formatting) {
+        ++counts_[name];
         open_.push_back({name, formattingBefore, formatting,
                          kindOfTag(name) == TagKind::Cell || name == "caption", scopeBoundary(name)});
     }
@@ -225,13 +226,25 @@ private:
 
     // Where the formatting elements of the innermost open cell begin in their list.
     std::size_t marker() const {
+        if (!anyOpen({"td", "th", "caption"})) return 0;
         for (std::size_t i = open_.size(); i-- > 0;) {
             if (open_[i].marker) return std::min(open_[i].formattingBefore, formatting_.size());
         }
         return 0;
     }
 
+    // Whether any element of the names is open (a walk down the open
+    // elements for one that is not would take the whole depth at every tag).
+    bool anyOpen(std::initializer_list<std::string_view> names) const {
+        return std::any_of(names.begin(), names.end(), [this](std::string_view name) {
+            const auto it = counts_.find(std::string(name));
+            return it != counts_.end() && it->second > 0;
+        });
+    }
+    void forget(const Open& o) { --counts_[o.name]; }
+
     bool within(std::string_view name) const {
+        if (!anyOpen({name})) return false;
         for (std::size_t i = open_.size(); i-- > 0;) {
             if (open_[i].name == name) return true;
             if (open_[i].boundary) return false;
@@ -267,12 +280,14 @@ private:
             if (top.marker || top.name == "table") {
                 formatting_.resize(std::min(formatting_.size(), top.formattingBefore));
             }
+            forget(top);
             open_.pop_back();
         }
     }
     // Closes the nearest open element of the names (with all above it),
     // unless a scope boundary or one of the stops stands between.
     void closeNearest(std::initializer_list<std::string_view> names, std::initializer_list<std::string_view> stops = {}) {
+        if (!anyOpen(names)) return;
         for (std::size_t i = open_.size(); i-- > 0;) {
             const std::string& n = open_[i].name;
             if (oneOf(n, names)) {
@@ -284,6 +299,7 @@ private:
     }
     // Pops what stands above the nearest of the names; false when none is open.
     bool popAbove(std::initializer_list<std::string_view> names) {
+        if (!anyOpen(names)) return false;
         for (std::size_t i = open_.size(); i-- > 0;) {
             if (oneOf(open_[i].name, names)) {
                 popTo(i + 1);
@@ -319,11 +335,13 @@ private:
         if (inlineAbove) {
             popTo(at);
         } else {
+            forget(open_[at]);
             open_.erase(open_.begin() + std::ptrdiff_t(at));
         }
     }
 
     std::vector<Open> open_;
+    std::unordered_map<std::string, std::size_t> counts_;  // of the open elements, by name
     std::vector<Formatting> formatting_;  // the parser's list of them, oldest first
     std::uint64_t lastId_ = 0;
     std::unordered_map<std::string, int> dropped_;
@@ -697,6 +715,12 @@ public:
             cut();
         }
         appendEscaped(piece_, text, false);
+    }
+
+    // The end of a part of the page: what is written so far ends a piece,
+    // so that each part's text shows as soon as the part is read.
+    void endPart() {
+        if (!piece_.empty() && written() > 0) cut();
     }
 
     void finish() {
@@ -1112,6 +1136,8 @@ WebSource WebHtmlPreparer::nextPart() {
     if (last || !parsed) {
         s.writer.finish();
         s.finished = true;
+    } else {
+        s.writer.endPart();
     }
     out.pieces = s.writer.takePieces();
     out.styles = s.named.styles;
