@@ -717,10 +717,12 @@ public:
         appendEscaped(piece_, text, false);
     }
 
-    // The end of a part of the page: what is written so far ends a piece,
-    // so that each part's text shows as soon as the part is read.
+    // The end of a part of the page: when the part finished no piece (a
+    // part of little but dropped tags), what is written so far ends one, so
+    // that the part's text shows as soon as the part is read.
     void endPart() {
-        if (!piece_.empty() && written() > 0) cut();
+        if (finished_ == finishedBeforePart_ && !piece_.empty() && written() > 0) cut();
+        finishedBeforePart_ = finished_;
     }
 
     void finish() {
@@ -798,6 +800,7 @@ private:
 
     std::vector<std::string> pieces_;
     std::size_t finished_ = 0;  // pieces, taken or not
+    std::size_t finishedBeforePart_ = 0;
     std::string piece_;
     std::size_t contentStart_ = 0;
     std::vector<Open> open_;
