@@ -57,12 +57,16 @@ WebPageView::~WebPageView() = default;
 
 void WebPageView::show(std::shared_ptr<const WebSource> source, const std::string& base) {
     ++generation_;
-    source_ = std::move(source);
+    parts_.clear();
+    pieces_.clear();
+    if (source) {
+        for (const auto& piece : source->pieces) pieces_.push_back(&piece);
+        parts_.push_back(std::move(source));
+    }
     base_ = base;
     pictures_.clear();
     arrived_.clear();
-    engine_ = std::make_unique<WebLayoutEngine>(source_ ? source_->styles : std::string(), base_,
-                                                [this](const std::string& url) { return pictureFor(url); });
+    makeEngine();
     reset();
     setContentOffset({0, 0});
     updateContentSize();
@@ -70,7 +74,30 @@ void WebPageView::show(std::shared_ptr<const WebSource> source, const std::strin
     changed();
 }
 
+void WebPageView::append(std::shared_ptr<const WebSource> more) {
+    if (!more || parts_.empty()) return;
+    const bool restyled = more->styles != parts_.back()->styles;
+    for (const auto& piece : more->pieces) pieces_.push_back(&piece);
+    parts_.push_back(std::move(more));
+    if (restyled) {
+        makeEngine();
+        reset();
+    } else {
+        heights_.resize(pieceCount(), 0);
+        measured_.resize(pieceCount(), 0);
+        updateTops();
+    }
+    updateContentSize();
+    arrange();
+    changed();
+}
+
 void WebPageView::clear() { show(nullptr, {}); }
+
+void WebPageView::makeEngine() {
+    engine_ = std::make_unique<WebLayoutEngine>(parts_.empty() ? std::string() : parts_.back()->styles, base_,
+                                                [this](const std::string& url) { return pictureFor(url); });
+}
 
 void WebPageView::reset() {
     laidOut_.clear();
@@ -84,10 +111,10 @@ void WebPageView::reset() {
     updateTops();
 }
 
-std::size_t WebPageView::pieceCount() const { return source_ ? source_->pieces.size() : 0; }
+std::size_t WebPageView::pieceCount() const { return pieces_.size(); }
 
 double WebPageView::estimatedHeight(std::size_t index) const {
-    const double bytes = double(source_->pieces[index].size());
+    const double bytes = double(pieces_[index]->size());
     if (measuredBytes_ > 0) return bytes * measuredHeight_ / measuredBytes_;
     const double perLine = std::max(1.0, laidWidth_ / kCharacterPoints) * kCharacterBytes;
     return bytes / perLine * kLinePoints;
@@ -109,7 +136,7 @@ void WebPageView::noteHeight(std::size_t index, double height) {
         measuredHeight_ += height - heights_[index];
     } else {
         measuredHeight_ += height;
-        measuredBytes_ += double(source_->pieces[index].size());
+        measuredBytes_ += double(pieces_[index]->size());
         measured_[index] = 1;
     }
     heights_[index] = height;
@@ -183,7 +210,7 @@ void WebPageView::layOutPiece(std::size_t index) {
     Piece piece;
     piece.index = index;
     standIns_.clear();
-    piece.layout = engine_->layout(source_->pieces[index], laidWidth_);
+    piece.layout = engine_->layout(*pieces_[index], laidWidth_);
     for (std::size_t i = 0; i < piece.layout.paints.size(); ++i) {
         WebPaint& paint = piece.layout.paints[i];
         if (paint.kind != WebPaint::Kind::Picture) continue;
@@ -242,7 +269,7 @@ double WebPageView::sightTop() const {
 }
 
 void WebPageView::arrange() {
-    if (!source_ || !engine_ || arranging_ || heights_.empty()) return;
+    if (!engine_ || arranging_ || heights_.empty()) return;
     if (!(frame().width() > 0) || !(frame().height() > 0)) return;
     arranging_ = true;
     const double view = frame().height();
@@ -423,7 +450,7 @@ void WebPageView::didScroll() {
 
 void WebPageView::frameSizeChanged(Size oldSize) {
     ScrollView::frameSizeChanged(oldSize);
-    if (!source_) return;
+    if (parts_.empty()) return;
     if (frame().width() != laidWidth_) {
         // Another width: the page is laid out anew, from its top.
         reset();

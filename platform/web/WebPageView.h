@@ -20,7 +20,8 @@
 // that were, by their height per byte of the page, so the page is about as
 // long as it will be from the start: the scroll indicator says where the
 // rider is, and scrolling ends at the real end of the page once its last
-// piece is laid out. What the rider sees stays where it is when pieces above
+// piece is laid out. A page read a part at a time grows by each part's
+// pieces as they come, below what the rider sees. What the rider sees stays where it is when pieces above
 // it turn out taller or shorter than estimated, or than before (the offset
 // moves with them).
 //
@@ -61,6 +62,10 @@ public:
     // Shows the page, from its top; base: its address, against which its
     // relative addresses resolve ("" for none).
     void show(std::shared_ptr<const WebSource> source, const std::string& base);
+    // Pieces that follow those shown (a page prepared a part at a time): the
+    // page grows by them where the rider is. Styles that differ from those
+    // shown lay the page out anew with them.
+    void append(std::shared_ptr<const WebSource> more);
     void clear();
 
     // The address of a link the rider tapped.
@@ -143,8 +148,11 @@ private:
     void layOutAgain();
     void updateContentSize();
     void reset();
+    void makeEngine();
 
-    std::shared_ptr<const WebSource> source_;
+    // The page's parts, and its pieces in order (in the parts).
+    std::vector<std::shared_ptr<const WebSource>> parts_;
+    std::vector<const std::string*> pieces_;
     std::string base_;
     std::unique_ptr<WebLayoutEngine> engine_;
     std::vector<Piece> laidOut_;

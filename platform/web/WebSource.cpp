@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "ui/TextView.h"
 
@@ -35,14 +38,14 @@ bool oneOf(std::string_view name, std::initializer_list<std::string_view> names)
 
 // ---- Nesting that no real page reaches ------------------------------------
 
-// How deep the elements of a page may nest, and how many formatting elements
-// (<b>, <font>, …) may stay open, before further start tags are dropped.
-constexpr std::size_t kNestingLimit = 256;
+// How many formatting elements (<b>, <font>, …) may stay open, before
+// further start tags of them are dropped; the page's whole nesting is held
+// to kWebNestingLimit.
 constexpr std::size_t kOpenFormattingLimit = 8;
 // Attributes of one tag beyond this many are dropped.
 constexpr std::size_t kMostAttributes = 64;
 
-enum class TagKind { Void, Text, Formatting, Section, Row, Cell, Item, Paragraph, Ignored, Other };
+enum class TagKind { Void, Text, Formatting, Section, Row, Cell, Item, Paragraph, Option, Ruby, Ignored, Other };
 
 TagKind kindOfTag(std::string_view name) {
     if (oneOf(name, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
@@ -52,13 +55,14 @@ TagKind kindOfTag(std::string_view name) {
         return TagKind::Text;
     if (oneOf(name, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"}))
         return TagKind::Formatting;
-    if (oneOf(name, {"tbody", "thead", "tfoot"})) return TagKind::Section;
+    if (oneOf(name, {"tbody", "thead", "tfoot", "caption", "colgroup"})) return TagKind::Section;
     if (name == "tr") return TagKind::Row;
     if (name == "td" || name == "th") return TagKind::Cell;
     if (oneOf(name, {"li", "dd", "dt"})) return TagKind::Item;
     if (name == "p") return TagKind::Paragraph;
-    if (oneOf(name, {"html", "head", "body", "option", "optgroup", "colgroup", "caption", "rb", "rt", "rp"}))
-        return TagKind::Ignored;
+    if (name == "option" || name == "optgroup") return TagKind::Option;
+    if (oneOf(name, {"rb", "rp", "rt", "rtc"})) return TagKind::Ruby;
+    if (oneOf(name, {"html", "head", "body"})) return TagKind::Ignored;
     return TagKind::Other;
 }
 
@@ -74,22 +78,33 @@ bool scopeBoundary(std::string_view name) {
     return oneOf(name, {"table", "td", "th", "caption", "template", "applet", "object", "marquee", "button"});
 }
 
+bool inlineElement(std::string_view name) {
+    return oneOf(name, {"a", "abbr", "acronym", "b", "bdi", "bdo", "big", "cite", "code", "data", "dfn", "em", "font",
+                        "i", "kbd", "label", "mark", "nobr", "q", "s", "samp", "small", "span", "strike", "strong",
+                        "sub", "sup", "time", "tt", "u", "var"});
+}
+
 // The open elements as the parser will hold them, near enough to know when
 // a page nests deeper than any real one: an end tag closes what the parser
 // would close, table parts close their open siblings. Formatting elements
-// (<b>, <font>, …) are kept apart: the parser opens them again after a
-// block that closed them, so they count until their own end tag, or until
-// the table cell they were opened in closes; a fourth one just like three
-// open ones replaces the oldest, as the parser does.
+// (<b>, <font>, …) nest like any other, and are also kept in the list the
+// parser keeps of them: one that a block closed before its own end tag is
+// opened again, inside whatever is open then, before the next text or
+// inline element, until its end tag or the end of the table cell it was
+// opened in; a fourth one just like three in the list takes the place of
+// the oldest there (the elements stay open). Where the parser's rules are
+// finer than this, the model counts more elements open, never fewer.
 class NestingModel {
 public:
     // Whether the start tag (its name and its whole text) is taken (false: drop it).
     bool start(const std::string& name, std::string_view tag) {
         const TagKind kind = kindOfTag(name);
         switch (kind) {
-            case TagKind::Void:
             case TagKind::Text:
             case TagKind::Ignored:
+                return true;
+            case TagKind::Void:
+                reopenFormatting();
                 return true;
             case TagKind::Paragraph:
                 closeNearest({"p"});
@@ -100,43 +115,70 @@ public:
                 break;
             case TagKind::Cell:
                 if (!popAbove({"tr", "tbody", "thead", "tfoot", "table"})) return true;  // the parser ignores it
+                // The parser opens the row, and the table's body, a cell needs.
+                if (open_.back().name == "table") implied("tbody");
+                if (open_.back().name != "tr") implied("tr");
                 break;
             case TagKind::Row:
                 if (!popAbove({"tbody", "thead", "tfoot", "table"})) return true;
+                if (open_.back().name == "table") implied("tbody");
                 break;
             case TagKind::Section:
                 if (!popAbove({"table"})) return true;
                 break;
+            case TagKind::Option:
+                if (!open_.empty() && open_.back().name == "option") popTo(open_.size() - 1);
+                if (name == "optgroup" && !open_.empty() && open_.back().name == "optgroup" && within("select")) {
+                    popTo(open_.size() - 1);
+                }
+                reopenFormatting();
+                break;
+            case TagKind::Ruby:
+                if (within("ruby")) popAbove({"ruby"});
+                break;
             case TagKind::Formatting:
-                // A link inside a link closes the outer one.
-                if (name == "a") removeFormatting("a");
+                // A link inside a link, a <nobr> inside another, closes the outer one.
+                if (name == "a" || name == "nobr") endFormatting(name, false);
+                reopenFormatting();
                 break;
             case TagKind::Other:
-                if (closesParagraph(name)) closeNearest({"p"});
+                if (closesParagraph(name)) {
+                    closeNearest({"p"});
+                } else {
+                    reopenFormatting();
+                }
                 break;
         }
-        if (kind == TagKind::Formatting) {
-            const std::string text = lowerCase(tag);
-            if (std::count(formatting_.begin(), formatting_.end(), text) >= 3) {
-                formatting_.erase(std::find(formatting_.begin(), formatting_.end(), text));
-            }
-            if (open_.size() + formatting_.size() >= kNestingLimit || formatting_.size() >= kOpenFormattingLimit) {
+        if (kind != TagKind::Formatting) {
+            if (depth() >= kWebNestingLimit) {
                 ++dropped_[name];
                 return false;
             }
-            formatting_.push_back(text);
+            push(name, formatting_.size(), 0);
             return true;
         }
-        if (open_.size() + formatting_.size() >= kNestingLimit) {
+        const std::string text = lowerCase(tag);
+        const std::size_t floor = marker();
+        if (std::count_if(formatting_.begin() + std::ptrdiff_t(floor), formatting_.end(),
+                          [&](const Formatting& f) { return f.tag == text; }) >= 3) {
+            formatting_.erase(std::find_if(formatting_.begin() + std::ptrdiff_t(floor), formatting_.end(),
+                                           [&](const Formatting& f) { return f.tag == text; }));
+        }
+        if (depth() >= kWebNestingLimit || formatting_.size() >= kOpenFormattingLimit) {
             ++dropped_[name];
             return false;
         }
-        open_.push_back({name, formatting_.size()});
+        const std::uint64_t id = ++lastId_;
+        push(name, formatting_.size(), id);
+        formatting_.push_back({text, name, id, true});
         return true;
     }
 
-    // Whether a formatting element (<b>, <font>, …) is open: the parser would
-    // open it again around text that follows a block that closed it.
+    // Text between tags: the parser opens again the formatting elements a block closed.
+    void text() { reopenFormatting(); }
+
+    // Whether a formatting element (<b>, <font>, …) is open, or would be
+    // opened again around text that follows a block that closed it.
     bool formattingOpen() const { return !formatting_.empty(); }
 
     // Whether the end tag is taken (false: it closes a start tag that was dropped).
@@ -146,7 +188,7 @@ public:
             return false;
         }
         if (kindOfTag(name) == TagKind::Formatting) {
-            removeFormatting(name);
+            endFormatting(name, true);
         } else {
             closeNearest({name});
         }
@@ -156,33 +198,108 @@ public:
 private:
     struct Open {
         std::string name;
-        std::size_t formattingBefore;  // how many formatting elements were open when it opened
+        std::size_t formattingBefore;  // how many formatting elements were in the list when it opened
+        std::uint64_t formatting;      // a formatting element: its id (0: not one)
+        bool marker;    // a cell or a caption: the formatting opened in it ends with it
+        bool boundary;  // what closes nothing beyond it
     };
+
+    void push(const std::string& name, std::size_t formattingBefore, std::uint64_t formatting) {
+        ++counts_[name];
+        open_.push_back({name, formattingBefore, formatting,
+                         kindOfTag(name) == TagKind::Cell || name == "caption", scopeBoundary(name)});
+    }
+    struct Formatting {
+        std::string tag;  // its start tag, as written (lower case)
+        std::string name;
+        std::uint64_t id;
+        bool open;  // on the open elements
+    };
+
+    // How deep the parser may nest the page now: what is open, and what it
+    // would open again.
+    std::size_t depth() const {
+        const std::size_t closed = std::size_t(
+            std::count_if(formatting_.begin(), formatting_.end(), [](const Formatting& f) { return !f.open; }));
+        return open_.size() + closed;
+    }
+
+    // Where the formatting elements of the innermost open cell begin in their list.
+    std::size_t marker() const {
+        if (!anyOpen({"td", "th", "caption"})) return 0;
+        for (std::size_t i = open_.size(); i-- > 0;) {
+            if (open_[i].marker) return std::min(open_[i].formattingBefore, formatting_.size());
+        }
+        return 0;
+    }
+
+    // Whether any element of the names is open (a walk down the open
+    // elements for one that is not would take the whole depth at every tag).
+    bool anyOpen(std::initializer_list<std::string_view> names) const {
+        return std::any_of(names.begin(), names.end(), [this](std::string_view name) {
+            const auto it = counts_.find(std::string(name));
+            return it != counts_.end() && it->second > 0;
+        });
+    }
+    void forget(const Open& o) { --counts_[o.name]; }
+
+    bool within(std::string_view name) const {
+        if (!anyOpen({name})) return false;
+        for (std::size_t i = open_.size(); i-- > 0;) {
+            if (open_[i].name == name) return true;
+            if (open_[i].boundary) return false;
+        }
+        return false;
+    }
+
+    // An element the parser opens of itself (pushed even past the limit: the
+    // depth counts it before the next start tag is taken).
+    void implied(const char* name) { push(name, formatting_.size(), 0); }
+
+    void closedFormatting(std::uint64_t id) {
+        for (auto& f : formatting_) {
+            if (f.id == id) f.open = false;
+        }
+    }
+
+    void reopenFormatting() {
+        if (std::all_of(formatting_.begin(), formatting_.end(), [](const Formatting& f) { return f.open; })) return;
+        for (std::size_t i = marker(); i < formatting_.size(); ++i) {
+            Formatting& f = formatting_[i];
+            if (f.open) continue;
+            f.open = true;
+            push(f.name, i, f.id);
+        }
+    }
 
     void popTo(std::size_t size) {
         while (open_.size() > size) {
             // A closing cell takes the formatting opened in it along.
             const Open& top = open_.back();
-            if (kindOfTag(top.name) == TagKind::Cell || top.name == "table") {
+            if (top.formatting) closedFormatting(top.formatting);
+            if (top.marker || top.name == "table") {
                 formatting_.resize(std::min(formatting_.size(), top.formattingBefore));
             }
+            forget(top);
             open_.pop_back();
         }
     }
     // Closes the nearest open element of the names (with all above it),
     // unless a scope boundary or one of the stops stands between.
     void closeNearest(std::initializer_list<std::string_view> names, std::initializer_list<std::string_view> stops = {}) {
+        if (!anyOpen(names)) return;
         for (std::size_t i = open_.size(); i-- > 0;) {
             const std::string& n = open_[i].name;
             if (oneOf(n, names)) {
                 popTo(i);
                 return;
             }
-            if (oneOf(n, stops) || scopeBoundary(n)) return;
+            if (open_[i].boundary || oneOf(n, stops)) return;
         }
     }
     // Pops what stands above the nearest of the names; false when none is open.
     bool popAbove(std::initializer_list<std::string_view> names) {
+        if (!anyOpen(names)) return false;
         for (std::size_t i = open_.size(); i-- > 0;) {
             if (oneOf(open_[i].name, names)) {
                 popTo(i + 1);
@@ -191,19 +308,42 @@ private:
         }
         return false;
     }
-    void removeFormatting(const std::string& name) {
-        for (std::size_t i = formatting_.size(); i-- > 0;) {
-            const std::string& tag = formatting_[i];
-            if (tag.compare(1, name.size(), name) == 0 &&
-                (tag.size() == name.size() + 1 || !letter(tag[name.size() + 1]))) {
-                formatting_.erase(formatting_.begin() + std::ptrdiff_t(i));
-                return;
+    // The end of a formatting element: it leaves the list; on the open
+    // elements, what is inline above it closes with it, and when a block
+    // stands above it, only it goes (the parser moves the block out of it).
+    // An end tag of one that is not in the list closes it as any other.
+    void endFormatting(const std::string& name, bool endTag) {
+        std::size_t k = formatting_.size();
+        while (k-- > 0 && formatting_[k].name != name) {
+        }
+        if (k == std::size_t(-1)) {
+            if (endTag) closeNearest({name});
+            return;
+        }
+        const Formatting f = formatting_[k];
+        std::size_t at = open_.size();
+        if (f.open) {
+            while (at-- > 0 && open_[at].formatting != f.id) {
+                if (open_[at].boundary) return;  // not in scope: the parser ignores the end tag
             }
+        }
+        formatting_.erase(formatting_.begin() + std::ptrdiff_t(k));
+        if (!f.open || at == std::size_t(-1)) return;
+        const bool inlineAbove = std::all_of(open_.begin() + std::ptrdiff_t(at) + 1, open_.end(), [](const Open& o) {
+            return o.formatting != 0 || inlineElement(o.name);
+        });
+        if (inlineAbove) {
+            popTo(at);
+        } else {
+            forget(open_[at]);
+            open_.erase(open_.begin() + std::ptrdiff_t(at));
         }
     }
 
     std::vector<Open> open_;
-    std::vector<std::string> formatting_;  // their start tags, oldest first
+    std::unordered_map<std::string, std::size_t> counts_;  // of the open elements, by name
+    std::vector<Formatting> formatting_;  // the parser's list of them, oldest first
+    std::uint64_t lastId_ = 0;
     std::unordered_map<std::string, int> dropped_;
 };
 
@@ -276,95 +416,124 @@ bool headPart(std::string_view name) {
                         "template"});
 }
 
-// A page of more than this many bytes is read by the parser in parts of
-// about this size (see prepareWebHtml): the parser's tree takes some fifty
-// to a hundred times the bytes it is read from.
-constexpr std::size_t kPartBytes = 256 * 1024;
+// A page read a part at a time (see prepareWebHtml), with the start tags
+// dropped that would nest it beyond the limits (and the end tags that would
+// close them), and the attributes of a tag beyond kMostAttributes. A part
+// ends before a tag, outside comments and the text of scripts and style
+// sheets, where possible with no formatting element open, once it holds
+// kWebPartBytes: the parser's tree takes some fifty to a hundred times the
+// bytes it is read from.
+class PageCutter {
+public:
+    explicit PageCutter(std::string_view html) : html_(html) {}
 
-struct LimitedPage {
-    std::optional<std::string> changed;  // the page with what was dropped, when anything was
-    // Where the page (as changed) may be cut into parts to read: before a
-    // tag, outside comments and the text of scripts and style sheets, where
-    // possible with no formatting element open.
-    std::vector<std::size_t> cuts;
-};
+    bool finished() const { return finished_; }
 
-// The page with the start tags dropped that would nest it beyond the limits
-// (and the end tags that would close them), and where it may be cut.
-LimitedPage withinNestingLimits(const std::string& page) {
-    const std::string_view html(page);
-    NestingModel model;
-    LimitedPage out;
-    std::vector<std::pair<std::size_t, std::size_t>> drops;
-    std::size_t dropped = 0;           // bytes of the drops so far
-    std::size_t nextCut = kPartBytes;  // where the next cut is wanted, in the page as changed
-    bool inBody = false;               // past the page's head and its body's own start tag
-    // The tag at `at` is done with: its drops count from here on.
-    const auto countDropsFrom = [&](std::size_t at) {
-        for (std::size_t k = drops.size(); k-- > 0 && drops[k].first >= at;) dropped += drops[k].second - drops[k].first;
-    };
-    // A kept tag starts at `at`: a cut there when one is due.
-    const auto tagAt = [&](std::size_t at, bool formattingBefore) {
-        const std::size_t where = at - dropped;
-        if (!inBody || where < nextCut || (formattingBefore && where < nextCut + kPartBytes)) return;
-        out.cuts.push_back(where);
-        nextCut = where + kPartBytes;
-    };
-    std::size_t i = 0;
-    while ((i = html.find('<', i)) != std::string_view::npos) {
-        if (html.compare(i, 4, "<!--") == 0) {
-            const std::size_t close = html.find("-->", i + 4);
-            i = close == std::string_view::npos ? html.size() : close + 3;
-        } else if (i + 1 < html.size() && (html[i + 1] == '!' || html[i + 1] == '?')) {
-            const std::size_t close = html.find('>', i);
-            i = close == std::string_view::npos ? html.size() : close + 1;
-        } else if (i + 2 < html.size() && html[i + 1] == '/' && letter(html[i + 2])) {
-            const std::size_t end = tagSpan(html, i).end;
-            const std::string name = tagName(html, i + 2);
-            const bool formattingBefore = model.formattingOpen();
-            if (!model.end(name)) {
-                drops.push_back({i, end});
-            } else if (!headPart(name) && kindOfTag(name) != TagKind::Text) {
-                tagAt(i, formattingBefore);
+    // The next part, as the parser is to read it.
+    std::string next() {
+        std::string part;
+        std::optional<std::size_t> cut;
+        // A kept tag starts at `at`: a cut there when one is due.
+        const auto tagAt = [&](std::size_t at, bool formattingBefore) {
+            const std::size_t where = at - dropped_;
+            if (!inBody_ || where < nextCut_ || (formattingBefore && where < nextCut_ + kWebPartBytes)) return;
+            cut = at;
+            nextCut_ = where + kWebPartBytes;
+        };
+        const std::string_view html = html_;
+        std::size_t& i = at_;
+        while (!cut && (i = html.find('<', i)) != std::string_view::npos) {
+            // A part that took this much of the page ends, even when most of it was dropped.
+            if (inBody_ && i - copied_ >= kLongestPart) {
+                cut = i;
+                nextCut_ = i - dropped_ + kWebPartBytes;
+                break;
             }
-            countDropsFrom(i);
-            i = end;
-        } else if (i + 1 < html.size() && letter(html[i + 1])) {
-            const TagSpan span = tagSpan(html, i);
-            const std::size_t end = span.end;
-            const std::string name = tagName(html, i + 1);
-            const bool formattingBefore = model.formattingOpen();
-            if (!model.start(name, html.substr(i, end - i))) {
-                drops.push_back({i, end});
-            } else {
-                if (!headPart(name)) {
+            if (i > textFrom_) model_.text();
+            const std::size_t dropsBefore = drops_.size();
+            if (html.compare(i, 4, "<!--") == 0) {
+                const std::size_t close = html.find("-->", i + 4);
+                i = close == std::string_view::npos ? html.size() : close + 3;
+            } else if (i + 1 < html.size() && (html[i + 1] == '!' || html[i + 1] == '?')) {
+                const std::size_t close = html.find('>', i);
+                i = close == std::string_view::npos ? html.size() : close + 1;
+            } else if (i + 2 < html.size() && html[i + 1] == '/' && letter(html[i + 2])) {
+                const std::size_t end = tagSpan(html, i).end;
+                const std::string name = tagName(html, i + 2);
+                const bool formattingBefore = model_.formattingOpen();
+                if (!model_.end(name)) {
+                    drops_.push_back({i, end});
+                } else if (!headPart(name) && kindOfTag(name) != TagKind::Text) {
                     tagAt(i, formattingBefore);
-                    inBody = true;
                 }
-                if (span.tooMany != std::string_view::npos) {
-                    // The parser would compare each attribute with every one before it.
-                    drops.push_back({span.tooMany, html[end - 1] == '>' ? end - 1 : end});
+                i = end;
+            } else if (i + 1 < html.size() && letter(html[i + 1])) {
+                const TagSpan span = tagSpan(html, i);
+                const std::size_t end = span.end;
+                const std::string name = tagName(html, i + 1);
+                const bool formattingBefore = model_.formattingOpen();
+                if (!model_.start(name, html.substr(i, end - i))) {
+                    drops_.push_back({i, end});
+                } else {
+                    if (!headPart(name)) {
+                        tagAt(i, formattingBefore);
+                        inBody_ = true;
+                    }
+                    if (span.tooMany != std::string_view::npos) {
+                        // The parser would compare each attribute with every one before it.
+                        drops_.push_back({span.tooMany, html[end - 1] == '>' ? end - 1 : end});
+                    }
                 }
+                i = end;
+                if (kindOfTag(name) == TagKind::Text) i = name == "plaintext" ? html.size() : rawTextEnd(html, i, name);
+            } else {
+                ++i;
+                continue;  // a "<" that opens nothing: text
             }
-            countDropsFrom(i);
-            i = end;
-            if (kindOfTag(name) == TagKind::Text) i = name == "plaintext" ? html.size() : rawTextEnd(html, i, name);
-        } else {
-            ++i;
+            // The tag is done with: its drops count from here on.
+            for (std::size_t k = dropsBefore; k < drops_.size(); ++k) dropped_ += drops_[k].second - drops_[k].first;
+            textFrom_ = i;
         }
+        if (cut) {
+            emitTo(part, *cut);
+        } else {
+            emitTo(part, html.size());
+            finished_ = true;
+        }
+        return part;
     }
-    if (drops.empty()) return out;
-    std::string changed;
-    changed.reserve(page.size());
-    std::size_t from = 0;
-    for (const auto& [begin, end] : drops) {
-        changed.append(html.substr(from, begin - from));
-        from = end;
+
+private:
+    // The page up to `to` (from where the last part ended) without what was dropped.
+    void emitTo(std::string& out, std::size_t to) {
+        while (applied_ < drops_.size() && drops_[applied_].first < to) {
+            out.append(html_.substr(copied_, drops_[applied_].first - copied_));
+            copied_ = drops_[applied_].second;
+            ++applied_;
+        }
+        if (applied_ == drops_.size()) {
+            drops_.clear();
+            applied_ = 0;
+        }
+        out.append(html_.substr(copied_, to - copied_));
+        copied_ = to;
     }
-    changed.append(html.substr(from));
-    out.changed = std::move(changed);
-    return out;
-}
+
+    // The most of the page a part takes, with what is dropped from it.
+    static constexpr std::size_t kLongestPart = 4 * kWebPartBytes;
+
+    std::string_view html_;
+    NestingModel model_;
+    std::vector<std::pair<std::size_t, std::size_t>> drops_;  // not yet left out of a part
+    std::size_t applied_ = 0;                                 // of drops_, those left out
+    std::size_t dropped_ = 0;                                 // bytes of the drops so far
+    std::size_t nextCut_ = kWebPartBytes;  // where the next cut is wanted, in the page as changed
+    bool inBody_ = false;                  // past the page's head and its body's own start tag
+    std::size_t at_ = 0;                   // where the reading goes on
+    std::size_t textFrom_ = 0;             // where the text after the last tag starts
+    std::size_t copied_ = 0;               // how far the parts took the page
+    bool finished_ = false;
+};
 
 // ---- Writing the pieces ----------------------------------------------------
 
@@ -432,12 +601,6 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
     }
 }
 
-bool inlineElement(std::string_view name) {
-    return oneOf(name, {"a", "abbr", "acronym", "b", "bdi", "bdo", "big", "cite", "code", "data", "dfn", "em", "font",
-                        "i", "kbd", "label", "mark", "nobr", "q", "s", "samp", "small", "span", "strike", "strong",
-                        "sub", "sup", "time", "tt", "u", "var"});
-}
-
 bool validName(std::string_view name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':' || c == '.';
@@ -471,7 +634,7 @@ constexpr const char* kCutStyle = ";margin-bottom:0;padding-bottom:0;border-bott
 
 class PieceWriter {
 public:
-    explicit PieceWriter(WebSource& out) : out_(out) {}
+    PieceWriter() = default;
 
     using Attributes = std::vector<std::pair<std::string_view, std::string_view>>;
 
@@ -528,7 +691,10 @@ public:
     }
 
     // Whether nothing is written yet.
-    bool empty() const { return piece_.empty() && out_.pieces.empty(); }
+    bool empty() const { return piece_.empty() && finished_ == 0; }
+
+    // The pieces finished since the last call.
+    std::vector<std::string> takePieces() { return std::exchange(pieces_, {}); }
 
     // Before each child of the innermost open element but its first.
     void betweenChildren() {
@@ -551,11 +717,20 @@ public:
         appendEscaped(piece_, text, false);
     }
 
+    // The end of a part of the page: when the part finished no piece (a
+    // part of little but dropped tags), what is written so far ends one, so
+    // that the part's text shows as soon as the part is read.
+    void endPart() {
+        if (finished_ == finishedBeforePart_ && !piece_.empty() && written() > 0) cut();
+        finishedBeforePart_ = finished_;
+    }
+
     void finish() {
         if (piece_.empty()) return;
         while (!open_.empty()) closeElement();
         piece_ += "</html>";
-        out_.pieces.push_back(std::move(piece_));
+        pieces_.push_back(std::move(piece_));
+        ++finished_;
         piece_.clear();
     }
 
@@ -585,7 +760,7 @@ private:
         piece_ = "<html>";
         rowSpanningLeft_ = kMostRowSpanningColumns;
         for (auto& e : open_) e.spannedColumns = 0;
-        const bool continued = !out_.pieces.empty();
+        const bool continued = finished_ > 0;
         for (auto& e : open_) writeStart(e, continued);
         contentStart_ = piece_.size();
     }
@@ -618,11 +793,14 @@ private:
         }
         for (std::size_t i = open_.size(); i-- > 0;) piece_ += "</" + open_[i].name + ">";
         piece_ += "</html>";
-        out_.pieces.push_back(std::move(piece_));
+        pieces_.push_back(std::move(piece_));
+        ++finished_;
         begin();
     }
 
-    WebSource& out_;
+    std::vector<std::string> pieces_;
+    std::size_t finished_ = 0;  // pieces, taken or not
+    std::size_t finishedBeforePart_ = 0;
     std::string piece_;
     std::size_t contentStart_ = 0;
     std::vector<Open> open_;
@@ -842,52 +1020,150 @@ std::string webTextAsUtf8(const std::string& bytes, const std::string& encoding)
     return out;
 }
 
-WebSource prepareWebHtml(const std::string& html) {
+namespace {
+
+// The parser's memory for one part, let go all at once: the parser's own
+// release walks its tree recursively, a call for every level the page nests.
+class ParserMemory {
+public:
+    ParserMemory() = default;
+    ParserMemory(const ParserMemory&) = delete;
+    ParserMemory& operator=(const ParserMemory&) = delete;
+    ~ParserMemory() {
+        while (first_) std::free(std::exchange(first_, first_->next));
+    }
+
+    void use(GumboOptions& options) {
+        options.allocator = &allocate;
+        options.deallocator = &release;
+        options.userdata = this;
+    }
+
+private:
+    // Before each block given out, which stays aligned as malloc's.
+    struct alignas(std::max_align_t) Header {
+        Header* previous;
+        Header* next;
+    };
+
+    static void* allocate(void* self, std::size_t size) {
+        auto* memory = static_cast<ParserMemory*>(self);
+        auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+        if (!header) std::abort();  // as the parser does when malloc fails
+        header->previous = nullptr;
+        header->next = memory->first_;
+        if (memory->first_) memory->first_->previous = header;
+        memory->first_ = header;
+        return header + 1;
+    }
+
+    static void release(void* self, void* block) {
+        if (!block) return;
+        auto* memory = static_cast<ParserMemory*>(self);
+        Header* header = static_cast<Header*>(block) - 1;
+        if (header->previous) {
+            header->previous->next = header->next;
+        } else {
+            memory->first_ = header->next;
+        }
+        if (header->next) header->next->previous = header->previous;
+        std::free(header);
+    }
+
+    Header* first_ = nullptr;
+};
+
+}  // namespace
+
+struct WebHtmlPreparer::State {
+    explicit State(std::string text) : html(std::move(text)), cutter(html) {}
+
+    std::string html;
+    PageCutter cutter;
+    PieceWriter writer;
+    // The styles and base address named so far.
+    WebSource named;
+    // The elements the part before left open, outermost first.
+    std::vector<std::string> carried;
+    std::string doctype;
+    std::string parsed;
+    bool first = true;
+    bool finished = false;
+};
+
+WebHtmlPreparer::WebHtmlPreparer(std::string html) : state_(std::make_unique<State>(std::move(html))) {}
+
+WebHtmlPreparer::~WebHtmlPreparer() = default;
+
+bool WebHtmlPreparer::finished() const { return state_->finished; }
+
+const std::string& WebHtmlPreparer::parsed() const { return state_->parsed; }
+
+WebSource WebHtmlPreparer::nextPart() {
+    State& s = *state_;
     WebSource out;
-    const LimitedPage limited = withinNestingLimits(html);
-    const std::string_view page = limited.changed ? std::string_view(*limited.changed) : std::string_view(html);
+    if (s.finished) return out;
+    // A part after the first is given the start tags of the elements the
+    // part before left open (their names: the writer has their attributes),
+    // so that no more than one part's tree is held; the writer goes on
+    // inside those elements.
+    std::string part = s.cutter.next();
+    const bool last = s.cutter.finished();
+    if (s.first) {
+        s.parsed = std::move(part);
+    } else {
+        s.parsed = s.doctype;
+        for (const auto& name : s.carried) s.parsed += "<" + name + ">";
+        s.parsed += part;
+    }
     GumboOptions options = kGumboDefaultOptions;
     // Errors are not wanted, and recording each would cost time and memory.
     options.max_errors = 0;
-    // A big page is read a part at a time, each part given the start tags of
-    // the elements the part before left open (their names: the writer has
-    // their attributes), so that no more than one part's tree is held; the
-    // writer goes on inside those elements.
-    PieceWriter writer(out);
-    std::vector<std::string> carried;
-    std::string doctype;
-    std::string text;
-    for (std::size_t part = 0; part <= limited.cuts.size(); ++part) {
-        const std::size_t from = part == 0 ? 0 : limited.cuts[part - 1];
-        const std::size_t to = part < limited.cuts.size() ? limited.cuts[part] : page.size();
-        const bool last = part == limited.cuts.size();
-        std::string_view input = page.substr(from, to - from);
-        if (part > 0) {
-            text = doctype;
-            for (const auto& name : carried) text += "<" + name + ">";
-            text += input;
-            input = text;
-        }
-        GumboOutput* parsed = gumbo_parse_with_options(&options, input.data(), input.size());
-        if (!parsed) break;
-        if (part == 0) doctype = doctypeLike(parsed->document);
-        collectHeadParts(parsed->root, out);
+    ParserMemory memory;
+    memory.use(options);
+    const GumboOutput* parsed = gumbo_parse_with_options(&options, s.parsed.data(), s.parsed.size());
+    if (parsed) {
+        if (s.first) s.doctype = doctypeLike(parsed->document);
+        collectHeadParts(parsed->root, s.named);
         const GumboNode* body = nullptr;
         const GumboVector& top = parsed->root->v.element.children;
         for (unsigned i = 0; i < top.length && !body; ++i) {
             const auto* node = static_cast<const GumboNode*>(top.data[i]);
             if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_BODY) body = node;
         }
-        if (body) carried = writeBody(body, writer, carried, last);
-        gumbo_destroy_output(&options, parsed);
+        if (body) s.carried = writeBody(body, s.writer, s.carried, last);
+        // What is opened again is no deeper than what the parser may nest.
+        if (s.carried.size() > kWebNestingLimit) s.carried.resize(kWebNestingLimit);
     }
-    writer.finish();
+    s.first = false;
+    if (last || !parsed) {
+        s.writer.finish();
+        s.finished = true;
+    } else {
+        s.writer.endPart();
+    }
+    out.pieces = s.writer.takePieces();
+    out.styles = s.named.styles;
+    out.baseHref = s.named.baseHref;
+    return out;
+}
+
+WebSource prepareWebHtml(const std::string& html) {
+    WebSource out;
+    WebHtmlPreparer preparer(html);
+    while (!preparer.finished()) {
+        WebSource part = preparer.nextPart();
+        out.pieces.insert(out.pieces.end(), std::make_move_iterator(part.pieces.begin()),
+                          std::make_move_iterator(part.pieces.end()));
+        out.styles = std::move(part.styles);
+        out.baseHref = std::move(part.baseHref);
+    }
     return out;
 }
 
 WebSource prepareWebPlainText(const std::string& text, const std::string& bodyStyle, bool links) {
     WebSource out;
-    PieceWriter writer(out);
+    PieceWriter writer;
     writer.openElement("body", {{"style", bodyStyle}});
     writer.openElement("div", {{"style", "white-space:pre-wrap"}});
     if (links) {
@@ -896,6 +1172,7 @@ WebSource prepareWebPlainText(const std::string& text, const std::string& bodySt
         writer.text(text);
     }
     writer.finish();
+    out.pieces = writer.takePieces();
     return out;
 }
 

@@ -2,9 +2,11 @@
 
 // A web page made ready to lay out. The page is read once by the HTML parser
 // (gumbo), a page of more than 256 KB a part at a time (cut before a tag,
-// each part opening again the elements the one before left open, so that
-// the parser's tree, some fifty to a hundred times the bytes it is read
-// from, is never that of the whole page), and written out again as pieces
+// each part opening again the elements the one before left open, no more
+// of them than the nesting limit, so that the parser's tree, some fifty to
+// a hundred times the bytes it is read from, is never that of the whole
+// page; the parser's memory for a part is let go at once, never by walking
+// its tree), and written out again as pieces
 // of bounded size, each a whole
 // document that the layout engine takes in one go: a page of megabytes shows
 // its beginning as soon as its first piece is laid out, and no step of its
@@ -21,8 +23,9 @@
 // Pages that nest elements without end (thousands of unclosed <div>s or
 // <b>s), or give a tag thousands of attributes, would make the parser's time
 // grow with the square of the page: start tags beyond a depth no real page
-// reaches, and attributes beyond the 64th of a tag, are dropped before
-// parsing. The attributes the layout engine turns into counts and sizes are
+// reaches (every element the parser nests counts, formatting elements such
+// as <b> and those it opens again after a block too), and attributes
+// beyond the 64th of a tag, are dropped before parsing. The attributes the layout engine turns into counts and sizes are
 // bounded as they are written out: colspan and rowspan on every element (a
 // style can make any element a table cell) to 64 columns and 1000 rows, with
 // the spans of a row's cells adding 256 columns to it at most, and those of
@@ -34,6 +37,7 @@
 // Pure functions of their input, safe on any thread.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +69,36 @@ std::string webTextAsUtf8(const std::string& bytes, const std::string& encoding)
 
 // An HTML page in UTF-8, cut into pieces.
 WebSource prepareWebHtml(const std::string& html);
+
+// The same, a part of the page at a time (see above), so that the pieces of
+// a page's beginning can be shown while the rest is prepared: each part
+// takes about kWebPartBytes of the page and gives the pieces it finished;
+// the pieces of all its parts in order are those prepareWebHtml gives.
+class WebHtmlPreparer {
+public:
+    explicit WebHtmlPreparer(std::string html);
+    ~WebHtmlPreparer();
+    WebHtmlPreparer(const WebHtmlPreparer&) = delete;
+    WebHtmlPreparer& operator=(const WebHtmlPreparer&) = delete;
+
+    // The pieces of the next part; its styles and base address are those
+    // the page named up to its end.
+    WebSource nextPart();
+    bool finished() const;
+    // The text the parser read for the last part (the elements left open
+    // before it opened again, then the part).
+    const std::string& parsed() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// A page of more than this many bytes is read by the parser a part at a time.
+constexpr std::size_t kWebPartBytes = 256 * 1024;
+// The deepest the parser nests a page's elements, give or take the few
+// formatting elements (<b>, <i>, …) it opens again after a block.
+constexpr std::size_t kWebNestingLimit = 256;
 // Plain text in UTF-8: shown as written, its lines kept, wrapped within the
 // width; links as the page's text has them, unless links is false.
 WebSource prepareWebPlainText(const std::string& text, const std::string& bodyStyle = {}, bool links = true);

@@ -1,8 +1,12 @@
 #include "web/WebView.h"
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <mutex>
 
 #include "foundation/Dispatch.h"
+#include "foundation/Activity.h"
 #include "foundation/Thread.h"
 #include "net/HttpRequest.h"
 #include "net/Url.h"
@@ -70,13 +74,58 @@ WebView::WebView(Rect frame) : View(frame) {
     addSubview(page_);
 }
 
+// A page read on a thread of its own, shared by the thread and the view.
+// The thread hands each part's pieces to the main run loop, then waits
+// until the view asks for the next part or stops the reading.
+struct WebView::Preparation {
+    std::atomic<bool> stopped{false};
+
+    // On the thread, before it hands a part over.
+    void expectAsk() {
+        auto waiter = std::make_shared<foundation::activity::Waiter>();
+        std::lock_guard lock(mutex_);
+        waiter_ = waiter;
+        if (stopped) waiter->wake();
+    }
+    // On the thread: whether the view asked for the next part (false: it stopped the reading).
+    bool waitForAsk() {
+        std::shared_ptr<foundation::activity::Waiter> waiter;
+        {
+            std::lock_guard lock(mutex_);
+            waiter = waiter_;
+        }
+        while (!waiter->wait(std::chrono::minutes(1))) {
+        }
+        return !stopped;
+    }
+    // On the main thread.
+    void ask() { wake(); }
+    void stop() {
+        stopped = true;
+        wake();
+    }
+
+private:
+    void wake() {
+        std::lock_guard lock(mutex_);
+        if (waiter_) waiter_->wake();
+    }
+
+    std::mutex mutex_;
+    std::shared_ptr<foundation::activity::Waiter> waiter_;
+};
+
 WebView::~WebView() {
     page_->setLinkHandler({});
     stopLoading();
 }
 
+void WebView::stopPreparing() {
+    if (auto preparation = std::exchange(preparation_, nullptr)) preparation->stop();
+}
+
 void WebView::showContent() {
-    const std::uint64_t shown = ++shown_;
+    stopPreparing();
     if (source_ == Source::None) {
         page_->clear();
         return;
@@ -98,16 +147,52 @@ void WebView::showContent() {
         page_->show(source, baseOf(*source, url_));
         return;
     }
-    // A big page is read on a thread of its own; until then the view is empty.
+    // A bigger page is read on a thread of its own; until its first part is, the view is empty.
     page_->clear();
+    prepareAside(html);
+}
+
+void WebView::prepareAside(bool html) {
+    auto preparation = std::make_shared<Preparation>();
+    preparation_ = preparation;
     std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(weak_from_this().lock());
-    foundation::Thread::detach(
-        [weak, shown, bytes = content_, encoding = encoding_, address = url_, html] {
-            auto source = prepared(bytes, encoding, html);
-            foundation::dispatchMain([weak, shown, source, address] {
-                auto view = weak.lock();
-                if (view && view->shown_ == shown) view->page_->show(source, baseOf(*source, address));
+    // Each part's pieces join the page on the main run loop; the next part
+    // is asked for once the window had its turn.
+    const auto handOver = [weak, preparation, address = url_](std::shared_ptr<const WebSource> part, bool first,
+                                                             bool last) {
+        foundation::dispatchMain([weak, preparation, address, part = std::move(part), first, last] {
+            auto view = weak.lock();
+            if (!view || preparation->stopped || view->preparation_ != preparation) return;
+            if (first) {
+                view->page_->show(part, baseOf(*part, address));
+            } else {
+                view->page_->append(part);
+            }
+            if (last) {
+                view->preparation_.reset();
+                return;
+            }
+            foundation::dispatchMainAfter(kNextPartSeconds, [preparation] {
+                if (!preparation->stopped) preparation->ask();
             });
+        });
+    };
+    foundation::Thread::detach(
+        [preparation, handOver, bytes = content_, encoding = encoding_, html]() mutable {
+            std::string text = webTextAsUtf8(bytes, encoding);
+            bytes = std::string();
+            if (!html) {
+                handOver(std::make_shared<const WebSource>(prepareWebPlainText(text)), true, true);
+                return;
+            }
+            WebHtmlPreparer preparer(std::move(text));
+            for (bool first = true; !preparation->stopped; first = false) {
+                auto part = std::make_shared<const WebSource>(preparer.nextPart());
+                const bool last = preparer.finished();
+                if (!last) preparation->expectAsk();
+                handOver(std::move(part), first, last);
+                if (last || !preparation->waitForAsk()) return;
+            }
         },
         "web page");
 }
@@ -191,6 +276,11 @@ void WebView::fetch(const std::string& url) {
 }
 
 void WebView::stopLoading() {
+    stopPreparing();
+    cancelRequest();
+}
+
+void WebView::cancelRequest() {
     if (!request_) return;
     auto request = std::move(request_);
     request->clearCallbacks();
@@ -233,7 +323,7 @@ void WebView::followLink(const std::string& url) {
     if (url.find('#') != std::string::npos && source_ == Source::Url && withoutFragment(url) == withoutFragment(url_))
         return;
     // The page shown stays until the linked one arrives.
-    stopLoading();
+    cancelRequest();
     fetch(url);
 }
 

@@ -9,7 +9,11 @@
 // a page's own style elements and attributes apply. Bytes in another
 // encoding are converted to UTF-8 first; a page of more than
 // kPreparedAside bytes is read on a thread of its own, so the window goes
-// on while it is.
+// on while it is: its first part's pieces show as soon as they are ready,
+// and those of each part after join the page as the page takes them (the
+// thread reads a part only when the page took the one before, a moment
+// after it showed). A new page, or the view going away, ends the reading
+// after the part under way.
 //
 // Pictures with an http(s) address load through the picture source the app
 // installs (WebPageView::setPictureSource); relative addresses resolve
@@ -27,8 +31,9 @@
 // reply names (UTF-8 when it names none), and shows them. A connection
 // error, a time-out or an address that is not http(s) fails it. Either
 // outcome reaches the delegate on the main run loop. stopLoading() (a page
-// that closes calls it) drops the load without a report; so does a new
-// load, and so does the view going away. Main thread only.
+// that closes calls it) drops the load without a report, and ends the
+// reading of a page on its thread; so does a new load, and so does the view
+// going away. Main thread only.
 
 #include <memory>
 #include <string>
@@ -58,7 +63,9 @@ public:
     // Seconds a page fetch may take unless set.
     static constexpr double kDefaultTimeout = 30;
     // Pages larger than this are read and cut into pieces off the main thread.
-    static constexpr std::size_t kPreparedAside = 256 * 1024;
+    static constexpr std::size_t kPreparedAside = 16 * 1024;
+    // How long after the pieces of a part showed the next part is asked for.
+    static constexpr double kNextPartSeconds = 0.001;
 
     explicit WebView(Rect frame = {});
     ~WebView() override;
@@ -67,7 +74,8 @@ public:
     // Fetches the page at the address; until it arrives the view shows the address.
     void loadURL(std::string url);
     void loadData(std::string bytes, std::string mimeType, std::string encoding, std::string baseURL = {});
-    // Drops a fetch under way (a page's or a followed link's); its outcome is never reported.
+    // Drops a fetch under way (a page's or a followed link's), whose outcome
+    // is never reported, and the reading of the page shown, where it is.
     void stopLoading();
     bool isLoading() const { return request_ != nullptr; }
 
@@ -101,6 +109,9 @@ private:
     void failed(net::HttpRequest& request);
     void showContent();
     void followLink(const std::string& url);
+    void cancelRequest();
+    void prepareAside(bool html);
+    void stopPreparing();
 
     Source source_ = Source::None;
     std::string content_, url_, mime_, encoding_;
@@ -111,8 +122,9 @@ private:
     std::shared_ptr<net::HttpRequest> request_;
     std::string requestedUrl_;
     std::shared_ptr<WebPageView> page_;
-    // Bumped by every content shown: a page read aside for earlier content is dropped.
-    std::uint64_t shown_ = 0;
+    // The reading of the page shown on a thread of its own, while it goes on.
+    struct Preparation;
+    std::shared_ptr<Preparation> preparation_;
 };
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WebFixture.h"
@@ -272,6 +273,7 @@ TEST_F(HostilePageTest, APieceThatTookTheEnginesWholeBudgetEndsItsGo) {
     const std::string block = repeated("<table><tr><td>", 12) + "一 二 三" + repeated("</td></tr></table>", 12);
     auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 400});
     web->loadHTMLString("<html><body>" + repeated(block, 300) + "</body></html>");
+    env.settle();  // read on its own thread
     auto page = web->page();
     ASSERT_GT(page->pieceCount(), 4u);
     ASSERT_EQ(page->laidOut().size(), 1u);
@@ -279,4 +281,33 @@ TEST_F(HostilePageTest, APieceThatTookTheEnginesWholeBudgetEndsItsGo) {
     EXPECT_LT(page->laidOut()[0].layout.height, 1200) << "a piece short enough that more are wanted";
     env.advance(0.001);
     EXPECT_EQ(page->laidOut().size(), 2u);
+}
+
+// Formatting elements that never close, hundreds of thousands of them, alone
+// or among blocks and tables: the parser would nest each in the one before,
+// and its tree, released recursively, would overflow the stack. Each page
+// shows its beginning and its end, and the screen draws.
+TEST_F(HostilePageTest, FormattingElementsNestedWithoutEndShowThePage) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"<b> x 300,000", repeated("<b>", 300000)},
+        {"<font> x 300,000", repeated("<font>", 300000)},
+        {"<u> x 300,000", repeated("<u>", 300000)},
+        {"<b><i> x 100,000", repeated("<b><i>", 100000)},
+        {"<div><b> x 100,000", repeated("<div><b>", 100000)},
+        {"<table><tr><td><font> x 40,000", repeated("<table><tr><td><font>", 40000)},
+    };
+    for (const auto& [name, nesting] : cases) {
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(std::string(name) + " / " + wayName(way));
+            auto web = open(kWays[way], "<p>x</p>" + nesting + "尾");
+            ASSERT_TRUE(web);
+            env.advance(1);  // every part read
+            const std::string text = testsupport::shownText(*web);
+            EXPECT_NE(text.find("x"), std::string::npos);
+            EXPECT_NE(text.find("尾"), std::string::npos);
+            EXPECT_TRUE(draws());
+            web.reset();
+            close();
+        }
+    }
 }

@@ -12,6 +12,7 @@
 
 #include "WebFixture.h"
 #include "display/Renderer.h"
+#include "foundation/Thread.h"
 #include "services/ImageLoader.h"
 #include "support/Pictures.h"
 #include "support/PngSurface.h"
@@ -68,6 +69,16 @@ protected:
     std::shared_ptr<CustomDetailPage> openLong(const std::string& body) {
         server().reply("/long.html", longHtml(body));
         return openNotice(server().base() + "long.html");
+    }
+    // The page comes once the page that shows it is in place, and the
+    // clock stands still from then on.
+    std::shared_ptr<CustomDetailPage> openHeldUntilShown(const std::string& body) {
+        server().reply("/long.html", longHtml(body));
+        server().hold("/long.html");
+        auto page = openNotice(server().base() + "long.html");
+        server().release("/long.html");
+        env.settle();
+        return page;
     }
     ui::Rect sightOf(ui::WebView& web) { return ui::visibleRectInWindow(web); }
     // The wheel turned over the page, the page settled.
@@ -347,4 +358,57 @@ TEST_F(LongPageTest, ThePageHoldsOnlyThePicturesNearSight) {
     int held = 0;
     for (const auto& [url, image] : seen) held += image.expired() ? 0 : 1;
     EXPECT_LE(held, 2);
+}
+
+// A page of megabytes (here some thirty parts of hidden script, each with a
+// line of text and empty elements after it) shows its beginning as soon as
+// its first part is read, while its thread reads the rest a part at a time;
+// the page grows as the parts join it and ends with all its text, and the
+// thread ends with the page.
+namespace {
+
+std::string partedPage(int parts) {
+    std::string body = "<p>首</p>";
+    for (int k = 1; k <= parts; ++k) {
+        body += "<script>" + std::string(240 * 1024, 'x') + "</script><p>第" + std::to_string(k) + "段</p>";
+        for (int i = 0; i < 4000; ++i) body += "<i></i>";
+    }
+    return body + "<p>尾</p>";
+}
+
+}  // namespace
+
+TEST_F(LongPageTest, AnEightMegabytePageShowsItsBeginningWhileTheRestIsRead) {
+    const auto threads = foundation::Thread::liveCount();
+    const std::string body = partedPage(28);
+    ASSERT_GT(body.size(), 7u << 20);
+    auto detail = openHeldUntilShown(body);
+    auto web = detail->webView;
+    auto page = web->page();
+    EXPECT_TRUE(testsupport::paragraphInSight(*web, "首"));
+    EXPECT_EQ(testsupport::shownText(*web).find("尾"), std::string::npos);
+    EXPECT_EQ(foundation::Thread::liveCount(), threads + 1) << "the rest is being read";
+    const std::size_t first = page->pieceCount();
+    EXPECT_GT(first, 0u);
+    env.advance(ui::WebView::kNextPartSeconds);
+    EXPECT_GT(page->pieceCount(), first) << "the next part joined the page";
+    EXPECT_TRUE(testsupport::paragraphInSight(*web, "首"));
+    env.advance(1);
+    EXPECT_EQ(foundation::Thread::liveCount(), threads) << "the whole page read";
+    testsupport::dragToEnd(env, *web);
+    EXPECT_TRUE(testsupport::paragraphInSight(*web, "尾"));
+    EXPECT_NE(testsupport::shownText(*web).find("第28段"), std::string::npos);
+}
+
+TEST_F(LongPageTest, APageClosedWhileItIsReadEndsItsThread) {
+    const auto threads = foundation::Thread::liveCount();
+    auto detail = openHeldUntilShown(partedPage(28));
+    auto page = detail->webView->page();
+    ASSERT_EQ(foundation::Thread::liveCount(), threads + 1);
+    const std::size_t pieces = page->pieceCount();
+    harness.stack()->popViewController(false);
+    env.settle();
+    EXPECT_EQ(foundation::Thread::liveCount(), threads);
+    env.advance(1);
+    EXPECT_EQ(page->pieceCount(), pieces) << "nothing more is read";
 }
