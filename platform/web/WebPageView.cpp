@@ -386,16 +386,18 @@ void WebPageView::bindPicturesOnce() {
             }
             (y <= sight + view && end >= sight ? inSight : nearSight).push_back(paint.text);
         }
-        // Pictures whose place is not known yet go by their piece's.
-        const double top = piece.top, bottom = piece.top + piece.layout.height;
-        if (top > askBottom || bottom < askTop) continue;
-        auto& list = top <= sight + view && bottom >= sight ? inSight : nearSight;
+        // A picture whose place is not known yet (nor its size) is taken to
+        // stand by its order among the piece's pictures, spread over its height.
+        if (piece.top > askBottom || piece.top + piece.layout.height < askTop) continue;
+        const double share = piece.layout.height / double(piece.layout.pictures.size());
         for (const std::size_t i : piece.unplacedPictures) {
+            const double y = piece.top + share * double(i);
+            if (y > askBottom || y < askTop) continue;
             const std::string& url = piece.layout.pictures[i];
             auto it = pictures_.find(url);
             const auto state = it == pictures_.end() ? Picture::State::Dropped : it->second.state;
             if (state == Picture::State::Asking) stillWanted.insert(url);
-            if (state == Picture::State::Dropped) list.push_back(url);
+            if (state == Picture::State::Dropped) (y <= sight + view && y >= sight ? inSight : nearSight).push_back(url);
         }
     }
     if (bound) changed();

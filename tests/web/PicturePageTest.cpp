@@ -18,13 +18,14 @@
 #include "support/Pictures.h"
 #include "support/PngSurface.h"
 #include "support/Screen.h"
+#include "support/app/WebPages.h"
 
 using namespace webtest;
 using testsupport::Reply;
 
 namespace {
 
-constexpr int kPictures = 40;
+constexpr int kPictures = 60;
 
 Reply page(const std::string& body) {
     Reply reply;
@@ -44,15 +45,15 @@ class PicturePageTest : public WebTest {
 protected:
     void TearDown() override { services::ImageLoader::shared().clear(); }
 
-    // An article of kPictures photographs, each under its caption; their
-    // replies held until the test lets them go.
+    // An article of kPictures photographs, each under its caption and over
+    // a few screens of text; their replies held until the test lets them go.
     std::shared_ptr<CustomDetailPage> openArticle() {
         std::string body;
         for (int i = 0; i < kPictures; ++i) {
             server().reply(picturePath(i), jpeg(300, 200));
             server().hold(picturePath(i));
-            body += "<p>第" + std::to_string(i) + "张</p><p><img src=\"" + picturePath(i).substr(1) +
-                    "\" width=\"300\" height=\"200\"></p>";
+            body += "<p>图" + std::to_string(i) + "</p><p><img src=\"" + picturePath(i).substr(1) + "\"></p>" +
+                    testsupport::numberedParagraphs(4);
         }
         server().reply("/article.html", page(body));
         services::ImageLoader::shared().clear();
@@ -69,13 +70,14 @@ protected:
         for (int i = 0; i < kPictures; ++i) server().release(picturePath(i));
         env.settle();
     }
-    // The rider turns the wheel over the page until it reaches its end.
+    // The rider turns the wheel over the page until it reaches its end,
+    // quickly: within the pictures' time-out.
     void readToEnd(ui::WebView& web) {
         const ui::Rect r = ui::visibleRectInWindow(web);
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 40; ++i) {
             const double before = web.page()->contentOffset().y;
             window().wheel({r.midX(), r.midY()}, {0, -20});
-            env.advance(1);
+            env.advance(0.25);
             if (web.page()->contentOffset().y == before) return;
         }
         FAIL() << "the page never ended";
@@ -133,7 +135,10 @@ TEST_F(PicturePageTest, APictureShownAtSixSizesIsDecodedOnce) {
     std::string body = "<p>";
     for (int i = 0; i < 6; ++i) body += "<img src=\"big.jpg\" width=\"" + std::to_string(20 + 8 * i) + "\"> ";
     server().reply("/sizes.html", page(body + "</p>"));
-    display::ImageCache::clear();
+    // The page's bar and its pictures drawn once before.
+    server().reply("/text.html", page("<p>正文</p>"));
+    openNotice(server().base() + "text.html");
+    display::Renderer::renderPNG(window(), 1);
     auto article = openNotice(server().base() + "sizes.html");
     const auto shown = article->webView->page()->pictures({0, 0, 320, 200});
     ASSERT_EQ(shown.size(), 6u);
