@@ -338,6 +338,7 @@ BENCHMARK(BM_PictureFrame)->ArgName("pictures")->Arg(kNone)->Arg(kPng)->Arg(kJpe
 BENCHMARK(BM_PictureFirstDraw)
     ->ArgNames({"kind", "untilShown"})
     ->ArgsProduct({{kPng, kJpeg}, {0, 1}})
+    ->Iterations(8)  // each decodes a picture of 64 MB, timed or not
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PicturePage)->ArgName("pictures")->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureBareDecode)->ArgName("kind")->Arg(kPng)->Arg(kJpeg)->Unit(benchmark::kMillisecond);

@@ -356,8 +356,12 @@ void WebPageView::bindPicturesOnce() {
     const double sight = sightTop();
     const double holdTop = sight - view * kPictureViews, holdBottom = sight + view * (1 + kPictureViews);
     const double askTop = sight - view * kAskViews, askBottom = sight + view * (1 + kAskViews);
-    // To ask for: those in sight first, then those near it.
+    // To ask for: those in sight first, then those near it (no more of
+    // either than may be asked for at a time).
     std::vector<std::string> inSight, nearSight;
+    const auto note = [](std::vector<std::string>& list, const std::string& url) {
+        if (list.size() < kMostAsked) list.push_back(url);
+    };
     std::set<std::string> stillWanted;
     bool bound = false;
     for (auto& piece : laidOut_) {
@@ -384,7 +388,7 @@ void WebPageView::bindPicturesOnce() {
                 // Let go by the source since: asked for again once it is to be held.
                 if (image || !hold) continue;
             }
-            (y <= sight + view && end >= sight ? inSight : nearSight).push_back(paint.text);
+            note(y <= sight + view && end >= sight ? inSight : nearSight, paint.text);
         }
         // A picture whose place is not known yet (nor its size) is taken to
         // stand by its order among the piece's pictures, spread over its height.
@@ -397,7 +401,7 @@ void WebPageView::bindPicturesOnce() {
             auto it = pictures_.find(url);
             const auto state = it == pictures_.end() ? Picture::State::Dropped : it->second.state;
             if (state == Picture::State::Asking) stillWanted.insert(url);
-            if (state == Picture::State::Dropped) (y <= sight + view && y >= sight ? inSight : nearSight).push_back(url);
+            if (state == Picture::State::Dropped) note(y <= sight + view && y >= sight ? inSight : nearSight, url);
         }
     }
     if (bound) changed();
