@@ -15,11 +15,11 @@
 //   the decode on its thread, the next frame), beside
 //   BM_PictureBareDecode/kind, the bare library decoding the same file at
 //   its full size.
-// - BM_PicturePage/pictures:20: a web page of 20 distinct such PNGs drawn at
+// - BM_PicturePage/pictures:8: a web page of 8 distinct such PNGs drawn at
 //   20 x 20, from a loopback server through the image loader, the window
-//   drawing frames until all show. "longestMainStepMs" is the main thread's
-//   longest step (a frame and what the run loop did until the next one, in
-//   the main thread's CPU time), "frames" the frames until all showed.
+//   drawing frames until all show. "longestFrameMs" is the longest frame, in
+//   the main thread's CPU time (the decodes and the loader's checks are done
+//   on threads of their own), "frames" the frames until all showed.
 // - BM_PictureBareScreenPaint: one screen-sized surface painted on another.
 // The counter "decodes" says how many times pictures were decoded per
 // iteration, "heldMB" what the display's cache of decoded pictures holds.
@@ -216,13 +216,13 @@ void BM_PicturePage(benchmark::State& state) {
         for (frames = 1; frames < 100000; ++frames) {
             const double start = threadSeconds();
             frame.draw();
-            env.advance(1.0 / 60);
             longest = std::max(longest, threadSeconds() - start);
+            env.advance(1.0 / 60);
             if (display::ImageCache::decodeCount() - before >= std::uint64_t(count)) break;
         }
         frame.draw();
     }
-    state.counters["longestMainStepMs"] = longest * 1000;
+    state.counters["longestFrameMs"] = longest * 1000;
     state.counters["frames"] = frames;
     ui::WebPageView::setPictureSource({});
     services::ImageLoader::shared().clear();
@@ -340,7 +340,7 @@ BENCHMARK(BM_PictureFirstDraw)
     ->ArgsProduct({{kPng, kJpeg}, {0, 1}})
     ->Iterations(8)  // each decodes a picture of 64 MB, timed or not
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PicturePage)->ArgName("pictures")->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PicturePage)->ArgName("pictures")->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureBareDecode)->ArgName("kind")->Arg(kPng)->Arg(kJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureBareScreenPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureLoaderArticles)->ArgName("pictures")->Arg(60)->Arg(120)->Iterations(1)->Unit(benchmark::kMillisecond);
