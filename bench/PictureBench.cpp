@@ -8,9 +8,18 @@
 //   frame with a 4096 x 4096 picture in each view, drawn again and again, as
 //   while the rider scrolls. Read it against pictures:0: once the pictures
 //   are decoded, a frame with them costs about what a frame without them does.
-// - BM_PictureFirstDraw/kind: a picture drawn at 40 x 40 for the first time
-//   (a new picture each iteration), beside BM_PictureBareDecode/kind, the
-//   bare library decoding the same file at its full size.
+// - BM_PictureFirstDraw/kind/untilShown:0: the frame that first draws a
+//   picture at 40 x 40 (a new picture each iteration): it asks for the
+//   decode, done on a thread, and leaves the room empty; read it against
+//   pictures:0. untilShown:1: the same until the picture shows (the frame,
+//   the decode on its thread, the next frame), beside
+//   BM_PictureBareDecode/kind, the bare library decoding the same file at
+//   its full size.
+// - BM_PicturePage/pictures:8: a web page of 8 distinct such PNGs drawn at
+//   20 x 20, from a loopback server through the image loader, the window
+//   drawing frames until all show. "longestFrameMs" is the longest frame, in
+//   the main thread's CPU time (the decodes and the loader's checks are done
+//   on threads of their own), "frames" the frames until all showed.
 // - BM_PictureBareScreenPaint: one screen-sized surface painted on another.
 // The counter "decodes" says how many times pictures were decoded per
 // iteration, "heldMB" what the display's cache of decoded pictures holds.
@@ -29,7 +38,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +61,8 @@
 #include "ui/ImageView.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
+#include "web/WebPageView.h"
+#include "web/WebView.h"
 
 namespace {
 
@@ -132,7 +145,10 @@ void BM_PictureFrame(benchmark::State& state) {
     if (kind != kNone) fileOf(kind);
     Frame f;
     f.show(kind);
-    f.draw();  // the first frame decodes what it shows
+    // The first frame asks for the decodes, done on their thread.
+    f.draw();
+    f.env.settle();
+    f.draw();
     const auto before = display::ImageCache::decodeCount();
     for (auto _ : state) f.draw();
     state.counters["decodes"] =
@@ -140,8 +156,11 @@ void BM_PictureFrame(benchmark::State& state) {
     state.counters["heldMB"] = double(display::ImageCache::heldBytes()) / (1 << 20);
 }
 
+// untilShown 0: the frame only (the decode, on its thread, is not the
+// frame's and is left out); 1: the frame, the decode and the next frame.
 void BM_PictureFirstDraw(benchmark::State& state) {
     const Kind kind = Kind(state.range(0));
+    const bool untilShown = state.range(1) != 0;
     const std::string& bytes = fileOf(kind);
     Frame f;
     for (auto& v : f.views) v->setHidden(true);
@@ -150,9 +169,64 @@ void BM_PictureFirstDraw(benchmark::State& state) {
     for (auto _ : state) {
         f.views[0]->setImage(ui::Image::fromData(bytes));
         f.draw();
+        if (!untilShown) state.PauseTiming();
+        f.env.settle();
+        if (untilShown) f.draw();
+        if (!untilShown) state.ResumeTiming();
     }
     state.counters["decodes"] =
         benchmark::Counter(double(display::ImageCache::decodeCount() - before), benchmark::Counter::kAvgIterations);
+}
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// A web page of N distinct kSide x kSide PNGs drawn at 20 x 20, loaded
+// through the image loader from a loopback server as the app loads them,
+// the window drawing 60 frames a second until all show.
+void BM_PicturePage(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const std::string& png = fileOf(kPng);
+    testsupport::AppEnvironment env;
+    testsupport::LoopbackServer server;
+    server.handleOthers(
+        [&png](const testsupport::ReceivedRequest&) { return testsupport::Reply{200, png, "image/png", {}}; });
+    services::ImageLoader::serveWebPages();
+    auto window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    window->makeKeyAndVisible();
+    auto web = std::make_shared<ui::WebView>(ui::Rect{0, 64, 320, 504});
+    window->addSubview(web);
+    bench::WindowFrame frame{*window};
+    std::string html = "<html><body><p>";
+    for (int i = 0; i < count; ++i) {
+        html += "<img src=\"" + server.base() + "big-" + std::to_string(i) + ".png\" width=\"20\" height=\"20\"> ";
+    }
+    html += "</p></body></html>";
+    double longest = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        services::ImageLoader::shared().clear();
+        display::ImageCache::clear();
+        const auto before = display::ImageCache::decodeCount();
+        web->loadHTMLString(html);
+        env.settle();
+        for (frames = 1; frames < 100000; ++frames) {
+            const double start = threadSeconds();
+            frame.draw();
+            longest = std::max(longest, threadSeconds() - start);
+            env.advance(1.0 / 60);
+            if (display::ImageCache::decodeCount() - before >= std::uint64_t(count)) break;
+        }
+        frame.draw();
+    }
+    state.counters["longestFrameMs"] = longest * 1000;
+    state.counters["frames"] = frames;
+    ui::WebPageView::setPictureSource({});
+    services::ImageLoader::shared().clear();
+    display::ImageCache::clear();
 }
 
 void BM_PictureBareDecode(benchmark::State& state) {
@@ -261,7 +335,12 @@ void BM_PictureLoaderArticles(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PictureFrame)->ArgName("pictures")->Arg(kNone)->Arg(kPng)->Arg(kJpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PictureFirstDraw)->ArgName("kind")->Arg(kPng)->Arg(kJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureFirstDraw)
+    ->ArgNames({"kind", "untilShown"})
+    ->ArgsProduct({{kPng, kJpeg}, {0, 1}})
+    ->Iterations(8)  // each decodes a picture of 64 MB, timed or not
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PicturePage)->ArgName("pictures")->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureBareDecode)->ArgName("kind")->Arg(kPng)->Arg(kJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureBareScreenPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureLoaderArticles)->ArgName("pictures")->Arg(60)->Arg(120)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -137,8 +137,18 @@ void image(cairo_t* cr, const std::shared_ptr<ui::Image>& picture, const ui::Rec
         const double length = std::hypot(dx, dy);
         return std::isfinite(length) ? int(std::clamp(std::lround(length), 1L, long(1) << 20)) : 1;
     };
-    SurfaceRef surface =
-        ImageCache::surfaceFor(picture, devicePixels(dest.width(), 0), devicePixels(0, dest.height()));
+    int width = devicePixels(dest.width(), 0), height = devicePixels(0, dest.height());
+    // Never decoded at more pixels than what it is drawn on (the screen)
+    // holds: a picture drawn larger shows scaled up.
+    if (cairo_surface_t* target = cairo_get_target(cr); cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+        const double room = double(cairo_image_surface_get_width(target)) * cairo_image_surface_get_height(target);
+        const double fit = std::sqrt(std::max(1.0, room) / (double(width) * height));
+        if (fit < 1) {
+            width = std::max(1, int(width * fit));
+            height = std::max(1, int(height * fit));
+        }
+    }
+    SurfaceRef surface = ImageCache::surfaceFor(picture, width, height);
     if (!surface) return;
     const double pw = cairo_image_surface_get_width(surface.get());
     const double ph = cairo_image_surface_get_height(surface.get());

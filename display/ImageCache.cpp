@@ -6,14 +6,19 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <list>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include "foundation/Dispatch.h"
+#include "foundation/Thread.h"
 #include "services/ImageLoader.h"
+#include "ui/View.h"
 
 namespace display {
 
@@ -34,20 +39,33 @@ struct Held {
 };
 
 struct Entry {
-    std::weak_ptr<ui::Image> owner;  // pictures from bytes: valid while it lives
+    std::weak_ptr<ui::Image> image;  // the picture last drawn under this key
+    bool fromBytes = false;          // known only while `image` lives
     bool broken = false;             // could not be decoded
-    std::vector<Held> sizes;         // the size drawn last first
+    Held decoded;                    // the picture as decoded, at the largest size drawn
+    std::vector<Held> sizes;         // made from it, the size drawn last first
     std::size_t bytes = 0;
     std::list<std::string>::iterator recent;  // its place in Cache::recent
+    // The largest size drawn that the decoded picture does not cover (0: none).
+    int wantWidth = 0, wantHeight = 0;
+    bool waiting = false;  // in Cache::waiting
+    bool decoding = false;
 };
 
 struct Cache {
     std::mutex mutex;
+    std::condition_variable idle;
     std::map<std::string, Entry> pictures;
     std::list<std::string> recent;  // keys, the picture drawn last first
     std::size_t bytes = 0;
     std::size_t budget = ImageCache::kBudget;
     std::map<std::string, std::shared_ptr<ui::Image>> named;
+    std::deque<std::string> waiting;  // keys of pictures to decode, asked for first first
+    std::size_t decoders = 0;         // threads running
+    std::size_t decodingBytes = 0;    // pixels being decoded, in bytes
+    std::uint64_t misses = 0;         // pictures drawn before they were ready at their size
+    bool redrawPosted = false;
+    int frames = 0;                   // frames being drawn (main thread)
 };
 
 Cache& cache() {
@@ -177,23 +195,207 @@ SurfaceRef decodedAt(const std::string& bytes, int width, int height) {
     return shrunk(std::move(decoded), w, h);
 }
 
+// The smallest of libjpeg-turbo's scales, no larger than the picture, that
+// still covers the size asked for (none asked: its own size).
+tjscalingfactor jpegScale(int width, int height, int atLeastWidth, int atLeastHeight) {
+    tjscalingfactor scale{1, 1};
+    int factors = 0;
+    const tjscalingfactor* all = atLeastWidth > 0 && atLeastHeight > 0 ? tjGetScalingFactors(&factors) : nullptr;
+    for (int i = 0; all && i < factors; ++i) {
+        const tjscalingfactor f = all[i];
+        if (f.num > f.denom || f.num * scale.denom >= scale.num * f.denom) continue;
+        if (TJSCALED(width, f) >= atLeastWidth && TJSCALED(height, f) >= atLeastHeight) scale = f;
+    }
+    return scale;
+}
+
+// The most pixel bytes a decode of image takes at once: a PNG is decoded
+// whole (a JPEG scaled, in less).
+std::size_t decodeCost(const ui::Image& image) {
+    const double scale = image.scale() > 0 && std::isfinite(image.scale()) ? image.scale() : 1;
+    return std::size_t(std::lround(image.size().width * scale)) * std::size_t(std::lround(image.size().height * scale)) * 4;
+}
+
+// Whether a JPEG carries an Adobe (APP14) marker before its first scan: the
+// CMYK pictures that maker's programs write are stored inverted.
+bool hasAdobeMarker(const std::string& b) {
+    std::size_t at = 2;
+    while (b.size() >= 4 && at <= b.size() - 4) {
+        if (static_cast<unsigned char>(b[at]) != 0xFF) return false;
+        const auto marker = static_cast<unsigned char>(b[at + 1]);
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return false;  // the first scan, or the end
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        const std::size_t length = std::size_t(static_cast<unsigned char>(b[at + 2])) << 8 |
+                                   static_cast<unsigned char>(b[at + 3]);
+        if (length < 2) return false;
+        if (marker == 0xEE && length >= 7 && b.size() - at >= 9 && b.compare(at + 4, 5, "Adobe") == 0) return true;
+        at += 2 + length;
+    }
+    return false;
+}
+
+// CMYK pixels, decoded in place into s, turned into cairo's RGB.
+void cmykToRgb(cairo_surface_t* s, bool inverted) {
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const std::size_t stride = std::size_t(cairo_image_surface_get_stride(s));
+    for (int y = 0; y < heightOf(s); ++y) {
+        unsigned char* p = data + std::size_t(y) * stride;
+        for (int x = 0; x < widthOf(s); ++x, p += 4) {
+            std::uint32_t c = p[0], m = p[1], ye = p[2], k = p[3];
+            if (!inverted) {
+                c = 255 - c;
+                m = 255 - m;
+                ye = 255 - ye;
+                k = 255 - k;
+            }
+            // Now each ink's absence: the colour is what no ink and no black leave.
+            const std::uint32_t pixel = 0xFF000000u | (c * k + 127) / 255 << 16 | (m * k + 127) / 255 << 8 |
+                                        (ye * k + 127) / 255;
+            std::memcpy(p, &pixel, 4);
+        }
+    }
+}
+
+void dropSizes(Cache& c, Entry& entry) {
+    c.bytes -= entry.bytes;
+    entry.bytes = 0;
+    entry.sizes.clear();
+    entry.decoded = Held{};
+}
+
 void dropPicture(Cache& c, std::map<std::string, Entry>::iterator it) {
+    if (it->second.waiting) {
+        if (auto w = std::find(c.waiting.begin(), c.waiting.end(), it->first); w != c.waiting.end()) c.waiting.erase(w);
+    }
     c.bytes -= it->second.bytes;
     c.recent.erase(it->second.recent);
     c.pictures.erase(it);
 }
 
+void addSize(Cache& c, Entry& entry, SurfaceRef surface, int width, int height) {
+    Held held;
+    held.bytes = bytesOf(surface.get());
+    held.surface = std::move(surface);
+    held.width = width;
+    held.height = height;
+    entry.bytes += held.bytes;
+    c.bytes += held.bytes;
+    entry.sizes.insert(entry.sizes.begin(), std::move(held));
+    while (entry.sizes.size() > ImageCache::kSizesPerPicture) {
+        entry.bytes -= entry.sizes.back().bytes;
+        c.bytes -= entry.sizes.back().bytes;
+        entry.sizes.pop_back();
+    }
+}
+
 // Pictures drawn longest ago leave until the cache keeps to its budget;
-// `keep`, just drawn, stays, down to its last size drawn.
+// `keep`, just drawn, stays, down to its decoded size.
 void trimCache(Cache& c, const std::string& keep) {
     while ((c.bytes > c.budget || c.pictures.size() > kMaxEntries) && c.recent.back() != keep) {
         dropPicture(c, c.pictures.find(c.recent.back()));
     }
-    Entry& entry = c.pictures.find(keep)->second;
-    while (entry.sizes.size() > 1 && (c.bytes > c.budget || entry.bytes > c.budget / 4)) {
+    auto it = c.pictures.find(keep);
+    if (it == c.pictures.end()) return;
+    Entry& entry = it->second;
+    while (!entry.sizes.empty() && (c.bytes > c.budget || entry.bytes > c.budget / 4)) {
         entry.bytes -= entry.sizes.back().bytes;
         c.bytes -= entry.sizes.back().bytes;
         entry.sizes.pop_back();
+    }
+}
+
+// The windows draw again: a picture they wanted is decoded.
+struct PictureRedraw : ui::View {
+    static void post(Cache& c) {
+        if (c.redrawPosted) return;
+        c.redrawPosted = true;
+        foundation::dispatchMain([] {
+            {
+                std::lock_guard lock(cache().mutex);
+                cache().redrawPosted = false;
+            }
+            changedSomewhere();
+        });
+    }
+};
+
+void startDecoders(Cache& c);
+
+// A decoder thread: takes the pictures waiting, first asked first, while
+// the pixels being decoded stay within kDecodingBytes (a picture that does
+// not fit waits for the decoder under way, which takes it next), and ends
+// when none is left.
+void decodeWaiting() {
+    Cache& c = cache();
+    std::unique_lock lock(c.mutex);
+    while (!c.waiting.empty()) {
+        const std::string key = c.waiting.front();
+        auto it = c.pictures.find(key);
+        Entry* entry = it == c.pictures.end() ? nullptr : &it->second;
+        auto image = entry ? entry->image.lock() : nullptr;
+        if (!image || entry->wantWidth == 0) {
+            if (entry) entry->waiting = false;
+            c.waiting.pop_front();
+            continue;
+        }
+        const std::size_t cost = decodeCost(*image);
+        if (c.decodingBytes > 0 && c.decodingBytes + cost > ImageCache::kDecodingBytes) break;
+        c.waiting.pop_front();
+        const int width = entry->wantWidth, height = entry->wantHeight;
+        entry->waiting = false;
+        entry->decoding = true;
+        entry->wantWidth = entry->wantHeight = 0;
+        c.decodingBytes += cost;
+        lock.unlock();
+        SurfaceRef made = decodedAt(image->data(), width, height);
+        lock.lock();
+        c.decodingBytes -= cost;
+        it = c.pictures.find(key);
+        // Let go meanwhile (the cache cleared, or a new picture under the key): the work is dropped.
+        if (it == c.pictures.end() || it->second.image.lock() != image) continue;
+        Entry& e = it->second;
+        e.decoding = false;
+        if (!made) {
+            dropSizes(c, e);
+            e.broken = true;
+            e.wantWidth = e.wantHeight = 0;
+        } else {
+            c.bytes -= e.decoded.bytes;
+            e.bytes -= e.decoded.bytes;
+            e.decoded.bytes = bytesOf(made.get());
+            e.decoded.width = width;
+            e.decoded.height = height;
+            e.decoded.surface = std::move(made);
+            c.bytes += e.decoded.bytes;
+            e.bytes += e.decoded.bytes;
+            // Drawn larger still while it was decoded: once more, at that size.
+            if (e.wantWidth > width || e.wantHeight > height) {
+                e.wantWidth = std::max(e.wantWidth, width);
+                e.wantHeight = std::max(e.wantHeight, height);
+                e.waiting = true;
+                c.waiting.push_back(key);
+            } else {
+                e.wantWidth = e.wantHeight = 0;
+            }
+            trimCache(c, key);
+        }
+        PictureRedraw::post(c);
+    }
+    --c.decoders;
+    c.idle.notify_all();
+}
+
+void startDecoders(Cache& c) {
+    while (c.decoders < ImageCache::kDecoders && c.decoders < c.waiting.size()) {
+        ++c.decoders;
+        foundation::Thread::detach(decodeWaiting, "picture decode");
     }
 }
 
@@ -230,18 +432,8 @@ SurfaceRef ImageCache::decodeJPEG(const std::string& bytes, int atLeastWidth, in
     if (tjDecompressHeader3(tj.get(), jpeg, size, &width, &height, &subsampling, &colorspace) != 0) return nullptr;
     if (width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > kMaxPixels) return nullptr;
 
-    // The smallest scale no larger than the picture that still covers the
-    // size asked for: the decoder then does a fraction of the work.
-    tjscalingfactor scale{1, 1};
-    int factors = 0;
-    const tjscalingfactor* all = atLeastWidth > 0 && atLeastHeight > 0 ? tjGetScalingFactors(&factors) : nullptr;
-    if (all) {
-        for (int i = 0; i < factors; ++i) {
-            const tjscalingfactor f = all[i];
-            if (f.num > f.denom || f.num * scale.denom >= scale.num * f.denom) continue;
-            if (TJSCALED(width, f) >= atLeastWidth && TJSCALED(height, f) >= atLeastHeight) scale = f;
-        }
-    }
+    // At the smallest scale that covers the size asked for, the decoder does a fraction of the work.
+    const tjscalingfactor scale = jpegScale(width, height, atLeastWidth, atLeastHeight);
     const int w = TJSCALED(width, scale), h = TJSCALED(height, scale);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
@@ -250,8 +442,10 @@ SurfaceRef ImageCache::decodeJPEG(const std::string& bytes, int atLeastWidth, in
     }
     SurfaceRef surface(s);
     cairo_surface_flush(s);
-    // cairo keeps a pixel as one native 32-bit word 0xXXRRGGBB.
-    const int format = std::endian::native == std::endian::little ? TJPF_BGRX : TJPF_XRGB;
+    // cairo keeps a pixel as one native 32-bit word 0xXXRRGGBB; CMYK takes
+    // as many bytes and is turned into it in place.
+    const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
+    const int format = cmyk ? TJPF_CMYK : std::endian::native == std::endian::little ? TJPF_BGRX : TJPF_XRGB;
     // A warning (a file cut short, corrupt data) counts as a failure: the
     // rest of such a picture would be filled with grey. The scan limit stops
     // a progressive file built to take minutes.
@@ -259,8 +453,35 @@ SurfaceRef ImageCache::decodeJPEG(const std::string& bytes, int atLeastWidth, in
                       format, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
         return nullptr;
     }
+    if (cmyk) cmykToRgb(s, hasAdobeMarker(bytes));
     cairo_surface_mark_dirty(s);
     return surface;
+}
+
+ImageCache::Frame::Frame() {
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    ++c.frames;
+    missesBefore_ = c.misses;
+}
+
+ImageCache::Frame::~Frame() {
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    if (--c.frames == 0) startDecoders(c);
+}
+
+bool ImageCache::Frame::missed() const {
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    return c.misses != missesBefore_;
+}
+
+void ImageCache::waitForDecodes() {
+    Cache& c = cache();
+    std::unique_lock lock(c.mutex);
+    startDecoders(c);
+    c.idle.wait(lock, [&c] { return c.waiting.empty() && c.decoders == 0; });
 }
 
 SurfaceRef ImageCache::surfaceFor(const std::shared_ptr<ui::Image>& image, int width, int height) {
@@ -281,69 +502,71 @@ SurfaceRef ImageCache::surfaceFor(const std::shared_ptr<ui::Image>& image, int w
     Cache& c = cache();
     const std::string key = keyFor(*image);
     const bool fromBytes = image->path().empty();
+    SurfaceRef decoded;
     {
         std::lock_guard lock(c.mutex);
         auto it = c.pictures.find(key);
         // A picture from bytes is known by its address, which a later picture
         // may reuse: the entry counts only while the same picture lives.
-        if (it != c.pictures.end() && fromBytes && it->second.owner.lock() != image) {
+        if (it != c.pictures.end() && fromBytes && it->second.image.lock() != image) {
             dropPicture(c, it);
             it = c.pictures.end();
         }
-        if (it != c.pictures.end()) {
-            Entry& entry = it->second;
-            c.recent.splice(c.recent.begin(), c.recent, entry.recent);
-            if (entry.broken) return nullptr;
-            for (auto held = entry.sizes.begin(); held != entry.sizes.end(); ++held) {
-                if (held->width != width || held->height != height) continue;
-                std::rotate(entry.sizes.begin(), held, held + 1);
-                return SurfaceRef(cairo_surface_reference(entry.sizes.front().surface.get()));
+        if (it == c.pictures.end()) {
+            if (fromBytes) {
+                // Pictures from bytes that are gone can never be asked for again.
+                for (auto dead = c.pictures.begin(); dead != c.pictures.end();) {
+                    auto next = std::next(dead);
+                    if (dead->second.fromBytes && dead->second.image.expired()) dropPicture(c, dead);
+                    dead = next;
+                }
             }
+            c.recent.push_front(key);
+            it = c.pictures.emplace(key, Entry{}).first;
+            it->second.recent = c.recent.begin();
+            it->second.fromBytes = fromBytes;
+        } else {
+            c.recent.splice(c.recent.begin(), c.recent, it->second.recent);
+        }
+        Entry& entry = it->second;
+        entry.image = image;
+        if (entry.broken) return nullptr;
+        for (auto held = entry.sizes.begin(); held != entry.sizes.end(); ++held) {
+            if (held->width != width || held->height != height) continue;
+            std::rotate(entry.sizes.begin(), held, held + 1);
+            return SurfaceRef(cairo_surface_reference(entry.sizes.front().surface.get()));
+        }
+        if (entry.decoded.surface) decoded = SurfaceRef(cairo_surface_reference(entry.decoded.surface.get()));
+        const bool covers = decoded && entry.decoded.width >= width && entry.decoded.height >= height;
+        if (covers && entry.decoded.width == width && entry.decoded.height == height) return decoded;
+        if (!covers) {
+            // Decoded on a thread at the largest size drawn; until then the
+            // size it has, if any, stands in.
+            ++c.misses;
+            entry.wantWidth = std::max({entry.wantWidth, entry.decoded.width, width});
+            entry.wantHeight = std::max({entry.wantHeight, entry.decoded.height, height});
+            if (!entry.waiting && !entry.decoding) {
+                entry.waiting = true;
+                c.waiting.push_back(key);
+                if (c.waiting.size() > kMaxWaiting) {
+                    auto oldest = c.pictures.find(c.waiting.front());
+                    if (oldest != c.pictures.end()) oldest->second.waiting = false;
+                    c.waiting.pop_front();
+                }
+            }
+            if (c.frames == 0) startDecoders(c);
+            return decoded;
         }
     }
 
-    SurfaceRef made = decodedAt(image->data(), width, height);
-
+    // A smaller size, made from the decoded picture: a copy's worth of work.
+    const int dw = widthOf(decoded.get()), dh = heightOf(decoded.get());
+    SurfaceRef made = shrunk(std::move(decoded), std::min(width, dw), std::min(height, dh));
+    if (!made) return nullptr;
     std::lock_guard lock(c.mutex);
-    if (fromBytes) {
-        // Pictures from bytes that are gone can never be asked for again.
-        for (auto it = c.pictures.begin(); it != c.pictures.end();) {
-            const bool dead = it->first.starts_with("data:") && it->second.owner.expired();
-            auto next = std::next(it);
-            if (dead) dropPicture(c, it);
-            it = next;
-        }
-    }
     auto it = c.pictures.find(key);
-    if (it == c.pictures.end()) {
-        c.recent.push_front(key);
-        it = c.pictures.emplace(key, Entry{}).first;
-        it->second.recent = c.recent.begin();
-        if (fromBytes) it->second.owner = image;
-    } else {
-        c.recent.splice(c.recent.begin(), c.recent, it->second.recent);
-    }
-    Entry& entry = it->second;
-    if (!made) {
-        c.bytes -= entry.bytes;
-        entry.bytes = 0;
-        entry.sizes.clear();
-        entry.broken = true;
-        return nullptr;
-    }
-    Held held;
-    held.surface = SurfaceRef(cairo_surface_reference(made.get()));
-    held.width = width;
-    held.height = height;
-    held.bytes = bytesOf(made.get());
-    entry.sizes.insert(entry.sizes.begin(), std::move(held));
-    entry.bytes += entry.sizes.front().bytes;
-    c.bytes += entry.sizes.front().bytes;
-    while (entry.sizes.size() > kSizesPerPicture) {
-        entry.bytes -= entry.sizes.back().bytes;
-        c.bytes -= entry.sizes.back().bytes;
-        entry.sizes.pop_back();
-    }
+    if (it == c.pictures.end()) return made;
+    addSize(c, it->second, SurfaceRef(cairo_surface_reference(made.get())), width, height);
     trimCache(c, key);
     return made;
 }
@@ -368,6 +591,7 @@ std::shared_ptr<ui::Image> ImageCache::named(const std::string& name) {
 void ImageCache::clear() {
     Cache& c = cache();
     std::lock_guard lock(c.mutex);
+    c.waiting.clear();
     c.pictures.clear();
     c.recent.clear();
     c.bytes = 0;

@@ -43,6 +43,8 @@ using draw::finiteOr;
 // Deeper trees than this are cut off rather than risking the stack.
 constexpr int kMaxDepth = 256;
 constexpr int kMaxPixelsPerSide = 8192;
+// Screenshots drawn again at most while pictures they show are being decoded.
+constexpr int kScreenshotRounds = 8;
 constexpr double kDefaultScale = 2;
 
 const ui::Color kSystemBlue = ui::Color::rgb255(0, 122, 255);
@@ -640,6 +642,8 @@ void Renderer::render(cairo_t* cr, const ui::View& root) {
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
     // Pango is not thread-safe: one hold for the whole frame.
     auto pangoLock = ui::TextMetrics::lock();
+    // The pictures this frame finds not yet decoded at their size are decoded after it.
+    ImageCache::Frame frame;
     cairo_save(cr);
     drawView(cr, root, 0, true);
     cairo_restore(cr);
@@ -656,10 +660,28 @@ std::string Renderer::renderPNG(const ui::View& root, double scale) {
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels(frame.width()), pixels(frame.height()));
     std::string png;
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, scale, scale);
-        render(cr, root);
-        cairo_destroy(cr);
+        const auto draw = [&] {
+            cairo_t* cr = cairo_create(surface);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            cairo_scale(cr, scale, scale);
+            render(cr, root);
+            cairo_destroy(cr);
+        };
+        // A screenshot shows its pictures: it waits for the decodes of
+        // those not yet decoded at their size, and is drawn again (more
+        // than once only when it drew more pictures than wait at once).
+        for (int round = 0;; ++round) {
+            bool missed = false;
+            {
+                ImageCache::Frame frame;
+                draw();
+                missed = frame.missed();
+            }
+            if (!missed || round == kScreenshotRounds) break;
+            ImageCache::waitForDecodes();
+        }
         cairo_surface_flush(surface);
         if (cairo_surface_write_to_png_stream(surface, appendBytes, &png) != CAIRO_STATUS_SUCCESS) png.clear();
     }

@@ -52,8 +52,11 @@ bool wholeJPEG(const std::string& bytes) {
     if (width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > kMaxPixels) return false;
     const tjscalingfactor eighth{1, 8};
     const int w = TJSCALED(width, eighth), h = TJSCALED(height, eighth);
-    std::string pixels(std::size_t(w) * std::size_t(h), '\0');
-    return tjDecompress2(tj.get(), jpeg, size, reinterpret_cast<unsigned char*>(pixels.data()), w, 0, h, TJPF_GRAY,
+    // Grey where the decoder can make it; CMYK pictures only give CMYK.
+    const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
+    const int format = cmyk ? TJPF_CMYK : TJPF_GRAY;
+    std::string pixels(std::size_t(w) * std::size_t(h) * std::size_t(tjPixelSize[format]), '\0');
+    return tjDecompress2(tj.get(), jpeg, size, reinterpret_cast<unsigned char*>(pixels.data()), w, 0, h, format,
                          TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) == 0;
 }
 
@@ -93,82 +96,11 @@ std::string hashName(const std::string& url) {
     return buf;
 }
 
-// The pictures' folder, written and trimmed on a thread of its own: the main
-// thread hands it a file and goes on. One thread at a time does the work, in
-// the order handed, and ends when nothing is left (a settling test clock
-// waits for it). It knows the files of one folder, oldest first, counted
-// when it first works there; a file written lets the oldest go until the
-// folder keeps to its bound.
-class DiskCache {
+// Work done in the order handed, one job at a time, on a thread of its own
+// that ends when nothing is left (a settling test clock waits for it).
+class SerialQueue {
 public:
-    static DiskCache& shared() {
-        static DiskCache* instance = new DiskCache;  // its thread may outlive any teardown order
-        return *instance;
-    }
-
-    void write(std::string folder, std::string name, std::string bytes, std::size_t limit) {
-        post([this, folder = std::move(folder), name = std::move(name), bytes = std::move(bytes), limit] {
-            count(folder);
-            std::error_code ec;
-            fs::create_directories(folder, ec);
-            const fs::path path = fs::path(folder) / name;
-            const std::string tmp = path.string() + ".tmp";
-            {
-                std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-                out << bytes;
-                if (!out) {
-                    out.close();
-                    fs::remove(tmp, ec);
-                    return;
-                }
-            }
-            fs::rename(tmp, path, ec);
-            if (ec) {
-                fs::remove(tmp, ec);
-                return;
-            }
-            forget(name);
-            files_.push_back({name, bytes.size()});
-            byName_[name] = std::prev(files_.end());
-            total_ += bytes.size();
-            trim(limit);
-            lastWriter_.store(std::this_thread::get_id());
-        });
-    }
-
-    // Counts what the folder holds and trims it, once per folder.
-    void survey(std::string folder, std::size_t limit) {
-        {
-            std::lock_guard lock(mutex_);
-            if (surveyed_ == folder) return;
-            surveyed_ = folder;
-        }
-        post([this, folder = std::move(folder), limit] {
-            count(folder);
-            trim(limit);
-        });
-    }
-
-    // Drops the work not begun, waits for the work under way, and forgets
-    // what was counted.
-    void cancel() {
-        std::unique_lock lock(mutex_);
-        jobs_.clear();
-        idle_.wait(lock, [this] { return !running_; });
-        surveyed_.clear();
-        folder_.clear();
-        files_.clear();
-        byName_.clear();
-        total_ = 0;
-    }
-
-    std::thread::id lastWriter() const { return lastWriter_.load(); }
-
-private:
-    struct File {
-        std::string name;
-        std::uintmax_t bytes;
-    };
+    explicit SerialQueue(const char* name) : name_(name) {}
 
     void post(std::function<void()> job) {
         {
@@ -177,9 +109,17 @@ private:
             if (running_) return;
             running_ = true;
         }
-        foundation::Thread::detach([this] { run(); }, "image cache");
+        foundation::Thread::detach([this] { run(); }, name_);
     }
 
+    // Drops the work not begun and waits for the work under way.
+    void cancel() {
+        std::unique_lock lock(mutex_);
+        jobs_.clear();
+        idle_.wait(lock, [this] { return !running_; });
+    }
+
+private:
     void run() {
         for (;;) {
             std::function<void()> job;
@@ -195,6 +135,97 @@ private:
             }
             job();
         }
+    }
+
+    const char* name_;
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    std::deque<std::function<void()>> jobs_;
+    bool running_ = false;
+};
+
+// The pictures' folder, written and trimmed on a thread of its own: the main
+// thread hands it a file and goes on, and keeps what waits to be written to
+// kDiskQueueBytes (a file beyond it is not written). It knows the files of
+// one folder, oldest first, counted when it first works there; a file
+// written lets the oldest go until the folder keeps to its bound.
+class DiskCache {
+public:
+    static DiskCache& shared() {
+        static DiskCache* instance = new DiskCache;  // its thread may outlive any teardown order
+        return *instance;
+    }
+
+    void write(std::string folder, std::string name, std::string bytes, std::size_t limit) {
+        const std::size_t size = bytes.size();
+        if (queuedBytes_.load() + size > ImageLoader::kDiskQueueBytes) return;
+        queuedBytes_ += size;
+        queue_.post([this, folder = std::move(folder), name = std::move(name), bytes = std::move(bytes), limit] {
+            writeNow(folder, name, bytes, limit);
+            queuedBytes_ -= bytes.size();
+        });
+    }
+
+    // Counts what the folder holds and trims it, once per folder.
+    void survey(std::string folder, std::size_t limit) {
+        {
+            std::lock_guard lock(mutex_);
+            if (surveyed_ == folder) return;
+            surveyed_ = folder;
+        }
+        queue_.post([this, folder = std::move(folder), limit] {
+            count(folder);
+            trim(limit);
+        });
+    }
+
+    // Drops the work not begun, waits for the work under way, and forgets
+    // what was counted.
+    void cancel() {
+        queue_.cancel();
+        std::lock_guard lock(mutex_);
+        queuedBytes_ = 0;
+        surveyed_.clear();
+        folder_.clear();
+        files_.clear();
+        byName_.clear();
+        total_ = 0;
+    }
+
+    std::thread::id lastWriter() const { return lastWriter_.load(); }
+
+private:
+    struct File {
+        std::string name;
+        std::uintmax_t bytes;
+    };
+
+    void writeNow(const std::string& folder, const std::string& name, const std::string& bytes, std::size_t limit) {
+        count(folder);
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        const fs::path path = fs::path(folder) / name;
+        const std::string tmp = path.string() + ".tmp";
+        {
+            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+            out << bytes;
+            if (!out) {
+                out.close();
+                fs::remove(tmp, ec);
+                return;
+            }
+        }
+        fs::rename(tmp, path, ec);
+        if (ec) {
+            fs::remove(tmp, ec);
+            return;
+        }
+        forget(name);
+        files_.push_back({name, bytes.size()});
+        byName_[name] = std::prev(files_.end());
+        total_ += bytes.size();
+        trim(limit);
+        lastWriter_.store(std::this_thread::get_id());
     }
 
     // The files of folder, oldest first; a file left half written by a
@@ -250,10 +281,9 @@ private:
         }
     }
 
+    SerialQueue queue_{"image cache"};
+    std::atomic<std::size_t> queuedBytes_{0};
     std::mutex mutex_;
-    std::condition_variable idle_;
-    std::deque<std::function<void()>> jobs_;
-    bool running_ = false;
     std::string surveyed_;  // the folder last handed to survey()
     std::atomic<std::thread::id> lastWriter_{};
     // The thread's own, and the caller's of cancel() once no thread runs.
@@ -264,6 +294,20 @@ private:
 };
 
 std::string imagesFolder() { return (fs::path(foundation::AppFolders::caches()) / "images").string(); }
+
+// Where kept files are read and downloaded pictures checked, off the main thread.
+SerialQueue& checker() {
+    static SerialQueue* queue = new SerialQueue("picture check");  // its thread may outlive any teardown order
+    return *queue;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 }  // namespace
 
@@ -279,18 +323,10 @@ std::string ImageLoader::diskPath(const std::string& url) const {
 std::thread::id ImageLoader::lastDiskWriter() { return DiskCache::shared().lastWriter(); }
 
 std::shared_ptr<ui::Image> ImageLoader::cached(const std::string& url) {
-    if (auto it = memory_.find(url); it != memory_.end()) {
-        recent_.splice(recent_.begin(), recent_, it->second.recent);
-        return it->second.image;
-    }
-    std::ifstream in(diskPath(url), std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream s;
-    s << in.rdbuf();
-    const std::string bytes = s.str();
-    auto image = pictureFrom(bytes);
-    if (image) keep(url, image, bytes.size());
-    return image;
+    auto it = memory_.find(url);
+    if (it == memory_.end()) return nullptr;
+    recent_.splice(recent_.begin(), recent_, it->second.recent);
+    return it->second.image;
 }
 
 void ImageLoader::keep(const std::string& url, const std::shared_ptr<ui::Image>& image, std::size_t bytes) {
@@ -311,8 +347,8 @@ void ImageLoader::keep(const std::string& url, const std::shared_ptr<ui::Image>&
     }
 }
 
-void ImageLoader::store(const std::string& url, const std::string& bytes) {
-    DiskCache::shared().write(imagesFolder(), hashName(url), bytes, limits_.diskBytes);
+void ImageLoader::store(const std::string& url, std::string bytes) {
+    DiskCache::shared().write(imagesFolder(), hashName(url), std::move(bytes), limits_.diskBytes);
 }
 
 void ImageLoader::noteFailed(const std::string& url) {
@@ -320,18 +356,137 @@ void ImageLoader::noteFailed(const std::string& url) {
     failed_.insert(url);
 }
 
+std::uint64_t ImageLoader::enqueue(const std::string& url, Done done, bool web) {
+    const std::uint64_t ticket = ++tickets_;
+    auto [it, added] = fetches_.try_emplace(url);
+    Fetch& fetch = it->second;
+    fetch.waiters.push_back({ticket, std::move(done), web});
+    if (web) ++fetch.webAsks;
+    if (added) {
+        queue_.push_back(url);
+        // Too many waiting: those asked for first are not had.
+        if (queue_.size() > kMaxWaiting) {
+            const std::string oldest = queue_.front();
+            queue_.pop_front();
+            auto dropped = fetches_.find(oldest);
+            std::vector<Waiter> waiters = std::move(dropped->second.waiters);
+            fetches_.erase(dropped);
+            for (auto& waiter : waiters) waiter.done(nullptr);
+        }
+    }
+    pump();
+    return ticket;
+}
+
+void ImageLoader::unqueue(const std::string& url) {
+    auto it = fetches_.find(url);
+    if (it == fetches_.end() || it->second.started || !it->second.waiters.empty()) return;
+    fetches_.erase(it);
+    queue_.erase(std::find(queue_.begin(), queue_.end(), url));
+}
+
+void ImageLoader::dropTicket(const std::string& url, std::uint64_t ticket) {
+    auto it = fetches_.find(url);
+    if (it == fetches_.end()) return;
+    auto& waiters = it->second.waiters;
+    waiters.erase(std::remove_if(waiters.begin(), waiters.end(), [ticket](const Waiter& w) { return w.ticket == ticket; }),
+                  waiters.end());
+    unqueue(url);
+}
+
+void ImageLoader::cancelPicture(const std::string& url) {
+    auto it = fetches_.find(url);
+    if (it == fetches_.end() || it->second.webAsks == 0) return;
+    Fetch& fetch = it->second;
+    if (--fetch.webAsks > 0) return;
+    fetch.waiters.erase(
+        std::remove_if(fetch.waiters.begin(), fetch.waiters.end(), [](const Waiter& w) { return w.web; }),
+        fetch.waiters.end());
+    unqueue(url);
+}
+
+void ImageLoader::pump() {
+    while (inFlight_ < kInFlight && !queue_.empty()) {
+        const std::string url = queue_.front();
+        queue_.pop_front();
+        fetches_[url].started = true;
+        ++inFlight_;
+        start(url);
+    }
+}
+
+void ImageLoader::start(const std::string& url) {
+    // A file kept by an earlier run (or before memory let it go) is read
+    // and checked on the checker's thread; without one, the picture is fetched.
+    checker().post([this, url, path = diskPath(url)] {
+        std::string bytes = readFile(path);
+        auto image = bytes.empty() ? nullptr : pictureFrom(bytes);
+        foundation::dispatchMain([this, url, image = std::move(image), size = bytes.size()] {
+            if (image) {
+                keep(url, image, size);
+                finish(url, image, {}, true);
+            } else {
+                fetch(url);
+            }
+        });
+    });
+}
+
+void ImageLoader::fetch(const std::string& url) {
+    ++requests_;
+    auto request = net::HttpRequest::make(url);
+    request->setTimeout(kTimeout);
+    request->setTakesAnyBytes(true);
+    request->setOnFinish([this, url](net::HttpRequest& r) {
+        checker().post([this, url, bytes = r.responseData()]() mutable {
+            auto image = pictureFrom(bytes);
+            foundation::dispatchMain([this, url, image = std::move(image), bytes = std::move(bytes)]() mutable {
+                finish(url, std::move(image), std::move(bytes), false);
+            });
+        });
+    });
+    request->setOnFailure([this, url](net::HttpRequest&) { finish(url, nullptr, {}, false); });
+    request->startAsynchronous();
+}
+
+void ImageLoader::finish(const std::string& url, std::shared_ptr<ui::Image> image, std::string bytes, bool fromDisk) {
+    --inFlight_;
+    std::vector<Waiter> waiters;
+    if (auto it = fetches_.find(url); it != fetches_.end()) {
+        waiters = std::move(it->second.waiters);
+        fetches_.erase(it);
+    }
+    if (image) {
+        failed_.erase(url);
+        if (!fromDisk) {
+            keep(url, image, bytes.size());
+            store(url, std::move(bytes));
+        }
+    } else {
+        noteFailed(url);
+    }
+    for (auto& waiter : waiters) waiter.done(image);
+    pump();
+}
+
 void ImageLoader::load(const std::string& url, const std::shared_ptr<ui::ImageView>& view,
                        const std::string& placeholder, Options options, Completion completion) {
     if (!view) return;
     // What an earlier run left in the folder is counted (and trimmed) once.
     DiskCache::shared().survey(imagesFolder(), limits_.diskBytes);
-    auto finish = [completion](bool ok) {
+    const ui::ImageView* key = view.get();
+    // What the view waited for before is no longer wanted by it.
+    if (auto it = waiting_.find(key); it != waiting_.end()) {
+        const auto [oldUrl, ticket] = it->second;
+        waiting_.erase(it);
+        dropTicket(oldUrl, ticket);
+    }
+    auto finishNow = [completion](bool ok) {
         if (completion) foundation::dispatchMain([completion, ok] { completion(ok); });
     };
     if (auto image = cached(url)) {
-        waiting_.erase(view.get());
         view->setImage(image);
-        finish(true);
+        finishNow(true);
         return;
     }
     if (placeholder.empty()) {
@@ -340,55 +495,51 @@ void ImageLoader::load(const std::string& url, const std::shared_ptr<ui::ImageVi
         view->setImageNamed(placeholder);
     }
     if (failed_.count(url) && options != Options::RetryFailed) {
-        finish(false);
+        finishNow(false);
         return;
     }
-    waiting_[view.get()] = url;
-    ++requests_;
-    auto request = net::HttpRequest::make(url);
-    request->setTimeout(kTimeout);
-    request->setTakesAnyBytes(true);
     std::weak_ptr<ui::ImageView> weakView = view;
-    const ui::ImageView* key = view.get();
-    request->setOnFinish([this, url, weakView, key, completion](net::HttpRequest& r) {
-        auto image = pictureFrom(r.responseData());
-        if (image) {
-            keep(url, image, r.responseData().size());
-            failed_.erase(url);
-            store(url, r.responseData());
-        } else {
-            noteFailed(url);
-        }
-        auto v = weakView.lock();
-        auto it = waiting_.find(key);
-        const bool current = v && it != waiting_.end() && it->second == url;
-        if (current) {
-            waiting_.erase(it);
-            if (image) v->setImage(image);
-        }
-        if (completion) completion(image != nullptr);
-    });
-    request->setOnFailure([this, url, key, completion](net::HttpRequest&) {
-        noteFailed(url);
-        auto it = waiting_.find(key);
-        if (it != waiting_.end() && it->second == url) waiting_.erase(it);
-        if (completion) completion(false);
-    });
-    request->startAsynchronous();
+    const std::uint64_t ticket = enqueue(
+        url,
+        [this, url, weakView, key, completion](std::shared_ptr<ui::Image> image) {
+            auto v = weakView.lock();
+            auto it = waiting_.find(key);
+            if (v && it != waiting_.end() && it->second.first == url) {
+                waiting_.erase(it);
+                if (image) v->setImage(image);
+            }
+            if (completion) completion(image != nullptr);
+        },
+        false);
+    // Dropped at once (the queue was full of newer asks) when it is no longer there.
+    if (fetches_.count(url)) waiting_[key] = {url, ticket};
 }
 
 void ImageLoader::loadPicture(const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done) {
-    // The picture lands in a view of its own, which the completion keeps until then.
-    auto holder = std::make_shared<ui::ImageView>();
-    load(url, holder, "", Options::None, [holder, done = std::move(done)](bool loaded) {
-        if (done) done(loaded ? holder->image() : nullptr);
-    });
+    DiskCache::shared().survey(imagesFolder(), limits_.diskBytes);
+    if (auto image = cached(url)) {
+        foundation::dispatchMain([done = std::move(done), image] {
+            if (done) done(image);
+        });
+        return;
+    }
+    if (failed_.count(url)) {
+        foundation::dispatchMain([done = std::move(done)] {
+            if (done) done(nullptr);
+        });
+        return;
+    }
+    enqueue(url, [done = std::move(done)](std::shared_ptr<ui::Image> image) {
+        if (done) done(std::move(image));
+    }, true);
 }
 
 void ImageLoader::serveWebPages() {
-    ui::WebPageView::setPictureSource([](const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done) {
-        shared().loadPicture(url, std::move(done));
-    });
+    ui::WebPageView::setPictureSource(
+        [](const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done) {
+            shared().loadPicture(url, std::move(done));
+        },
+        [](const std::string& url) { shared().cancelPicture(url); });
 }
 
 void ImageLoader::clear() {
@@ -397,7 +548,6 @@ void ImageLoader::clear() {
     recent_.clear();
     memoryBytes_ = 0;
     failed_.clear();
-    waiting_.clear();
     requests_ = 0;
     std::error_code ec;
     fs::remove_all(imagesFolder(), ec);

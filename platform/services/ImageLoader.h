@@ -10,7 +10,15 @@
 // address that failed is not asked again during the run unless the caller
 // asks for retries. A picture that does not decode to its end (cut short,
 // corrupt) or claims an absurd size counts as failed and the placeholder
-// stays. Main thread only.
+// stays; that check, and the reading of a kept file, are done on a thread.
+//
+// A few pictures are under way at a time (kInFlight, read from the folder or
+// fetched, and checked); the others wait in the order asked, kMaxWaiting at
+// most, those asked for first dropped beyond it (they count as not had). A
+// picture no one waits for any more leaves the queue: an image view given
+// another address, a web page that no longer shows it (cancelPicture). Files
+// wait for the disk thread within kDiskQueueBytes: beyond it a picture is
+// shown but not written. Main thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +30,8 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -37,6 +47,12 @@ public:
     // size, and the display keeps a picture of this size as a small part of
     // its budget of decoded pictures.
     static constexpr std::uint64_t kMaxPixels = std::uint64_t(4096) * 4096;
+    // Pictures under way at once, as browsers fetch from one host.
+    static constexpr std::size_t kInFlight = 6;
+    // Pictures waiting their turn at most.
+    static constexpr std::size_t kMaxWaiting = 256;
+    // Bytes of files waiting for the disk thread at most.
+    static constexpr std::size_t kDiskQueueBytes = std::size_t(16) << 20;
 
     struct Limits {
         std::size_t memoryBytes = std::size_t(32) << 20;  // pictures' files held in memory
@@ -50,14 +66,22 @@ public:
     void load(const std::string& url, const std::shared_ptr<ui::ImageView>& view, const std::string& placeholder,
               Options options = Options::None, Completion completion = {});
     // The picture at url for whoever draws it itself (a web page): done runs
-    // once, on the main run loop, with it or with nullptr when it cannot be had.
+    // once, on the main run loop, with it or with nullptr when it cannot be
+    // had, unless every ask of it was cancelled first.
     void loadPicture(const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done);
+    // One ask of loadPicture for url is no longer wanted; when none is left,
+    // a picture still waiting its turn leaves the queue and its done callbacks go.
+    void cancelPicture(const std::string& url);
     // Makes web pages load their pictures here (WebPageView's picture source).
     static void serveWebPages();
     // Forgets what is kept (memory, disk and failed addresses); waits for a
-    // file being written and drops those still to write.
+    // file being written and drops those still to write. Pictures asked for
+    // still come.
     void clear();
     std::size_t requestCount() const { return requests_; }
+    // Pictures under way, and waiting their turn.
+    std::size_t inFlight() const { return inFlight_; }
+    std::size_t waitingCount() const { return queue_.size(); }
 
     void setLimits(Limits limits) { limits_ = limits; }
     Limits limits() const { return limits_; }
@@ -73,20 +97,46 @@ private:
         std::list<std::string>::iterator recent;
     };
 
+    using Done = std::function<void(std::shared_ptr<ui::Image>)>;
+    struct Waiter {
+        std::uint64_t ticket = 0;
+        Done done;
+        bool web = false;  // an ask of loadPicture
+    };
+    // A picture asked for: waiting its turn, or under way.
+    struct Fetch {
+        std::vector<Waiter> waiters;
+        std::size_t webAsks = 0;
+        bool started = false;
+    };
+
     std::shared_ptr<ui::Image> cached(const std::string& url);
     void keep(const std::string& url, const std::shared_ptr<ui::Image>& image, std::size_t bytes);
-    void store(const std::string& url, const std::string& bytes);
+    void store(const std::string& url, std::string bytes);
     void noteFailed(const std::string& url);
     std::string diskPath(const std::string& url) const;
+    std::uint64_t enqueue(const std::string& url, Done done, bool web);
+    void dropTicket(const std::string& url, std::uint64_t ticket);
+    void unqueue(const std::string& url);
+    // Starts what waits while fewer than kInFlight are under way.
+    void pump();
+    void start(const std::string& url);
+    void fetch(const std::string& url);
+    void finish(const std::string& url, std::shared_ptr<ui::Image> image, std::string bytes, bool fromDisk);
 
     Limits limits_;
     std::unordered_map<std::string, Kept> memory_;
     std::list<std::string> recent_;  // addresses in memory_, the one asked for last first
     std::size_t memoryBytes_ = 0;
     std::set<std::string> failed_;
-    // The address each view waits for, so that a late reply of an older one changes nothing.
-    std::map<const ui::ImageView*, std::string> waiting_;
+    // The address each view waits for (and its ask), so that a late reply
+    // of an older one changes nothing.
+    std::map<const ui::ImageView*, std::pair<std::string, std::uint64_t>> waiting_;
     std::size_t requests_ = 0;
+    std::unordered_map<std::string, Fetch> fetches_;
+    std::list<std::string> queue_;  // addresses waiting their turn, asked for first first
+    std::size_t inFlight_ = 0;
+    std::uint64_t tickets_ = 0;
 };
 
 }  // namespace services

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_set>
 
 #include "foundation/Dispatch.h"
 
@@ -14,6 +16,11 @@ WebPageView::PictureSource& pictureSource() {
     return source;
 }
 
+WebPageView::PictureCancel& pictureCancel() {
+    static WebPageView::PictureCancel cancel;
+    return cancel;
+}
+
 // How far from sight pieces are laid out ahead of the rider, in views:
 // below, and above (so that a piece is measured before it comes into sight
 // from above and what is on screen does not move when it does).
@@ -22,8 +29,11 @@ constexpr double kViewsBehind = 1;
 // Pieces wholly beyond this many views above or below sight are let go.
 constexpr double kViewsKeptAbove = 3;
 constexpr double kViewsKeptBelow = 4;
-// Pictures drawn within this many views of sight are held.
+// Pictures drawn within this many views of sight are held, within this
+// many asked for, and this many asked for at most at a time.
 constexpr double kPictureViews = 1;
+constexpr double kAskViews = 2;
+constexpr std::size_t kMostAsked = 32;
 // The most pictures held between their arrival and their pieces' new layout.
 constexpr std::size_t kPicturesArriving = 4;
 // The most pieces laid out in one go, and the pause before more.
@@ -49,11 +59,14 @@ std::size_t layoutBytes(const WebPieceLayout& layout) {
 
 }  // namespace
 
-void WebPageView::setPictureSource(PictureSource source) { pictureSource() = std::move(source); }
+void WebPageView::setPictureSource(PictureSource source, PictureCancel cancel) {
+    pictureSource() = std::move(source);
+    pictureCancel() = std::move(cancel);
+}
 
 WebPageView::WebPageView(Rect frame) : ScrollView(frame) {}
 
-WebPageView::~WebPageView() = default;
+WebPageView::~WebPageView() { cancelAsks(); }
 
 void WebPageView::show(std::shared_ptr<const WebSource> source, const std::string& base) {
     ++generation_;
@@ -64,6 +77,7 @@ void WebPageView::show(std::shared_ptr<const WebSource> source, const std::strin
         parts_.push_back(std::move(source));
     }
     base_ = base;
+    cancelAsks();
     pictures_.clear();
     arrived_.clear();
     makeEngine();
@@ -218,7 +232,13 @@ void WebPageView::layOutPiece(std::size_t index) {
         if (std::find(standIns_.begin(), standIns_.end(), paint.image) != standIns_.end()) paint.image = nullptr;
     }
     standIns_.clear();
-    piece.bytes = layoutBytes(piece.layout) + piece.picturePaints.capacity() * sizeof(std::size_t);
+    std::unordered_set<std::string_view> placed;
+    for (const std::size_t i : piece.picturePaints) placed.insert(piece.layout.paints[i].text);
+    for (std::size_t i = 0; i < piece.layout.pictures.size(); ++i) {
+        if (!placed.count(piece.layout.pictures[i])) piece.unplacedPictures.push_back(i);
+    }
+    piece.bytes = layoutBytes(piece.layout) +
+                  (piece.picturePaints.capacity() + piece.unplacedPictures.capacity()) * sizeof(std::size_t);
     noteHeight(index, piece.layout.height);
     const std::size_t at = laidOutPosition(index);
     if (at < laidOut_.size() && laidOut_[at].index == index) {
@@ -229,7 +249,6 @@ void WebPageView::layOutPiece(std::size_t index) {
     }
     laidOutBytes_ += laidOut_[at].bytes;
     updateTops();
-    askForPictures(laidOut_[at].layout);
 }
 
 void WebPageView::release(std::size_t at) {
@@ -323,17 +342,12 @@ void WebPageView::arrange() {
     }
 }
 
-void WebPageView::askForPictures(const WebPieceLayout& layout) {
-    for (const auto& url : layout.pictures) {
-        if (!pictures_.count(url)) ask(url);
-    }
-}
-
 void WebPageView::ask(const std::string& url) {
     Picture& picture = pictures_[url];
     picture.state = Picture::State::Asking;
     const auto& source = pictureSource();
     if (!source) return;
+    asking_.insert(url);
     std::weak_ptr<WebPageView> weak = std::static_pointer_cast<WebPageView>(weak_from_this().lock());
     const std::uint64_t generation = generation_;
     source(url, [weak, generation, url](std::shared_ptr<Image> image) {
@@ -342,45 +356,117 @@ void WebPageView::ask(const std::string& url) {
     });
 }
 
+void WebPageView::cancelAsks() {
+    const auto& cancel = pictureCancel();
+    for (const auto& url : asking_) {
+        if (cancel) cancel(url);
+        if (auto it = pictures_.find(url); it != pictures_.end()) it->second.state = Picture::State::Dropped;
+    }
+    asking_.clear();
+}
+
 void WebPageView::bindPictures() {
+    if (binding_) {
+        bindAgain_ = true;
+        return;
+    }
+    binding_ = true;
+    do {
+        bindAgain_ = false;
+        bindPicturesOnce();
+    } while (bindAgain_);
+    binding_ = false;
+}
+
+void WebPageView::bindPicturesOnce() {
     const double view = frame().height();
-    const double top = sightTop() - view * kPictureViews;
-    const double bottom = sightTop() + view * (1 + kPictureViews);
-    std::vector<std::string> wanted;
+    const double sight = sightTop();
+    const double holdTop = sight - view * kPictureViews, holdBottom = sight + view * (1 + kPictureViews);
+    const double askTop = sight - view * kAskViews, askBottom = sight + view * (1 + kAskViews);
+    // To ask for: those in sight first, then those near it (no more of
+    // either than may be asked for at a time).
+    std::vector<std::string> inSight, nearSight;
+    const auto note = [](std::vector<std::string>& list, const std::string& url) {
+        if (list.size() < kMostAsked) list.push_back(url);
+    };
+    std::set<std::string> stillWanted;
     bool bound = false;
     for (auto& piece : laidOut_) {
         for (const std::size_t i : piece.picturePaints) {
             WebPaint& paint = piece.layout.paints[i];
-            const double y = piece.top + paint.frame.y();
-            const bool near = y <= bottom && y + paint.frame.height() >= top;
-            if (!near) {
-                paint.image = nullptr;
-                continue;
-            }
+            const double y = piece.top + paint.frame.y(), end = y + paint.frame.height();
+            const bool hold = y <= holdBottom && end >= holdTop;
+            if (!hold) paint.image = nullptr;
+            if (y > askBottom || end < askTop) continue;
             if (paint.image) continue;
             auto it = pictures_.find(paint.text);
-            if (it == pictures_.end()) continue;
-            if (auto image = it->second.image.lock()) {
-                paint.image = std::move(image);
-                bound = true;
-            } else if (it->second.state == Picture::State::Here) {
-                // Let go by the source since: asked for again.
-                it->second.state = Picture::State::Asking;
-                wanted.push_back(paint.text);
+            const auto state = it == pictures_.end() ? Picture::State::Dropped : it->second.state;
+            if (state == Picture::State::Asking) {
+                stillWanted.insert(paint.text);
+                continue;
             }
+            if (state == Picture::State::Failed) continue;
+            if (state == Picture::State::Here) {
+                auto image = it->second.image.lock();
+                if (image && hold) {
+                    paint.image = std::move(image);
+                    bound = true;
+                }
+                // Let go by the source since: asked for again once it is to be held.
+                if (image || !hold) continue;
+            }
+            note(y <= sight + view && end >= sight ? inSight : nearSight, paint.text);
+        }
+        // A picture whose place is not known yet (nor its size) is taken to
+        // stand by its order among the piece's pictures, spread over its height.
+        if (piece.top > askBottom || piece.top + piece.layout.height < askTop) continue;
+        const double share = piece.layout.height / double(piece.layout.pictures.size());
+        for (const std::size_t i : piece.unplacedPictures) {
+            const double y = piece.top + share * double(i);
+            if (y > askBottom || y < askTop) continue;
+            const std::string& url = piece.layout.pictures[i];
+            auto it = pictures_.find(url);
+            const auto state = it == pictures_.end() ? Picture::State::Dropped : it->second.state;
+            if (state == Picture::State::Asking) stillWanted.insert(url);
+            if (state == Picture::State::Dropped) note(y <= sight + view && y >= sight ? inSight : nearSight, url);
         }
     }
     if (bound) changed();
-    for (const auto& url : wanted) ask(url);
+    // Asks whose pictures went away are cancelled.
+    const auto& cancel = pictureCancel();
+    for (auto it = asking_.begin(); it != asking_.end();) {
+        if (stillWanted.count(*it)) {
+            ++it;
+            continue;
+        }
+        if (cancel) cancel(*it);
+        pictures_[*it].state = Picture::State::Dropped;
+        it = asking_.erase(it);
+    }
+    for (const auto* list : {&inSight, &nearSight}) {
+        for (const auto& url : *list) {
+            if (asking_.size() >= kMostAsked) return;
+            // Asked for, or come, since it was listed (a source may answer at once).
+            auto it = pictures_.find(url);
+            if (it != pictures_.end() && (it->second.state == Picture::State::Asking ||
+                                          it->second.state == Picture::State::Failed ||
+                                          !it->second.image.expired())) {
+                continue;
+            }
+            ask(url);
+        }
+    }
 }
 
 void WebPageView::pictureArrived(const std::string& url, std::shared_ptr<Image> image) {
+    asking_.erase(url);
     auto it = pictures_.find(url);
     if (it == pictures_.end()) return;
     Picture& picture = it->second;
     // A picture that cannot be had takes no room: nothing changes.
     if (!image || !(image->size().width > 0) || !(image->size().height > 0)) {
         picture.state = Picture::State::Failed;
+        bindPictures();  // the next ones near sight, if any wait
         return;
     }
     const Size known = picture.size;
@@ -401,7 +487,10 @@ void WebPageView::pictureArrived(const std::string& url, std::shared_ptr<Image> 
             waitingRelayout_.push_back(piece.index);
         }
     }
-    if (!wanted) return;
+    if (!wanted) {
+        bindPictures();
+        return;
+    }
     // Held until its pieces are laid out again, whatever the source keeps;
     // of many arriving together, a few only: the others take their room by
     // their size and are asked for again if they are near sight then.

@@ -26,7 +26,11 @@
 // moves with them).
 //
 // Pictures are asked of the picture source the app installs (the image
-// loader with its cache and limits) once their piece is laid out; a picture
+// loader with its cache and limits) once their piece is laid out and they
+// come within two views of sight, those in sight first, a few dozen at a
+// time; an ask whose picture goes farther away before it arrives is
+// cancelled (asked again when it comes back), and so are all a page's asks
+// when it is cleared or goes. A picture
 // that arrives lays its pieces out again with its room (what the rider sees
 // stays where it is when the room opens above it). The page holds a picture
 // only while it is drawn within a view of sight, and remembers the size of
@@ -39,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,7 +59,9 @@ public:
     // on the main run loop, with it or with nullptr when it cannot be had.
     using PictureSource =
         std::function<void(const std::string& url, std::function<void(std::shared_ptr<Image>)> done)>;
-    static void setPictureSource(PictureSource source);
+    // One ask of the picture at url is no longer wanted: its done need not run.
+    using PictureCancel = std::function<void(const std::string& url)>;
+    static void setPictureSource(PictureSource source, PictureCancel cancel = {});
 
     explicit WebPageView(Rect frame = {});
     ~WebPageView() override;
@@ -80,6 +87,9 @@ public:
         // The paints that are pictures (whose image is nullptr while they
         // are not held, or on their way).
         std::vector<std::size_t> picturePaints;
+        // The pictures of layout.pictures without a paint: their size, and
+        // so their place, is not known yet.
+        std::vector<std::size_t> unplacedPictures;
     };
     std::size_t pieceCount() const;
     // The pieces laid out now, in the page's order (not all of them: those
@@ -115,7 +125,8 @@ private:
     struct Picture {
         Size size;  // known once it arrived
         std::weak_ptr<Image> image;
-        enum class State { Asking, Here, Failed } state = State::Asking;
+        // Dropped: its ask was cancelled, or it was never asked (not near sight yet).
+        enum class State { Dropped, Asking, Here, Failed } state = State::Dropped;
     };
 
     // Lays out what is near sight, a few pieces in one go, and lets go what is far.
@@ -140,10 +151,14 @@ private:
     std::size_t laidOutPosition(std::size_t index) const;
     const Piece* laidOutPiece(std::size_t index) const;
     std::shared_ptr<Image> pictureFor(const std::string& url);
-    void askForPictures(const WebPieceLayout& layout);
     void ask(const std::string& url);
-    // Pictures within a view of sight held and asked for; the others let go.
+    // Every ask not yet answered cancelled.
+    void cancelAsks();
+    // Pictures within a view of sight held, those within two asked for; the
+    // others let go, their asks cancelled. A source that answers at once
+    // makes it go round again rather than deeper.
     void bindPictures();
+    void bindPicturesOnce();
     void pictureArrived(const std::string& url, std::shared_ptr<Image> image);
     void layOutAgain();
     void updateContentSize();
@@ -169,6 +184,10 @@ private:
     std::function<void(const std::string&)> linkHandler_;
     // The page's pictures asked for, by address.
     std::map<std::string, Picture> pictures_;
+    // The addresses asked for and not yet answered.
+    std::set<std::string> asking_;
+    bool binding_ = false;
+    bool bindAgain_ = false;
     // Pictures that arrived for pieces to be laid out again, held until they are.
     std::map<std::string, std::shared_ptr<Image>> arrived_;
     // Pictures of the known size that stand in for one not held, while a piece is laid out.

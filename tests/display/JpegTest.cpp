@@ -8,7 +8,9 @@
 
 #include "display/ImageCache.h"
 #include "display/Renderer.h"
+#include "services/ImageLoader.h"
 #include "support/AppEnvironment.h"
+#include "support/LoopbackServer.h"
 #include "support/Pictures.h"
 #include "ui/ImageView.h"
 #include "ui/Screen.h"
@@ -44,6 +46,29 @@ std::string twoColourJpeg(bool progressive) {
         for (int x = 0; x < w; ++x) rgb[std::size_t(y * w + x) * 3 + (x < w / 2 ? 1 : 2)] = 255;
     }
     return testsupport::jpegOf(rgb, w, h, false, 95, progressive);
+}
+
+// The same picture in CMYK, as print shops' programs store it: an Adobe
+// marker, each ink's amount inverted (255: none).
+std::string twoColourCmykJpeg() {
+    const int w = 40, h = 20;
+    std::vector<unsigned char> cmyk(std::size_t(w) * h * 4, 255);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = &cmyk[std::size_t(y * w + x) * 4];
+            // Green: cyan and yellow; blue: cyan and magenta.
+            p[0] = 0;
+            p[x < w / 2 ? 2 : 1] = 0;
+        }
+    }
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int failed = tjCompress2(tj, cmyk.data(), w, 0, h, TJPF_CMYK, &out, &size, TJSAMP_444, 95, 0);
+    std::string bytes = failed ? std::string() : std::string(reinterpret_cast<const char*>(out), size);
+    tjFree(out);
+    tjDestroy(tj);
+    return bytes;
 }
 
 Rgb pixel(cairo_surface_t* s, int x, int y) {
@@ -111,4 +136,31 @@ TEST_F(JpegTest, ACutOrAbsurdPictureDrawsNothingAndTheViewsBackgroundShows) {
         EXPECT_TRUE(near(pixel(s.get(), 35, 40), kRgbWhite, 3));
         EXPECT_TRUE(near(pixel(s.get(), 85, 40), kRgbWhite, 3));
     }
+}
+
+TEST_F(JpegTest, ACmykPictureFromTheLoaderShowsInItsColours) {
+    const std::string jpeg = twoColourCmykJpeg();
+    ASSERT_FALSE(jpeg.empty());
+    int width = 0, height = 0, subsampling = 0, colorspace = -1;
+    tjhandle tj = tjInitDecompress();
+    tjDecompressHeader3(tj, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), &width, &height,
+                        &subsampling, &colorspace);
+    tjDestroy(tj);
+    ASSERT_TRUE(colorspace == TJCS_YCCK || colorspace == TJCS_CMYK);
+
+    testsupport::LoopbackServer server;
+    server.reply("/cmyk.jpg", testsupport::Reply{200, jpeg, "image/jpeg", {}});
+    show("");
+    auto view = std::dynamic_pointer_cast<ImageView>(window->subviews().back());
+    ASSERT_TRUE(view);
+    bool loaded = false;
+    services::ImageLoader::shared().load(server.base() + "cmyk.jpg", view, "", services::ImageLoader::Options::None,
+                                         [&loaded](bool ok) { loaded = ok; });
+    env.settle();
+    EXPECT_TRUE(loaded);
+    const auto s = shot();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(near(pixel(s.get(), 35, 40), kRgbGreen));
+    EXPECT_TRUE(near(pixel(s.get(), 85, 40), kRgbBlue));
+    services::ImageLoader::shared().clear();
 }

@@ -1,6 +1,8 @@
-// Pictures decoded once at the size they are drawn: every later frame copies
-// them, pictures far larger than the screen drawn small stay decoded side by
-// side, and past its budget the cache lets the pictures drawn longest ago go.
+// Pictures decoded once at the size they are drawn, on a thread: a window's
+// frame never waits for a decode, a picture drawn at several sizes is decoded
+// once, every later frame copies it, pictures far larger than the screen
+// drawn small stay decoded side by side, and past its budget the cache lets
+// the pictures drawn longest ago go.
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -78,8 +80,8 @@ protected:
         window->addSubview(view);
         return view;
     }
-    // The window drawn at the given scale, as the window and screenshots draw it.
-    void draw(double scale = 2) {
+    // One frame of the window at the given scale, as the window draws it.
+    void frame(double scale = 2) {
         if (surface) cairo_surface_destroy(surface);
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(320 * scale), int(568 * scale));
         cairo_t* cr = cairo_create(surface);
@@ -87,6 +89,12 @@ protected:
         display::Renderer::render(cr, *window);
         cairo_destroy(cr);
         cairo_surface_flush(surface);
+    }
+    // A frame, the decodes it asked for done, and the frame the window then draws.
+    void draw(double scale = 2) {
+        frame(scale);
+        env.settle();
+        frame(scale);
     }
     // The colour at a pixel of the last frame.
     Colour at(int x, int y) const {
@@ -190,4 +198,42 @@ TEST_F(PictureSizeTest, PastItsBudgetTheCacheLetsThePicturesDrawnLongestAgoGo) {
         largest = std::size_t(2 * side) * std::size_t(2 * side) * 4;
     }
     EXPECT_LE(display::ImageCache::heldBytes(), display::ImageCache::kSizesPerPicture * largest);
+}
+
+TEST_F(PictureSizeTest, AFrameNeverWaitsForADecodeThePictureShowsWhenItIsDone) {
+    const Rect where{20, 20, 40, 40};
+    const auto px = [&](double x, double y) { return at(int(x * 2), int(y * 2)); };
+    for (const auto& bytes : {picturesize::halvesPng(1024, 1024), picturesize::halvesJpeg(1024, 1024, true)}) {
+        display::ImageCache::clear();
+        auto view = picture(bytes, where);
+        frame();
+        const auto drawn = View::changeCount();
+        // Not decoded yet: the frame shows what is under the picture.
+        EXPECT_TRUE(near(px(where.x() + 10, where.midY()), {255, 255, 255}));
+        env.settle();
+        // Decoded: the window is told to draw again, and then it shows.
+        EXPECT_GT(View::changeCount(), drawn);
+        frame();
+        EXPECT_TRUE(near(px(where.x() + 10, where.midY()), kRed));
+        EXPECT_TRUE(near(px(where.maxX() - 10, where.midY()), kBlue));
+        view->removeFromSuperview();
+    }
+}
+
+TEST_F(PictureSizeTest, APictureDrawnAtSixSizesIsDecodedOnceAtTheLargest) {
+    auto image = Image::fromData(picturesize::halvesPng(1024, 1024));
+    std::vector<Rect> frames;
+    for (int i = 0; i < 6; ++i) {
+        frames.push_back({10.0 + i * 50, 100, 20.0 + i * 5, 20.0 + i * 5});
+        auto view = std::make_shared<ImageView>(frames.back());
+        view->setImage(image);
+        window->addSubview(view);
+    }
+    const auto before = decodes();
+    for (int i = 0; i < 4; ++i) draw();
+    EXPECT_EQ(decodes() - before, 1u);
+    for (const auto& r : frames) {
+        EXPECT_TRUE(near(at(int(2 * (r.x() + 4)), int(2 * r.midY())), kRed)) << r.width();
+        EXPECT_TRUE(near(at(int(2 * (r.maxX() - 4)), int(2 * r.midY())), kBlue)) << r.width();
+    }
 }
