@@ -91,7 +91,9 @@ void EachBusByZhanDianPage::viewDidLoad() {
     formRequest_->setOnFailure([weak](net::HttpRequest& r) {
         if (auto s = weak.lock()) s->requestFailed(r);
     });
-    formRequest_->startSynchronous();
+    // Asked without waiting: a reply of megabytes is read off the main
+    // thread while the overlay shows.
+    formRequest_->startAsynchronous();
 }
 
 void EachBusByZhanDianPage::viewDidClose() {
@@ -106,7 +108,7 @@ void EachBusByZhanDianPage::goBackBtnPressed() {
 }
 
 void EachBusByZhanDianPage::requestFinished(net::HttpRequest& request) {
-    Value::Array stations = net::records(lines::parseReply(request.responseString()));
+    Value::Array stations = net::records(request.takeResponseJson().value_or(Value()));
     if (!stations.empty()) {
         infoArray_ = std::move(stations);
         table_->reloadData();
