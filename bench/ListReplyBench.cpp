@@ -406,6 +406,16 @@ void BM_StationBoardBareJsonParse(benchmark::State& state) {
 }
 BENCHMARK(BM_StationBoardBareJsonParse)->Unit(benchmark::kMillisecond);
 
+// The app's own reading of the same reply, which now runs on the reply
+// reader's thread: before, the main thread ran it as part of BM_StationBoardOpen.
+void BM_StationBoardAppJsonRead(benchmark::State& state) {
+    for (auto _ : state) {
+        auto records = net::records(*net::parseJson(boardReply()));
+        benchmark::DoNotOptimize(records);
+    }
+}
+BENCHMARK(BM_StationBoardAppJsonRead)->Unit(benchmark::kMillisecond);
+
 void BM_CharterOpen(benchmark::State& state) {
     App app;
     auto& server = app.harness.server();

@@ -91,9 +91,7 @@ void EachBusByZhanDianPage::viewDidLoad() {
     formRequest_->setOnFailure([weak](net::HttpRequest& r) {
         if (auto s = weak.lock()) s->requestFailed(r);
     });
-    // Asked without waiting: a reply of megabytes is read off the main
-    // thread while the overlay shows.
-    formRequest_->startAsynchronous();
+    formRequest_->startSynchronous();
 }
 
 void EachBusByZhanDianPage::viewDidClose() {
