@@ -19,6 +19,7 @@
 
 #include "LineReply.h"
 #include "lines/EachBusListPage.h"
+#include "lines/LineRecords.h"
 #include "support/app/AppHarness.h"
 #include "ui/NavigationController.h"
 
@@ -77,7 +78,7 @@ void BM_LineOpen(benchmark::State& state) {
         state.PauseTiming();
         auto page = app.push();
         state.ResumeTiming();
-        page->takeLineReply(body);
+        page->takeLineReply(lines::parseReply(body), body);
         state.PauseTiming();
         check(*page, stations);
         app.pop();
@@ -101,7 +102,7 @@ void BM_LineOpenNewReply(benchmark::State& state) {
         auto page = app.push();
         const std::string& body = bodies[n++ % 2];
         state.ResumeTiming();
-        page->takeLineReply(body);
+        page->takeLineReply(lines::parseReply(body), body);
         state.PauseTiming();
         check(*page, stations);
         app.pop();

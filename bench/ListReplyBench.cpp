@@ -9,12 +9,18 @@
 //   then the window drawn once.
 // - BM_LineFilterBigRouteList: one keystroke of the line filter over a stored
 //   route list of 7.5 MB whose every route matches, then a frame.
+// - BM_LineFilterFirstKeystroke: the first keystroke after a route list of
+//   7.5 MB was stored anew, then a frame.
+// - BM_StationBoardOpen: the station board opened with 7.5 MB of lines at
+//   the station, then drawn once.
 // - BM_CharterOpen: the charter page opened with a picture reply of 7.3 MB,
 //   then its type list with the same types; each drawn once.
 // - BM_PlanMapOpen: the plan map of a plan whose station tokens take 7.5 MB,
 //   opened and drawn once; BM_PlanMapDragFrame: a frame of a drag across it.
 //
-// Counters: rows (or markers) the page holds as views, and heap_MB, how much
+// Counters: rows (or markers) the page holds as views, main_ms, the main
+// thread's CPU time per iteration (what the step holds the rider's window
+// for; the rest runs on the network and reply reader threads), and heap_MB, how much
 // more the process holds from the heap after the last iteration, with the
 // page open, than before the first page opened: what the open page costs
 // (for a bare parse: what its parsed document holds). Peak memory: run one
@@ -28,6 +34,7 @@
 #include <nlohmann/json.hpp>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +45,7 @@
 #include "info/BancheViewController.h"
 #include "info/CheLiangTypeViewController.h"
 #include "lines/BusPage.h"
+#include "lines/EveryBusInZhanDianPage.h"
 #include "lines/RouteSuggestions.h"
 #include "net/HttpRequest.h"
 #include "net/Json.h"
@@ -56,6 +64,28 @@ double heapMB() {
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
+
+// CPU time the calling thread (the main thread: the benchmark runs its run
+// loop) has used, in ms: what a reply holds the main thread for, apart from
+// the work of the network and reader threads.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Main-thread CPU per iteration, as the counter main_ms.
+struct MainThreadTime {
+    double start = threadCpuMs();
+    double paused = 0;
+    double pausedAt = 0;
+    void pause() { pausedAt = threadCpuMs(); }
+    void resume() { paused += threadCpuMs() - pausedAt; }
+    void count(benchmark::State& state) const {
+        const double spent = threadCpuMs() - start - paused;
+        state.counters["main_ms"] = state.iterations() ? spent / double(state.iterations()) : 0;
+    }
+};
 
 // 65,000 stations, as Query_StaByStationNameOri and Query_StaByStationName list them.
 const std::string& stationsReply() {
@@ -180,15 +210,19 @@ void BM_StationSuggestionReply(benchmark::State& state) {
     }
     field->becomeFirstResponder();
     auto& window = app.harness.window();
+    MainThreadTime main;
     for (auto _ : state) {
         window.typeText("市");
         app.env.settle();
         app.frame();
         state.PauseTiming();
+        main.pause();
         window.deleteBackward();  // the list goes with the text
         app.env.settle();
+        main.resume();
         state.ResumeTiming();
     }
+    main.count(state);
     window.typeText("市");
     app.env.settle();
     auto list = tripPage ? tripPageView->autoList() : busPage->autoList();
@@ -251,7 +285,8 @@ void BM_LineFilterBigRouteList(benchmark::State& state) {
     // Routes read for an earlier run are let go first, so that the figure
     // counts the stored text read once.
     PublicMethod::setObject(foundation::Value(""), "allBusInfo");
-    lines::storedRoutesMatching("路");
+    lines::storedRoutesMatching("路", {});
+    app.env.settle();
     PublicMethod::setObject(foundation::Value(bigRouteList()), "allBusInfo");
     app.heapBefore = heapMB();  // the stored text is the store's, not the page's
     auto page = std::make_shared<BusPage>();
@@ -259,15 +294,19 @@ void BM_LineFilterBigRouteList(benchmark::State& state) {
     app.push(page);
     page->searchField()->becomeFirstResponder();
     auto& window = app.harness.window();
+    MainThreadTime main;
     for (auto _ : state) {
         window.typeText("路");  // every route
         app.env.settle();
         app.frame();
         state.PauseTiming();
+        main.pause();
         window.deleteBackward();
         app.env.settle();
+        main.resume();
         state.ResumeTiming();
     }
+    main.count(state);
     window.typeText("路");
     app.env.settle();
     if (page->aryAutoList().size() != kRoutes) std::abort();
@@ -286,6 +325,96 @@ void BM_LineFilterBigRouteListBareJsonParse(benchmark::State& state) {
     state.counters["heap_MB"] = bareParseHeapMB(bigRouteList());
 }
 BENCHMARK(BM_LineFilterBigRouteListBareJsonParse)->Unit(benchmark::kMillisecond);
+
+void BM_LineFilterFirstKeystroke(benchmark::State& state) {
+    App app;
+    // Two texts of the same routes, told apart by a blank: every keystroke finds the other stored.
+    const std::string texts[] = {bigRouteList(), bigRouteList() + " "};
+    auto page = std::make_shared<BusPage>();
+    page->setXianLuOrZhanDian(0);
+    app.push(page);
+    page->searchField()->becomeFirstResponder();
+    auto& window = app.harness.window();
+    MainThreadTime main;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        main.pause();
+        PublicMethod::setObject(foundation::Value(texts[n++ % 2]), "allBusInfo");
+        main.resume();
+        state.ResumeTiming();
+        window.typeText("路");
+        app.env.settle();
+        app.frame();
+        state.PauseTiming();
+        main.pause();
+        if (page->aryAutoList().size() != kRoutes) std::abort();
+        window.deleteBackward();
+        app.env.settle();
+        main.resume();
+        state.ResumeTiming();
+    }
+    main.count(state);
+}
+BENCHMARK(BM_LineFilterFirstKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Lines at one station, as Query_ByStationID lists them: 7.5 MB.
+const std::string& boardReply() {
+    static const std::string text = [] {
+        std::string out = "[";
+        for (int i = 0; out.size() < 7'500'000; ++i) {
+            if (i) out += ',';
+            out += R"({"RouteID":")" + std::to_string(1000 + i) + R"(","RouteName":")" + std::to_string(i) +
+                   R"(路","StationID":"20724","SegmentID":")" + std::to_string(i) +
+                   R"(1","EndStaInfo":"渔港新村方向的终点站","RealtimeInfoList":[]})";
+        }
+        return out + "]";
+    }();
+    return text;
+}
+
+void BM_StationBoardOpen(benchmark::State& state) {
+    App app;
+    app.harness.server().reply("/BusService/Query_ByStationID/", 200, boardReply());
+    MainThreadTime main;
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        auto page = std::make_shared<EveryBusInZhanDianPage>();
+        page->setStationID("20724");
+        app.push(page);
+        app.env.settle();
+        app.frame();
+        state.PauseTiming();
+        main.pause();
+        lines = page->infoArray().size();
+        if (lines == 0) std::abort();
+        app.popToHome();
+        page.reset();
+        main.resume();
+        state.ResumeTiming();
+    }
+    main.count(state);
+    state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_StationBoardOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StationBoardBareJsonParse(benchmark::State& state) {
+    for (auto _ : state) {
+        auto parsed = nlohmann::json::parse(boardReply());
+        benchmark::DoNotOptimize(parsed);
+    }
+}
+BENCHMARK(BM_StationBoardBareJsonParse)->Unit(benchmark::kMillisecond);
+
+// The app's own reading of the same reply, which now runs on the reply
+// reader's thread: before, the main thread ran it as part of BM_StationBoardOpen.
+void BM_StationBoardAppJsonRead(benchmark::State& state) {
+    for (auto _ : state) {
+        auto records = net::records(*net::parseJson(boardReply()));
+        benchmark::DoNotOptimize(records);
+    }
+}
+BENCHMARK(BM_StationBoardAppJsonRead)->Unit(benchmark::kMillisecond);
 
 void BM_CharterOpen(benchmark::State& state) {
     App app;

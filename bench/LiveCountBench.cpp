@@ -14,6 +14,7 @@
 
 #include "LineReply.h"
 #include "lines/EachBusListPage.h"
+#include "lines/LineRecords.h"
 #include "support/app/AppHarness.h"
 #include "ui/NavigationController.h"
 
@@ -72,7 +73,7 @@ void BM_LiveCountTick(benchmark::State& state) {
     auto& table = *line.page->tableView();
     const int reloads = table.reloadCount();
     for (auto _ : state) {
-        line.page->takeRealTimeReply(text, kUp);
+        line.page->takeRealTimeReply(lines::parseReply(text), kUp);
     }
     // Every tick reloaded the table; the marks stand on the stations in view.
     if (table.reloadCount() - reloads != int(state.iterations()) || table.headerView(2)->subviews().size() < 5) {

@@ -78,7 +78,7 @@ void AdvertiseTableController::getInfoList() {
 }
 
 void AdvertiseTableController::requestFinished(net::HttpRequest& r) {
-    const auto reply = net::parseJson(r.responseString());
+    const auto reply = r.takeResponseJson();
     if (!reply || !reply->isDictionary() || !reply->contains("success")) return;
     if (requestedPage_ == 1) aryData = foundation::Value::array();
     const foundation::Value& data = (*reply)["data"];

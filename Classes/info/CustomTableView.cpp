@@ -103,13 +103,12 @@ Value CustomTableView::storedArticles() {
 }
 
 void CustomTableView::requestFinished(net::HttpRequest& r) {
-    const std::string text = r.responseString();
-    const auto reply = net::parseJson(text);
+    const auto reply = r.takeResponseJson();
     Value articles = Value::array();
     if (const Value* list = articleList(reply)) {
         if (currentPage == 0) {
             infoArray = Value::array();
-            PublicMethod::setObject(Value(text), kStoreKey);
+            PublicMethod::setObject(Value(r.responseString()), kStoreKey);
         }
         articles = *list;
     } else {

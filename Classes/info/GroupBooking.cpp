@@ -148,7 +148,7 @@ void GroupBooking::getInfoList() {
     formRequest->setOnFinish([weak](net::HttpRequest& r) {
         auto self = weak.lock();
         if (!self) return;
-        const auto reply = net::parseJson(r.responseString());
+        const auto reply = r.takeResponseJson();
         if (reply && reply->isArray() && !reply->empty()) {
             self->SearchArray = net::records(*reply);
             self->setCanLoadMore(false);

@@ -87,7 +87,7 @@ void HomeAdvertiseViewController::getInfoList() {
 }
 
 void HomeAdvertiseViewController::requestFinished(net::HttpRequest& request) {
-    const auto reply = net::parseJson(request.responseString());
+    const auto reply = request.takeResponseJson();
     if (reply && reply->contains("success")) {
         aryData = net::records((*reply)["data"]);
         if (aryData.count() > 0) {

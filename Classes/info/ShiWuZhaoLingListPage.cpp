@@ -72,13 +72,12 @@ void ShiWuZhaoLingListPage::getInfoList() {
 }
 
 void ShiWuZhaoLingListPage::requestFinished(net::HttpRequest& r) {
-    const std::string text = r.responseString();
-    const auto reply = net::parseJson(text);
+    const auto reply = r.takeResponseJson();
     foundation::Value added = foundation::Value::array();
     if (reply && reply->isArray()) {
         if (currentPage == 1) {
             items = foundation::Value::array();
-            PublicMethod::setObject(foundation::Value(text), storeKey(1));
+            PublicMethod::setObject(foundation::Value(r.responseString()), storeKey(1));
         }
         added = net::records(*reply);
     } else if (currentPage == 1) {

@@ -215,7 +215,7 @@ void TravellingRouteTableView::getInfoList() {
 }
 
 void TravellingRouteTableView::tableViewRequestFinished(net::HttpRequest& request) {
-    const auto reply = net::parseJson(request.responseString());
+    const auto reply = request.takeResponseJson();
     if (!reply || !reply->isArray()) {
         // Nothing usable came: the next pull-up asks the same page again.
         if (requestedPage_ > 1 && currentPage == requestedPage_) currentPage = requestedPage_ - 1;

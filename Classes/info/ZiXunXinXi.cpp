@@ -99,7 +99,7 @@ void ZiXunXinXi::getInfoList() {
 }
 
 void ZiXunXinXi::requestFinished(net::HttpRequest& r) {
-    const auto reply = net::parseJson(r.responseString());
+    const auto reply = r.takeResponseJson();
     // Only an array of items counts; anything else leaves the rows as they are.
     const bool usable = reply && reply->isArray();
     if (usable) {

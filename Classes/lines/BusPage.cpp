@@ -191,7 +191,12 @@ void BusPage::textFieldChange() {
 }
 
 void BusPage::shaiXuanBus(const std::string& text) {
-    auto matches = lines::storedRoutesMatching(text);
+    std::weak_ptr<BusPage> weak = sharedAs<BusPage>();
+    // A newly stored list is read aside first: the list shows once it is read,
+    // for what the field holds then.
+    auto matches = lines::storedRoutesMatching(text, [weak] {
+        if (auto page = weak.lock()) page->textFieldChange();
+    });
     if (!matches) return;
     initAutoList(std::move(*matches), "Route", "RouteName");
 }

@@ -106,7 +106,7 @@ void EachBusByZhanDianPage::goBackBtnPressed() {
 }
 
 void EachBusByZhanDianPage::requestFinished(net::HttpRequest& request) {
-    Value::Array stations = net::records(lines::parseReply(request.responseString()));
+    Value::Array stations = net::records(request.takeResponseJson().value_or(Value()));
     if (!stations.empty()) {
         infoArray_ = std::move(stations);
         table_->reloadData();

@@ -174,7 +174,7 @@ void EachBusInfo::ShuaXinShijan() {
 
 void EachBusInfo::requestFinished(net::HttpRequest& request) {
     if (closed_) return;
-    const Value reply = lines::parseReply(request.responseString());
+    const Value reply = request.takeResponseJson().value_or(Value());
     // Anything but an object with keys names no vehicle.
     if (!reply.isDictionary() || reply.empty() || !reply.contains("Busid")) {
         PublicMethod::setAlertInfo("暂无信息", *view());

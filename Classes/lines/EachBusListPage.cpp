@@ -170,12 +170,13 @@ void EachBusListPage::removeOverlay() {
 
 // ---- The line
 
-void EachBusListPage::requestFinished(net::HttpRequest& request) { takeLineReply(request.responseString()); }
+void EachBusListPage::requestFinished(net::HttpRequest& request) {
+    takeLineReply(request.takeResponseJson().value_or(Value()), request.responseString());
+}
 
-void EachBusListPage::takeLineReply(std::string body) {
+void EachBusListPage::takeLineReply(Value reply, std::string body) {
     if (closed_) return;
     // The parsed reply is the page's alone: its directions move into the page.
-    Value reply = lines::parseReply(body);
     const bool replyIsList = reply.isArray();
     Value line = lines::routeStationData(std::move(reply));
     // A reply that cannot show the line (a body that is no JSON, or a line
@@ -336,7 +337,7 @@ void EachBusListPage::shishishuaxin() {
     std::weak_ptr<EachBusListPage> weak = sharedAs<EachBusListPage>();
     const std::string segmentID = segmentID_;
     realTimeRequest_->setOnFinish([weak, segmentID](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->takeImmediateRefresh(r.responseString(), segmentID);
+        if (auto s = weak.lock()) s->takeImmediateRefresh(r.takeResponseJson().value_or(Value()), segmentID);
     });
     // A failed refresh leaves no body: the bare name, the counts as they were, no message.
     realTimeRequest_->setOnFailure([weak, segmentID](net::HttpRequest&) {
@@ -345,9 +346,8 @@ void EachBusListPage::shishishuaxin() {
     realTimeRequest_->startAsynchronous();
 }
 
-void EachBusListPage::takeImmediateRefresh(std::string_view body, const std::string& segmentID) {
+void EachBusListPage::takeImmediateRefresh(Value reply, const std::string& segmentID) {
     if (closed_ || segmentID != segmentID_) return;
-    Value reply = lines::parseReply(body);
     std::string title = routeName_;
     if (lines::isEndOfService(reply)) title += "（当日运营已结束）";
     PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, title);
@@ -355,17 +355,17 @@ void EachBusListPage::takeImmediateRefresh(std::string_view body, const std::str
 }
 
 void EachBusListPage::requestRealTimeFinished(net::HttpRequest& request, const std::string& segmentID) {
-    takeRealTimeReply(request.responseString(), segmentID);
+    takeRealTimeReply(request.takeResponseJson().value_or(Value()), segmentID);
 }
 
-void EachBusListPage::takeRealTimeReply(std::string_view body, const std::string& segmentID) {
+void EachBusListPage::takeRealTimeReply(Value reply, const std::string& segmentID) {
     if (closed_) return;
     // A tick asked before a change of direction brings the other direction's counts.
     if (segmentID != segmentID_) {
         foundation::logf("live counts of %@ dropped: %@ is shown", segmentID, segmentID_);
         return;
     }
-    takeCounts(lines::parseReply(body));
+    takeCounts(std::move(reply));
 }
 
 void EachBusListPage::takeCounts(Value reply) {

@@ -80,20 +80,20 @@ public:
 
     // ---- Line and counts
     void requestFinished(net::HttpRequest& request);
-    // A line reply body: what the line request's reply does to the page (the
-    // handler above passes its body here).
-    void takeLineReply(std::string body);
+    // A line reply, read, and its body: what the line request's reply does
+    // to the page (the handler above passes them here).
+    void takeLineReply(foundation::Value reply, std::string body);
     void requestFailed(net::HttpRequest& request);
     void setSelectedSegment();
     void tabBtnPressed(ui::Button& sender);
     void shishishuaxin();
     void requestRealTimeFinished(net::HttpRequest& request, const std::string& segmentID);
-    // A live-count reply body of the direction segmentID: what each tick's
-    // reply does to the page (the handler above passes its body here).
-    void takeRealTimeReply(std::string_view body, const std::string& segmentID);
-    // The immediate refresh's reply body ("" when it failed): the title, with
-    // the end of the day's service, and the counts.
-    void takeImmediateRefresh(std::string_view body, const std::string& segmentID);
+    // A live-count reply of the direction segmentID, read: what each tick's
+    // reply does to the page (the handler above passes it here).
+    void takeRealTimeReply(foundation::Value reply, const std::string& segmentID);
+    // The immediate refresh's reply, read (nil when it failed): the title,
+    // with the end of the day's service, and the counts.
+    void takeImmediateRefresh(foundation::Value reply, const std::string& segmentID);
 
     // ---- Panel and menu
     void subCateBtnAction(ui::Button& sender);

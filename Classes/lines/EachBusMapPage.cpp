@@ -184,7 +184,7 @@ void EachBusMapPage::getRequestAPI() {
 
 void EachBusMapPage::requestFinished(net::HttpRequest& request) {
     if (closed_) return;
-    Value reply = lines::parseReply(request.responseString());
+    Value reply = request.takeResponseJson().value_or(Value());
     // Anything but a list brings no shape: the stretches are drawn straight.
     if (reply.isArray()) {
         auto& entries = reply.mutableArray();
@@ -366,7 +366,7 @@ void EachBusMapPage::sendLiveRequest(bool force) {
 
 void EachBusMapPage::requestFinished1(net::HttpRequest& request) {
     if (closed_ || !mapView_) return;
-    takeLiveReply(lines::parseReply(request.responseString()));
+    takeLiveReply(request.takeResponseJson().value_or(Value()));
 }
 
 void EachBusMapPage::takeLiveReply(const Value& reply) {

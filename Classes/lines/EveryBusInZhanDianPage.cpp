@@ -159,10 +159,10 @@ void EveryBusInZhanDianPage::startListRequest(const std::string& section) {
 
 void EveryBusInZhanDianPage::requestFinished(net::HttpRequest& request) {
     if (closed_) return;
-    const std::string body = request.responseString();
+    Value reply = request.takeResponseJson().value_or(Value());
     const std::string path = request.path();
     if (path.find("Query_StaByStationCode") != std::string::npos) {
-        const Value station = lines::parseReply(body);
+        const Value& station = reply;
         if (station.isDictionary()) {
             stationName_ = idText(station["StationName"]);
             stationMemo_ = station["StationMemo"];
@@ -171,7 +171,7 @@ void EveryBusInZhanDianPage::requestFinished(net::HttpRequest& request) {
         return;
     }
     // The reply is ours alone: its records move into the sections.
-    Value::Array list = net::records(lines::parseReply(body));
+    Value::Array list = net::records(std::move(reply));
     if (list.empty()) {
         PublicMethod::setAlertInfo(kNoLines, *view());
     } else {

@@ -119,7 +119,7 @@ void RouteSchedulePage::goSet() {
 
 void RouteSchedulePage::requestFinished(net::HttpRequest& request) {
     if (closed_) return;
-    Value reply = lines::parseReply(request.responseString());
+    Value reply = request.takeResponseJson().value_or(Value());
     if (!reply.isDictionary() || reply.empty()) {
         PublicMethod::setAlertInfo("暂无数据", *view());
         reply = Value::dictionary();

@@ -3,7 +3,7 @@
 #include <numeric>
 
 #include "foundation/Dispatch.h"
-#include "foundation/Thread.h"
+#include "net/ReplyReader.h"
 #include "lines/LineRecords.h"
 #include "net/HttpRequest.h"
 #include "net/Json.h"
@@ -49,12 +49,51 @@ std::shared_ptr<const ParsedRouteList> readRouteList(std::string text) {
     return list;
 }
 
+// The stored route list as last read, and the reading of a newer one.
+struct RouteListReading {
+    std::shared_ptr<const ParsedRouteList> parsed = readRouteList({});
+    // The text handed to the reader last; empty (and unlike any stored
+    // list) while no reading runs.
+    std::string reading;
+    // Told on the main thread once the text asked for last has been read.
+    std::function<void()> whenRead;
+};
+
+RouteListReading& routeListReading() {
+    static RouteListReading state;
+    return state;
+}
+
+void readAside(std::string text) {
+    auto& state = routeListReading();
+    state.reading = text;
+    auto shared = std::make_shared<std::string>(std::move(text));
+    net::ReplyReader::shared().read("allBusInfo", [shared] {
+        auto list = readRouteList(std::move(*shared));
+        foundation::dispatchMain([list = std::move(list)]() mutable {
+            auto& state = routeListReading();
+            if (list->text != state.reading) return;  // a newer text is being read
+            state.parsed = std::move(list);
+            state.reading.clear();
+            if (auto told = std::exchange(state.whenRead, nullptr)) told();
+        });
+        return true;
+    });
+}
+
 }  // namespace
 
-std::optional<SuggestionRecords> storedRoutesMatching(const std::string& typed) {
-    static std::shared_ptr<const ParsedRouteList> parsed = readRouteList({});
+std::optional<SuggestionRecords> storedRoutesMatching(const std::string& typed, std::function<void()> whenRead) {
+    auto& state = routeListReading();
     std::string stored = PublicMethod::getObjectForKey("allBusInfo").stringValue();
-    if (stored != parsed->text) parsed = readRouteList(std::move(stored));
+    if (stored != state.parsed->text) {
+        // Read off the main thread, once for each text stored: a list of
+        // megabytes never holds up the rider's typing.
+        state.whenRead = std::move(whenRead);
+        if (stored != state.reading) readAside(std::move(stored));
+        return std::nullopt;
+    }
+    const auto& parsed = state.parsed;
     if (!parsed->listed) return std::nullopt;
     std::vector<std::uint32_t> picked;
     for (std::size_t i = 0; i < parsed->names.size(); ++i) {
@@ -63,33 +102,10 @@ std::optional<SuggestionRecords> storedRoutesMatching(const std::string& typed) 
     return SuggestionRecords(std::shared_ptr<const Value::Array>(parsed, &parsed->routes), std::move(picked));
 }
 
-namespace {
-
-// Replies up to this size are read at once: a few milliseconds at most.
-constexpr std::size_t kReadAtOnce = 64 * 1024;
-
-Value::Array stationRecordsOf(const std::string& body) {
-    auto reply = net::parseJson(body);
-    return reply ? net::records(std::move(*reply)) : Value::Array{};
-}
-
-}  // namespace
-
-void readStationRecords(const net::HttpRequest& request, std::function<void(Value::Array)> shown) {
-    // The client hands on only bodies that are UTF-8.
-    std::string body = request.responseData();
-    if (body.size() <= kReadAtOnce) {
-        Value::Array records = stationRecordsOf(body);
-        if (!records.empty()) shown(std::move(records));
-        return;
-    }
-    foundation::Thread::detach(
-        [body = std::move(body), shown = std::move(shown)] {
-            auto records = std::make_shared<Value::Array>(stationRecordsOf(body));
-            if (records->empty()) return;
-            foundation::dispatchMain([records, shown] { shown(std::move(*records)); });
-        },
-        "station reply");
+void readStationRecords(net::HttpRequest& request, const std::function<void(Value::Array)>& shown) {
+    auto reply = request.takeResponseJson();
+    Value::Array records = reply ? net::records(std::move(*reply)) : Value::Array{};
+    if (!records.empty()) shown(std::move(records));
 }
 
 bool isWantedReply(const std::shared_ptr<net::HttpRequest>& newest, const net::HttpRequest* asked,

@@ -5,11 +5,11 @@
 // "allBusInfo" whose RouteName holds what the rider typed, and the reading
 // of a station-suggestion reply (also the trip page's).
 //
-// The stored text is parsed once for each text stored, not on every
-// keystroke: every lookup compares the text stored at that moment with the
-// one it parsed last, so a reply stored while the rider types counts from
-// the next keystroke, and what a lookup finds is always what parsing the
-// stored text anew would find. Main thread only.
+// The stored text is parsed once for each text stored, off the main thread,
+// not on every keystroke: every lookup compares the text stored at that
+// moment with the one it parsed last, so a reply stored while the rider types
+// counts from the next keystroke, and what a lookup finds is always what
+// parsing the stored text anew would find. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -53,15 +53,16 @@ private:
 // substring test; a name sent as a number is tested as its digits), in the
 // stored list's order, without limit; nothing when no text is stored, it
 // does not parse to an object, or its "RouteList" is missing or empty.
-std::optional<SuggestionRecords> storedRoutesMatching(const std::string& typed);
+// Nothing either while a newly stored text is read, off the main thread:
+// whenRead runs on the main thread once it has been read (only the latest
+// lookup's whenRead is kept), and the page asks again.
+std::optional<SuggestionRecords> storedRoutesMatching(const std::string& typed, std::function<void()> whenRead);
 
 // The records of a finished station-suggestion request (the objects of its
-// JSON list, in order), handed to shown on the main thread; shown is not
-// called for a reply without any. A reply of more than a few tens of
-// kilobytes is read on a thread of its own, so that one of megabytes never
-// holds up the rider's typing: shown then runs on a later pass of the main
-// loop, where the page checks that the reply is still the one it wants.
-void readStationRecords(const net::HttpRequest& request, std::function<void(foundation::Value::Array)> shown);
+// JSON list, in order), handed to shown; shown is not called for a reply
+// without any. A big reply was read off the main thread before its request
+// finished (see HttpRequest::takeResponseJson).
+void readStationRecords(net::HttpRequest& request, const std::function<void(foundation::Value::Array)>& shown);
 
 // Whether a suggestion reply may still be shown: its request (asked) is the
 // page's newest one and was sent for the text the field shows now (the text

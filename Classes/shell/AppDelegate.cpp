@@ -153,12 +153,12 @@ void AppDelegate::naviSessionExpandViewShow() {
 }
 
 void AppDelegate::BusrequestFinished(net::HttpRequest& request) {
-    const std::string text = request.responseString();
+    std::string text = request.responseString();
     foundation::log(foundation::replyForLog(text));
-    const auto parsed = net::parseJson(text);
+    const auto parsed = request.takeResponseJson();
     // The raw text is kept, and only when the reply holds something: a
     // failed or empty reply leaves the routes of an earlier launch in place.
-    if (parsed && parsed->count() != 0) PublicMethod::setObject(text, "allBusInfo");
+    if (parsed && parsed->count() != 0) PublicMethod::setObject(std::move(text), "allBusInfo");
 }
 
 void AppDelegate::BusrequestFailed(net::HttpRequest&) {}
@@ -177,7 +177,7 @@ void AppDelegate::jianCeBanBen() {
 }
 
 void AppDelegate::checkVersionFinished(net::HttpRequest& request) {
-    const auto parsed = net::parseJson(request.responseString());
+    const auto parsed = request.takeResponseJson();
     if (!parsed) return;
     if ((*parsed)["EditionNum"].description() == AppConfig::current().version) {
         PublicMethod::setObject("YES", "版本");
@@ -209,9 +209,8 @@ void AppDelegate::getNewsList() {
 }
 
 void AppDelegate::getNewsListFinished(net::HttpRequest& request) {
-    const std::string text = request.responseString();
-    foundation::log(foundation::replyForLog(text));
-    const auto parsed = net::parseJson(text);
+    foundation::log(foundation::replyForLog(request.responseString()));
+    const auto parsed = request.takeResponseJson();
     currentNewsIndex = 0;
     aryLastNews = Value::array();
     // The first five records; an element that is no record is no news.

@@ -146,7 +146,7 @@ void FirstPageViewController::getInfoList() {
 }
 
 void FirstPageViewController::requestFinished(net::HttpRequest& request) {
-    const auto reply = net::parseJson(request.responseString());
+    const auto reply = request.takeResponseJson();
     if (reply && reply->contains("success")) {
         std::vector<std::string> urls, titles;
         for (const auto& item : (*reply)["data"].arrayItems()) {

@@ -74,7 +74,7 @@ void MoHuSouSuo::seachTableviewing() {
 }
 
 void MoHuSouSuo::requestFinished(net::HttpRequest& request) {
-    const auto reply = net::parseJson(request.responseString());
+    const auto reply = request.takeResponseJson();
     if (!reply) return;
     Value::Array stations = net::records(*reply);
     if (stations.empty()) return;

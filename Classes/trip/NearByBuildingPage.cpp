@@ -351,7 +351,7 @@ void NearByBuildingPage::SearchPlace(ui::Button&) {
 
 void NearByBuildingPage::requestFinished(net::HttpRequest& request) {
     // Anything but an array of objects is an empty list; non-objects are skipped.
-    const auto reply = net::parseJson(request.responseString());
+    const auto reply = request.takeResponseJson();
     closePanelAnimated();
     infoArray_ = NearbyItem::itemsOf(reply ? *reply : Value());
     isSearchServiceReturn_ = true;

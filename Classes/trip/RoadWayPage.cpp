@@ -699,7 +699,7 @@ void RoadWayPage::qrScannerDidCancel(services::QRScannerViewController&) {
 }
 
 void RoadWayPage::requestFinished(net::HttpRequest& request) {
-    const auto reply = net::parseJson(request.responseString());
+    const auto reply = request.takeResponseJson();
     if (!reply || !reply->isDictionary() || reply->empty()) {
         toast("暂无信息");
         return;

@@ -1,6 +1,8 @@
 #include "HttpRequest.h"
 
+#include "Json.h"
 #include "NetworkEngine.h"
+#include "ReplyReader.h"
 #include "Url.h"
 #include "foundation/Activity.h"
 #include "foundation/Dispatch.h"
@@ -126,12 +128,50 @@ bool HttpRequest::failedWithStatus() const {
 
 std::string HttpRequest::responseString() const {
     std::lock_guard lock(mutex_);
+    // A text reply was checked to be UTF-8 when it came.
+    if (!takesAnyBytes_) return outcome_.body;
     return foundation::repairUtf8(outcome_.body);
 }
 
 std::string HttpRequest::responseData() const {
     std::lock_guard lock(mutex_);
     return outcome_.body;
+}
+
+std::optional<foundation::Value> HttpRequest::takeResponseJson() {
+    const std::string* body;
+    {
+        std::lock_guard lock(mutex_);
+        if (jsonRead_) {
+            jsonRead_ = false;
+            return std::move(json_);
+        }
+        if (outcome_.error) return std::nullopt;
+        body = &outcome_.body;  // not changed once the request finished
+    }
+    return parseJson(*body);
+}
+
+bool HttpRequest::wanted() const {
+    std::lock_guard lock(mutex_);
+    return !cancelled_ && onFinish_ != nullptr;
+}
+
+bool HttpRequest::readReply() {
+    const std::string* body;
+    {
+        std::lock_guard lock(mutex_);
+        body = &outcome_.body;
+    }
+    auto json = parseJson(*body, [this] { return wanted(); });
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_ || !onFinish_) return false;
+        json_ = std::move(json);
+        jsonRead_ = true;
+    }
+    foundation::dispatchMain([self = shared_from_this()] { self->deliver(); });
+    return true;
 }
 
 std::string HttpRequest::responseContentType() const {
@@ -145,12 +185,16 @@ std::optional<HttpError> HttpRequest::error() const {
 }
 
 void HttpRequest::complete(Outcome outcome, bool onMainLoop) {
+    bool readAside;
     {
         std::lock_guard lock(mutex_);
         outcome_ = std::move(outcome);
         finished_ = true;
+        readAside = onMainLoop && !outcome_.error && !takesAnyBytes_ && outcome_.body.size() > kReadAtOnce;
     }
-    if (onMainLoop) {
+    if (readAside) {
+        ReplyReader::shared().read(shared_from_this());
+    } else if (onMainLoop) {
         foundation::dispatchMain([self = shared_from_this()] { self->deliver(); });
     }
 }

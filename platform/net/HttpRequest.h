@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Value.h"
+
 namespace net {
 
 struct HttpError {
@@ -48,6 +50,11 @@ public:
     // phone ends an app whose main thread stops answering for longer, and to
     // a rider such a wait looks like a crash.
     static constexpr double kLongestMainThreadWait = 5;
+
+    // A reply body longer than this is read into values on the reply
+    // reader's thread before the finish callback runs; a shorter one reads in
+    // a few milliseconds at most, where it is asked for.
+    static constexpr std::size_t kReadAtOnce = 64 * 1024;
 
     static std::shared_ptr<HttpRequest> make(std::string url);
     ~HttpRequest();
@@ -106,6 +113,14 @@ public:
     std::string responseString() const;
     // The reply body as it came; "" for a request that failed.
     std::string responseData() const;
+    // The reply read as JSON (see parseJson) and handed over: nothing for a
+    // request that failed or a body that is not one JSON text. An
+    // asynchronous request of text whose body is over kReadAtOnce comes to
+    // its finish callback read already, off the main thread (one reply at a
+    // time; a reply that nobody waits for any more, its request cancelled,
+    // its callbacks cleared or the same address asked again, is dropped
+    // unread); any other body is read here. A second call reads it again.
+    std::optional<foundation::Value> takeResponseJson();
     // The reply's Content-Type ("text/html; charset=GBK"), "" without one.
     std::string responseContentType() const;
     std::optional<HttpError> error() const;
@@ -119,6 +134,11 @@ public:
     };
     void complete(Outcome outcome, bool onMainLoop);
     std::string formBody() const;
+    // For the reply reader: whether a finish callback still waits for the
+    // reply; reads the body into values, unless it stops being wanted
+    // meanwhile; hands the reply to the main run loop (false: dropped).
+    bool wanted() const;
+    bool readReply();
 
 private:
     explicit HttpRequest(std::string url);
@@ -138,6 +158,9 @@ private:
     bool finished_ = false;
     bool cancelled_ = false;
     Outcome outcome_;
+    // The body read as JSON ahead of the finish callback, while jsonRead_.
+    std::optional<foundation::Value> json_;
+    bool jsonRead_ = false;
     std::recursive_mutex deliveryMutex_;
     std::uint64_t transferId_ = 0;
 };

@@ -30,6 +30,8 @@ public:
     using string_t = json::string_t;
     using binary_t = json::binary_t;
 
+    explicit ValueBuilder(const std::function<bool()>* wanted = nullptr) : wanted_(wanted) {}
+
     bool null() { return add(Value::null()); }
     bool boolean(bool b) { return add(Value(b)); }
     bool number_integer(number_integer_t n) { return add(Value(std::int64_t(n))); }
@@ -80,6 +82,10 @@ private:
     }
 
     bool add(Value v) {
+        if (wanted_ && ++sinceAsked_ == kAskEvery) {
+            sinceAsked_ = 0;
+            if (!(*wanted_)()) return false;
+        }
         if (stack_.empty()) {
             if (done_) return false;
             result_ = std::move(v);
@@ -103,9 +109,14 @@ private:
         return true;
     }
 
+    // How many values are read between two questions whether the value is still wanted.
+    static constexpr std::size_t kAskEvery = 4096;
+
     std::vector<Frame> stack_;
     Value result_;
     bool done_ = false;
+    const std::function<bool()>* wanted_;
+    std::size_t sinceAsked_ = 0;
 };
 
 
@@ -193,9 +204,11 @@ void write(const Value& v, std::string& out) {
 
 }  // namespace
 
-std::optional<foundation::Value> parseJson(std::string_view text) {
+std::optional<foundation::Value> parseJson(std::string_view text) { return parseJson(text, {}); }
+
+std::optional<foundation::Value> parseJson(std::string_view text, const std::function<bool()>& wanted) {
     try {
-        ValueBuilder builder;
+        ValueBuilder builder(wanted ? &wanted : nullptr);
         const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                                                   nlohmann::json::input_format_t::json, /*strict=*/true,
                                                   /*ignore_comments=*/false);

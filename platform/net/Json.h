@@ -5,6 +5,7 @@
 // nothing.
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ namespace net {
 // value, is nested deeper than Value::kMaxNesting (256) levels, holds invalid
 // UTF-8 or a number beyond the range of a double.
 std::optional<foundation::Value> parseJson(std::string_view text);
+// The same, given up (nothing) as soon as wanted() turns false: it is asked
+// every few thousand values, so that a reply nobody waits for any more stops
+// costing time.
+std::optional<foundation::Value> parseJson(std::string_view text, const std::function<bool()>& wanted);
 
 // Compact JSON of a value, keys in the dictionary's order. Nil is written as
 // null, as are infinite and NaN reals; other reals always carry a fraction or
