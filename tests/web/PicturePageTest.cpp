@@ -27,12 +27,7 @@ namespace {
 
 constexpr int kPictures = 60;
 
-Reply page(const std::string& body) {
-    Reply reply;
-    reply.body = "<html><body>" + body + "</body></html>";
-    reply.contentType = "text/html; charset=utf-8";
-    return reply;
-}
+Reply picturePage(const std::string& body) { return htmlReply("<html><body>" + body + "</body></html>"); }
 
 Reply jpeg(int width, int height) {
     std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) * 3, 90);
@@ -55,7 +50,7 @@ protected:
             body += "<p>图" + std::to_string(i) + "</p><p><img src=\"" + picturePath(i).substr(1) + "\"></p>" +
                     testsupport::numberedParagraphs(4);
         }
-        server().reply("/article.html", page(body));
+        server().reply("/article.html", picturePage(body));
         services::ImageLoader::shared().clear();
         return openNotice(server().base() + "article.html");
     }
@@ -134,9 +129,9 @@ TEST_F(PicturePageTest, APictureShownAtSixSizesIsDecodedOnce) {
     server().reply("/big.jpg", jpeg(2048, 2048));
     std::string body = "<p>";
     for (int i = 0; i < 6; ++i) body += "<img src=\"big.jpg\" width=\"" + std::to_string(20 + 8 * i) + "\"> ";
-    server().reply("/sizes.html", page(body + "</p>"));
+    server().reply("/sizes.html", picturePage(body + "</p>"));
     // The page's bar and its pictures drawn once before.
-    server().reply("/text.html", page("<p>正文</p>"));
+    server().reply("/text.html", picturePage("<p>正文</p>"));
     openNotice(server().base() + "text.html");
     display::Renderer::renderPNG(window(), 1);
     auto article = openNotice(server().base() + "sizes.html");

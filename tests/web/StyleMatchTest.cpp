@@ -18,13 +18,6 @@ using testsupport::Reply;
 
 namespace {
 
-Reply page(const std::string& body) {
-    Reply reply;
-    reply.body = body;
-    reply.contentType = "text/html; charset=utf-8";
-    return reply;
-}
-
 // The first text paint of a piece that says `text`.
 const ui::WebPaint* textPaint(const ui::WebPieceLayout& layout, const std::string& text) {
     for (const auto& paint : layout.paints) {
@@ -89,7 +82,7 @@ std::string denseTable() {
 // row: the cell keeps its background (the striped or the plain one), its
 // padding and the left border of the first column.
 TEST_F(WebTest, AnOrdinarySheetOverADenseTableStylesTheLastRowOfEveryPiece) {
-    server().reply("/docs/table.html", page(denseTable()));
+    server().reply("/docs/table.html", htmlReply(denseTable()));
     auto opened = openNotice(server().base() + "docs/table.html");
     auto web = opened->webView;
     ASSERT_TRUE(web && web->page());
@@ -205,7 +198,7 @@ TEST_F(WebTest, TheRulesThatWinOnAnElementAreTheOnesTheCascadePicks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = "/docs/case" + std::to_string(n++) + ".html";
-        server().reply(path, page("<html><head><style>" + c.sheet + "</style></head><body>" + c.body +
+        server().reply(path, htmlReply("<html><head><style>" + c.sheet + "</style></head><body>" + c.body +
                                   "</body></html>"));
         auto opened = openNotice(server().base() + path.substr(1));
         ASSERT_TRUE(opened->webView && !opened->webView->page()->laidOut().empty());

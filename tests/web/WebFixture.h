@@ -26,6 +26,14 @@ namespace webtest {
 constexpr const char* kNoticePath = "/BusService/user_legalnotices";
 constexpr const char* kListPath = "/articles/list";
 
+// A reply of an HTML page in UTF-8.
+inline testsupport::Reply htmlReply(const std::string& html) {
+    testsupport::Reply reply;
+    reply.body = html;
+    reply.contentType = "text/html; charset=utf-8";
+    return reply;
+}
+
 // An article list reply: `count` articles numbered from `from` ("文章<k>"),
 // with PageInfo.PageCount given as raw JSON ("" leaves PageInfo out).
 inline std::string articles(int count, int from, const std::string& pageCount) {
