@@ -9,8 +9,8 @@
 // --time-limit: an input that takes longer ends the program with a failure
 // naming it (a watchdog thread, woken by each input that ends in time).
 // --pending: a file naming inputs, one a line ("#" starts a comment), that
-// are known to crash or hold the page today; they are listed and left out
-// until their line goes.
+// are to be left out (too slow for a sanitizer build); they are listed and
+// left out while their line stands.
 
 #include <algorithm>
 #include <chrono>
