@@ -56,8 +56,8 @@ constexpr std::string_view kPictureLine = "<!--picture-->";
 
 // ---- Pictures, made once.
 
-// An RGB PNG of stripes, written with zlib's fastest level: the largest
-// (4096 by 4096) is made in a fraction of a second.
+// An RGB PNG of stripes, written with zlib's fastest level: the largest is
+// made in a fraction of a second.
 std::string pngOf(std::uint32_t width, std::uint32_t height) {
     std::string png("\x89PNG\r\n\x1a\n", 8);
     const auto put32 = [](std::string& to, std::uint32_t v) {
@@ -128,7 +128,10 @@ std::string jpegOf(int width, int height, int pixelFormat, int flags) {
 
 struct Pictures {
     std::string png = pngOf(64, 48);
-    std::string bigPng = pngOf(4096, 4096);
+    // Larger than any screen, so it is always drawn reduced, yet small
+    // enough that a page of twenty decodes within an input's time in the
+    // instrumented build (a PNG is decoded whole, whatever size it is drawn at).
+    std::string bigPng = pngOf(2048, 2048);
     std::string jpeg = jpegOf(640, 480, TJPF_RGB, 0);
     std::string progressive = jpegOf(800, 600, TJPF_RGB, TJFLAG_PROGRESSIVE);
     std::string cmyk = jpegOf(320, 240, TJPF_CMYK, 0);
@@ -255,12 +258,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         auto view = std::make_shared<ui::WebView>(ui::Rect{0, 0, kWidth, kHeight});
         view->loadHTMLString(expandRepeats(input.substr(0, cut)), "http://fuzz.invalid/docs/page.html");
-        // Read (aside when it is long), its first pieces laid out, their pictures here.
-        foundation::TestClock::advance(0.01);
+        // Read (aside when it is long), its first pieces laid out, their
+        // pictures here: what the rider is promised within a second. A long
+        // page takes its next part a millisecond after the one before, so
+        // these steps read its first parts, across their cuts, and no more:
+        // the rest of a page of megabytes would only repeat them.
+        foundation::TestClock::advance(0.003);
         draw(*view);
         auto page = view->page();
         page->setContentOffset(page->maximumOffset());
-        foundation::TestClock::advance(0.01);
+        foundation::TestClock::advance(0.003);
         draw(*view);
         // Gone with the page: what it still waited for arrives now, to nobody.
         view->loadHTMLString({});
