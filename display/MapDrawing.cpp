@@ -41,11 +41,16 @@ ui::Color colorWord(std::uint32_t word) { return mapkit::colorFromABGR(word); }
 // then only copied, at whole device pixels. Bitmaps are kept by what they
 // show, a bounded number of them (a frame shows only what is near sight).
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
-constexpr std::size_t kMaxSprites = 1024;
-constexpr int kMaxSpritePixels = 512;
+constexpr std::size_t kMaxSpriteBytes = std::size_t(64) << 20;
+constexpr int kMaxSpritePixels = 1024;
 
-std::unordered_map<std::string, SurfacePtr>& sprites() {
-    static std::unordered_map<std::string, SurfacePtr> cache;
+struct Sprites {
+    std::unordered_map<std::string, SurfacePtr> byKey;
+    std::size_t bytes = 0;
+};
+
+Sprites& sprites() {
+    static Sprites cache;
     return cache;
 }
 
@@ -65,9 +70,13 @@ bool paintSprite(cairo_t* cr, std::string key, const ui::Rect& box, double pad, 
     key.push_back('\x1f');
     for (const double part : {box.width(), box.height(), scale}) key.append(std::to_string(part)).push_back('/');
     auto& cache = sprites();
-    auto found = cache.find(key);
-    if (found == cache.end()) {
-        if (cache.size() >= kMaxSprites) cache.clear();
+    auto found = cache.byKey.find(key);
+    if (found == cache.byKey.end()) {
+        const std::size_t bytes = std::size_t(pw) * std::size_t(ph) * 4;
+        if (cache.bytes + bytes > kMaxSpriteBytes) {
+            cache.byKey.clear();
+            cache.bytes = 0;
+        }
         SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph), &cairo_surface_destroy);
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
         cairo_surface_set_device_scale(surface.get(), scale, scale);
@@ -75,7 +84,8 @@ bool paintSprite(cairo_t* cr, std::string key, const ui::Rect& box, double pad, 
         paint(sc, ui::Rect{pad, pad, box.width(), box.height()});
         cairo_destroy(sc);
         cairo_surface_flush(surface.get());
-        found = cache.emplace(std::move(key), std::move(surface)).first;
+        found = cache.byKey.emplace(std::move(key), std::move(surface)).first;
+        cache.bytes += bytes;
     }
     // The bitmap's corner on a whole device pixel, so it is copied, not resampled.
     const double x = (std::round(m.x0 + (box.x() - pad) * scale) - m.x0) / scale;
@@ -267,7 +277,7 @@ void markerIcon(cairo_t* cr, int iconId, const ui::Rect& box) {
     if (!paintSprite(cr, std::move(key), box, 1, draw)) draw(cr, box);
 }
 
-void callout(cairo_t* cr, const mapkit::MBAnnotation& a, const mapkit::MBCalloutLayout& layout) {
+void drawCallout(cairo_t* cr, const mapkit::MBAnnotation& a, const mapkit::MBCalloutLayout& layout) {
     const mapkit::MBCalloutStyle& style = a.calloutStyle();
     const ui::Rect box = draw::sane(layout.box);
     if (box.isEmpty() || !std::isfinite(layout.tip.x) || !std::isfinite(layout.tip.y)) return;
@@ -310,6 +320,39 @@ void callout(cairo_t* cr, const mapkit::MBAnnotation& a, const mapkit::MBCallout
     const auto& sub = layout.subTitleRect;
     draw::text(cr, a.subTitle(), text, {sub.x(), sub.y(), kCalloutTextWidth, sub.height()});
     cairo_restore(cr);
+}
+
+void appendRect(std::string& key, const ui::Rect& r, ui::Point origin) {
+    for (const double part : {r.x() - origin.x, r.y() - origin.y, r.width(), r.height()}) {
+        key.append(std::to_string(part)).push_back(',');
+    }
+}
+
+// A callout looks the same wherever it is: the bubble with its pointer, its
+// buttons and its texts are copied from one bitmap.
+void callout(cairo_t* cr, const mapkit::MBAnnotation& a, const mapkit::MBCalloutLayout& layout) {
+    const ui::Rect box = draw::sane(layout.box);
+    if (box.isEmpty() || !std::isfinite(layout.tip.x) || !std::isfinite(layout.tip.y)) return;
+    const double x0 = std::min(box.x(), layout.tip.x), y0 = std::min(box.y(), layout.tip.y);
+    const ui::Rect area{x0, y0, std::max(box.maxX(), layout.tip.x) - x0, std::max(box.maxY(), layout.tip.y) - y0};
+    const ui::Point origin{area.x(), area.y()};
+    const mapkit::MBCalloutStyle& style = a.calloutStyle();
+    std::string key(1, 'c');
+    for (const auto word : {style.fillColor, style.borderColor, style.titleColor, style.subTitleColor, style.titleSize,
+                            style.subTitleSize, style.leftButtonIconId, style.rightButtonIconId}) {
+        key.append(std::to_string(word)).push_back(',');
+    }
+    for (const auto& r : {box, ui::Rect{layout.tip.x, layout.tip.y, 0, 0}, layout.leftButton, layout.rightButton,
+                          layout.titleRect, layout.subTitleRect}) {
+        appendRect(key, r, origin);
+    }
+    key.append(std::to_string(a.title().size())).push_back('/');
+    key.append(a.title()).append(a.subTitle());
+    const auto draw = [&](cairo_t* sc, const ui::Rect& at) {
+        cairo_translate(sc, at.x() - area.x(), at.y() - area.y());
+        drawCallout(sc, a, layout);
+    };
+    if (!paintSprite(cr, std::move(key), area, 2, draw)) drawCallout(cr, a, layout);
 }
 
 }  // namespace
