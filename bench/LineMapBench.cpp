@@ -87,11 +87,12 @@ struct App {
         harness.stack()->popToRootViewController(false);
         env.settle();
     }
-    std::shared_ptr<EachBusMapPage> lineMapPage(const foundation::Value& up) {
+    // The line's page hands its parsed direction over shared, not copied.
+    std::shared_ptr<EachBusMapPage> lineMapPage(std::shared_ptr<const foundation::Value> up) {
         auto page = std::make_shared<EachBusMapPage>();
         page->setTitle("9路");
         page->setRouteID("9");
-        page->setUpInfoDict(up);
+        page->setUpInfoDict(std::move(up));
         page->setDowmInfoDict(foundation::Value::dictionary());
         page->setDownUp("上行");
         return page;
@@ -119,7 +120,7 @@ struct Drag {
 void BM_LineMapFrame(benchmark::State& state) {
     const int n = int(state.range(0));
     App app(n);
-    auto page = app.lineMapPage(lines::parseReply(stationList(n)));
+    auto page = app.lineMapPage(std::make_shared<const foundation::Value>(lines::parseReply(stationList(n))));
     app.push(page);
     app.env.advance(3);
     std::unique_ptr<Drag> drag;
@@ -138,7 +139,7 @@ BENCHMARK(BM_LineMapFrame)
 void BM_LineMapOpen(benchmark::State& state) {
     const int n = int(state.range(0));
     App app(n);
-    const foundation::Value up = lines::parseReply(stationList(n));
+    const auto up = std::make_shared<const foundation::Value>(lines::parseReply(stationList(n)));
     for (auto _ : state) {
         auto page = app.lineMapPage(up);
         app.push(page);
@@ -153,7 +154,7 @@ BENCHMARK(BM_LineMapOpen)->Arg(150)->Arg(60000)->Unit(benchmark::kMillisecond)->
 
 void BM_LineMapBusFrame(benchmark::State& state) {
     App app(150, int(state.range(0)));
-    auto page = app.lineMapPage(lines::parseReply(stationList(150)));
+    auto page = app.lineMapPage(std::make_shared<const foundation::Value>(lines::parseReply(stationList(150))));
     app.push(page);
     app.env.advance(3);  // the first live reply placed
     Drag drag(app.harness.window(), *page->mapView());

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "display/CityMapDrawing.h"
@@ -32,6 +35,69 @@ const ui::Color kStartGreen = ui::Color::rgb255(35, 170, 75);
 const ui::Color kEndRed = ui::Color::rgb255(230, 60, 50);
 
 ui::Color colorWord(std::uint32_t word) { return mapkit::colorFromABGR(word); }
+
+// A marker's icon and its label look the same at every frame, wherever the
+// map puts them: each is drawn once into a bitmap at the screen's scale and
+// then only copied, at whole device pixels. Bitmaps are kept by what they
+// show, a bounded number of them (a frame shows only what is near sight).
+using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+constexpr std::size_t kMaxSpriteBytes = std::size_t(64) << 20;
+constexpr int kMaxSpritePixels = 1024;
+
+struct Sprites {
+    std::unordered_map<std::string, SurfacePtr> byKey;
+    std::size_t bytes = 0;
+};
+
+Sprites& sprites() {
+    static Sprites cache;
+    return cache;
+}
+
+// Paints `box` (view points) as `paint` draws it into a box of its size at
+// the origin, with `pad` points round it for what reaches out of the box.
+// Returns false when the drawing cannot be copied as a bitmap (the map is
+// turned or scaled on screen, or the box is too large): draw it directly.
+template <class Paint>
+bool paintSprite(cairo_t* cr, std::string key, const ui::Rect& box, double pad, Paint&& paint) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx != m.yy || !(m.xx > 0) || m.xx > 16) return false;
+    const double scale = m.xx;
+    const double w = box.width() + 2 * pad, h = box.height() + 2 * pad;
+    const int pw = int(std::ceil(w * scale)) + 1, ph = int(std::ceil(h * scale)) + 1;
+    if (!(w > 0) || !(h > 0) || pw > kMaxSpritePixels || ph > kMaxSpritePixels) return false;
+    key.push_back('\x1f');
+    for (const double part : {box.width(), box.height(), scale}) key.append(std::to_string(part)).push_back('/');
+    auto& cache = sprites();
+    auto found = cache.byKey.find(key);
+    if (found == cache.byKey.end()) {
+        const std::size_t bytes = std::size_t(pw) * std::size_t(ph) * 4;
+        if (cache.bytes + bytes > kMaxSpriteBytes) {
+            cache.byKey.clear();
+            cache.bytes = 0;
+        }
+        SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph), &cairo_surface_destroy);
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+        cairo_surface_set_device_scale(surface.get(), scale, scale);
+        cairo_t* sc = cairo_create(surface.get());
+        paint(sc, ui::Rect{pad, pad, box.width(), box.height()});
+        cairo_destroy(sc);
+        cairo_surface_flush(surface.get());
+        found = cache.byKey.emplace(std::move(key), std::move(surface)).first;
+        cache.bytes += bytes;
+    }
+    // The bitmap's corner on a whole device pixel, so it is copied, not resampled.
+    const double x = (std::round(m.x0 + (box.x() - pad) * scale) - m.x0) / scale;
+    const double y = (std::round(m.y0 + (box.y() - pad) * scale) - m.y0) / scale;
+    cairo_save(cr);
+    cairo_set_source_surface(cr, found->second.get(), x, y);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x, y, pw / scale, ph / scale);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return true;
+}
 
 // The line's path in view points, piece by piece, with no more points than
 // its zoom level tells apart. Only pieces near the view are traced, and only
@@ -169,7 +235,7 @@ void disclosure(cairo_t* cr, const ui::Rect& r) {
 
 // The label at a marker's icon, in the box the map laid it out in, with a
 // light halo so it reads on any ground.
-void iconText(cairo_t* cr, const mapkit::MBAnnotation& a, const ui::Rect& box) {
+void drawIconText(cairo_t* cr, const mapkit::MBAnnotation& a, const ui::Rect& box) {
     const ui::Font font = ui::Font::system(a.iconTextPointSize());
     auto* layout = static_cast<PangoLayout*>(
         ui::TextMetrics::createLayout(cr, a.iconText(), font, 0, ui::LineBreak::Clip, ui::TextAlignment::Left));
@@ -188,7 +254,30 @@ void iconText(cairo_t* cr, const mapkit::MBAnnotation& a, const ui::Rect& box) {
     g_object_unref(layout);
 }
 
-void callout(cairo_t* cr, const mapkit::MBAnnotation& a, const mapkit::MBCalloutLayout& layout) {
+// The halo reaches this far out of the text's box.
+constexpr double kHaloPad = 3;
+
+void iconText(cairo_t* cr, const mapkit::MBAnnotation& a, const ui::Rect& box) {
+    std::string key(1, 't');
+    key.append(std::to_string(a.iconTextPointSize())).append(1, '/');
+    key.append(std::to_string(a.iconTextColor())).append(1, '/').append(a.iconText());
+    if (paintSprite(cr, std::move(key), box, kHaloPad,
+                    [&](cairo_t* sc, const ui::Rect& at) { drawIconText(sc, a, at); })) {
+        return;
+    }
+    drawIconText(cr, a, box);
+}
+
+void markerIcon(cairo_t* cr, int iconId, const ui::Rect& box) {
+    const auto draw = [iconId](cairo_t* c, const ui::Rect& at) {
+        if (!drawTripMarkerIcon(c, iconId, at)) drawMapIcon(c, iconId, at);
+    };
+    std::string key(1, 'i');
+    key.append(std::to_string(iconId));
+    if (!paintSprite(cr, std::move(key), box, 1, draw)) draw(cr, box);
+}
+
+void drawCallout(cairo_t* cr, const mapkit::MBAnnotation& a, const mapkit::MBCalloutLayout& layout) {
     const mapkit::MBCalloutStyle& style = a.calloutStyle();
     const ui::Rect box = draw::sane(layout.box);
     if (box.isEmpty() || !std::isfinite(layout.tip.x) || !std::isfinite(layout.tip.y)) return;
@@ -231,6 +320,39 @@ void callout(cairo_t* cr, const mapkit::MBAnnotation& a, const mapkit::MBCallout
     const auto& sub = layout.subTitleRect;
     draw::text(cr, a.subTitle(), text, {sub.x(), sub.y(), kCalloutTextWidth, sub.height()});
     cairo_restore(cr);
+}
+
+void appendRect(std::string& key, const ui::Rect& r, ui::Point origin) {
+    for (const double part : {r.x() - origin.x, r.y() - origin.y, r.width(), r.height()}) {
+        key.append(std::to_string(part)).push_back(',');
+    }
+}
+
+// A callout looks the same wherever it is: the bubble with its pointer, its
+// buttons and its texts are copied from one bitmap.
+void callout(cairo_t* cr, const mapkit::MBAnnotation& a, const mapkit::MBCalloutLayout& layout) {
+    const ui::Rect box = draw::sane(layout.box);
+    if (box.isEmpty() || !std::isfinite(layout.tip.x) || !std::isfinite(layout.tip.y)) return;
+    const double x0 = std::min(box.x(), layout.tip.x), y0 = std::min(box.y(), layout.tip.y);
+    const ui::Rect area{x0, y0, std::max(box.maxX(), layout.tip.x) - x0, std::max(box.maxY(), layout.tip.y) - y0};
+    const ui::Point origin{area.x(), area.y()};
+    const mapkit::MBCalloutStyle& style = a.calloutStyle();
+    std::string key(1, 'c');
+    for (const auto word : {style.fillColor, style.borderColor, style.titleColor, style.subTitleColor, style.titleSize,
+                            style.subTitleSize, style.leftButtonIconId, style.rightButtonIconId}) {
+        key.append(std::to_string(word)).push_back(',');
+    }
+    for (const auto& r : {box, ui::Rect{layout.tip.x, layout.tip.y, 0, 0}, layout.leftButton, layout.rightButton,
+                          layout.titleRect, layout.subTitleRect}) {
+        appendRect(key, r, origin);
+    }
+    key.append(std::to_string(a.title().size())).push_back('/');
+    key.append(a.title()).append(a.subTitle());
+    const auto draw = [&](cairo_t* sc, const ui::Rect& at) {
+        cairo_translate(sc, at.x() - area.x(), at.y() - area.y());
+        drawCallout(sc, a, layout);
+    };
+    if (!paintSprite(cr, std::move(key), area, 2, draw)) drawCallout(cr, a, layout);
 }
 
 }  // namespace
@@ -292,7 +414,7 @@ void drawMapContent(cairo_t* cr, const mapkit::MBMapView& map) {
     drawCityMapNames(cr, map, *city, std::move(taken));
     for (const auto& m : markers) {
         if (!draw::isFinite(m.icon) || !m.icon.intersects(near)) continue;
-        if (!drawTripMarkerIcon(cr, m.marker->iconId(), m.icon)) drawMapIcon(cr, m.marker->iconId(), m.icon);
+        markerIcon(cr, m.marker->iconId(), m.icon);
         if (m.label && draw::isFinite(*m.label) && m.label->intersects(near)) iconText(cr, *m.marker, *m.label);
     }
     // Callouts lie above every icon, as they do for taps.
