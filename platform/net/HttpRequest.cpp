@@ -1,5 +1,7 @@
 #include "HttpRequest.h"
 
+#include <cstdint>
+
 #include "Json.h"
 #include "NetworkEngine.h"
 #include "ReplyReader.h"
@@ -190,12 +192,49 @@ void HttpRequest::complete(Outcome outcome, bool onMainLoop) {
         std::lock_guard lock(mutex_);
         outcome_ = std::move(outcome);
         finished_ = true;
-        readAside = onMainLoop && !outcome_.error && !takesAnyBytes_ && outcome_.body.size() > kReadAtOnce;
+        readAside = onMainLoop && readsAside();
     }
     if (readAside) {
         ReplyReader::shared().read(shared_from_this());
     } else if (onMainLoop) {
         foundation::dispatchMain([self = shared_from_this()] { self->deliver(); });
+    }
+}
+
+bool HttpRequest::readsAside() const {
+    return !outcome_.error && !takesAnyBytes_ && outcome_.body.size() > kReadAtOnce;
+}
+
+void HttpRequest::readAsideAndWait() {
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_ || !readsAside()) return;
+    }
+    auto waiter = std::make_shared<foundation::activity::Waiter>();
+    // A key of its own: a read somebody waits for is never replaced.
+    std::string key = "synchronous " + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    ReplyReader::shared().read(
+        std::move(key),
+        [self = shared_from_this()] {
+            const std::string* body;
+            {
+                std::lock_guard lock(self->mutex_);
+                body = &self->outcome_.body;  // not changed once the request finished
+            }
+            auto json = parseJson(*body, [&] { return !self->isCancelled(); });
+            std::lock_guard lock(self->mutex_);
+            if (self->cancelled_) return false;
+            self->json_ = std::move(json);
+            self->jsonRead_ = true;
+            return true;
+        },
+        [waiter] { waiter->wake(); });
+    // Like the wait for the reply: on the main thread the test clock may move
+    // on meanwhile; no time-out, since the read always ends.
+    if (foundation::usingTestClock() && foundation::RunLoop::isMainThread()) {
+        foundation::TestClock::waitOnMainThread([&] { return waiter->woken(); });
+    }
+    while (!waiter->wait(std::chrono::minutes(1))) {
     }
 }
 
@@ -334,6 +373,7 @@ void HttpRequest::startSynchronous() {
     }
     if (result->cancelled && isCancelled()) return;
     complete(outcomeOf(*result, *this), false);
+    readAsideAndWait();
     deliver();
 }
 

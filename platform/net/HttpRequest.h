@@ -114,12 +114,14 @@ public:
     // The reply body as it came; "" for a request that failed.
     std::string responseData() const;
     // The reply read as JSON (see parseJson) and handed over: nothing for a
-    // request that failed or a body that is not one JSON text. An
-    // asynchronous request of text whose body is over kReadAtOnce comes to
-    // its finish callback read already, off the main thread (one reply at a
-    // time; a reply that nobody waits for any more, its request cancelled,
-    // its callbacks cleared or the same address asked again, is dropped
-    // unread); any other body is read here. A second call reads it again.
+    // request that failed or a body that is not one JSON text. A request of
+    // text whose body is over kReadAtOnce comes to its finish callback read
+    // already, on the reply reader's thread (one reply at a time). An
+    // asynchronous one that nobody waits for any more (its request cancelled,
+    // its callbacks cleared or the same address asked again) is dropped
+    // unread; a synchronous one is read while its caller waits for it, as for
+    // the reply itself. Any other body is read here. A second call reads it
+    // again.
     std::optional<foundation::Value> takeResponseJson();
     // The reply's Content-Type ("text/html; charset=GBK"), "" without one.
     std::string responseContentType() const;
@@ -143,6 +145,12 @@ public:
 private:
     explicit HttpRequest(std::string url);
     void deliver();
+    // Whether the reply is text long enough to be read on the reply reader's
+    // thread. With mutex_ held.
+    bool readsAside() const;
+    // For a synchronous request: reads the reply there while this thread
+    // waits, so that the thread that asked does not pay for the reading.
+    void readAsideAndWait();
 
     const std::string url_;
     double timeout_ = 10;
