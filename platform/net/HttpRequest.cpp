@@ -6,6 +6,7 @@
 #include "NetworkEngine.h"
 #include "ReplyReader.h"
 #include "Url.h"
+#include "Xml.h"
 #include "foundation/Activity.h"
 #include "foundation/Dispatch.h"
 #include "foundation/RunLoop.h"
@@ -79,6 +80,12 @@ void HttpRequest::setTakesAnyBytes(bool any) {
 bool HttpRequest::takesAnyBytes() const {
     std::lock_guard lock(mutex_);
     return takesAnyBytes_;
+}
+
+void HttpRequest::setReadsXml(bool xml) {
+    std::lock_guard lock(mutex_);
+    readsXml_ = xml;
+    if (xml) takesAnyBytes_ = true;
 }
 
 std::string HttpRequest::formBody() const {
@@ -159,19 +166,53 @@ bool HttpRequest::wanted() const {
     return !cancelled_ && onFinish_ != nullptr;
 }
 
-bool HttpRequest::readReply() {
+std::unique_ptr<XmlDocument> HttpRequest::takeResponseXml() {
     const std::string* body;
     {
         std::lock_guard lock(mutex_);
-        body = &outcome_.body;
+        if (xmlRead_) {
+            xmlRead_ = false;
+            return std::move(xml_);
+        }
+        if (outcome_.error) return nullptr;
+        body = &outcome_.body;  // not changed once the request finished
     }
-    auto json = parseJson(*body, [this] { return wanted(); });
+    return XmlDocument::parse(*body);
+}
+
+bool HttpRequest::readBody(bool forCallback) {
+    const std::string* body;
+    bool xml;
     {
         std::lock_guard lock(mutex_);
-        if (cancelled_ || !onFinish_) return false;
+        body = &outcome_.body;  // not changed once the request finished
+        xml = readsXml_;
+    }
+    const auto stillWanted = [&] {
+        std::lock_guard lock(mutex_);
+        return !cancelled_ && (!forCallback || onFinish_ != nullptr);
+    };
+    std::optional<foundation::Value> json;
+    std::unique_ptr<XmlDocument> document;
+    if (xml) {
+        document = XmlDocument::parse(*body);
+    } else {
+        json = parseJson(*body, stillWanted);
+    }
+    std::lock_guard lock(mutex_);
+    if (cancelled_ || (forCallback && !onFinish_)) return false;
+    if (xml) {
+        xml_ = std::move(document);
+        xmlRead_ = true;
+    } else {
         json_ = std::move(json);
         jsonRead_ = true;
     }
+    return true;
+}
+
+bool HttpRequest::readReply() {
+    if (!readBody(true)) return false;
     foundation::dispatchMain([self = shared_from_this()] { self->deliver(); });
     return true;
 }
@@ -202,7 +243,7 @@ void HttpRequest::complete(Outcome outcome, bool onMainLoop) {
 }
 
 bool HttpRequest::readsAside() const {
-    return !outcome_.error && !takesAnyBytes_ && outcome_.body.size() > kReadAtOnce;
+    return !outcome_.error && (readsXml_ || !takesAnyBytes_) && outcome_.body.size() > kReadAtOnce;
 }
 
 void HttpRequest::readAsideAndWait() {
@@ -215,19 +256,7 @@ void HttpRequest::readAsideAndWait() {
     std::string key = "synchronous " + std::to_string(reinterpret_cast<std::uintptr_t>(this));
     ReplyReader::shared().read(
         std::move(key),
-        [self = shared_from_this()] {
-            const std::string* body;
-            {
-                std::lock_guard lock(self->mutex_);
-                body = &self->outcome_.body;  // not changed once the request finished
-            }
-            auto json = parseJson(*body, [&] { return !self->isCancelled(); });
-            std::lock_guard lock(self->mutex_);
-            if (self->cancelled_) return false;
-            self->json_ = std::move(json);
-            self->jsonRead_ = true;
-            return true;
-        },
+        [self = shared_from_this()] { return self->readBody(false); },
         [waiter] { waiter->wake(); });
     // Like the wait for the reply: on the main thread the test clock may move
     // on meanwhile; no time-out, since the read always ends.

@@ -30,6 +30,8 @@
 
 namespace net {
 
+class XmlDocument;
+
 struct HttpError {
     // Status: the server answered, with a status that is not 2xx.
     // NotText: a reply of a text operation whose body is not UTF-8.
@@ -87,6 +89,9 @@ public:
     void setTakesAnyBytes(bool any);
     bool takesAnyStatus() const;
     bool takesAnyBytes() const;
+    // The reply is an XML document (see takeResponseXml); it is taken as the
+    // bytes it is.
+    void setReadsXml(bool xml);
 
     // Called on the main run loop (asynchronous) or on the calling thread
     // before startSynchronous() returns.
@@ -123,6 +128,11 @@ public:
     // the reply itself. Any other body is read here. A second call reads it
     // again.
     std::optional<foundation::Value> takeResponseJson();
+    // The reply read as an XML document (see XmlDocument::parse) and handed
+    // over, for a request that reads XML: nothing for a request that failed
+    // or a body that is no XML document. A body over kReadAtOnce is read
+    // ahead on the reply reader's thread as for takeResponseJson.
+    std::unique_ptr<XmlDocument> takeResponseXml();
     // The reply's Content-Type ("text/html; charset=GBK"), "" without one.
     std::string responseContentType() const;
     std::optional<HttpError> error() const;
@@ -148,6 +158,11 @@ private:
     // Whether the reply is text long enough to be read on the reply reader's
     // thread. With mutex_ held.
     bool readsAside() const;
+    // Reads the body into values (JSON, or a document for a request that
+    // reads XML) and keeps them for the take; false when the request stopped
+    // being wanted meanwhile (cancelled, or forCallback and its finish
+    // callback cleared).
+    bool readBody(bool forCallback);
     // For a synchronous request: reads the reply there while this thread
     // waits, so that the thread that asked does not pay for the reading.
     void readAsideAndWait();
@@ -169,6 +184,10 @@ private:
     // The body read as JSON ahead of the finish callback, while jsonRead_.
     std::optional<foundation::Value> json_;
     bool jsonRead_ = false;
+    bool readsXml_ = false;
+    // The body read as XML ahead of the finish callback, while xmlRead_.
+    std::unique_ptr<XmlDocument> xml_;
+    bool xmlRead_ = false;
     std::recursive_mutex deliveryMutex_;
     std::uint64_t transferId_ = 0;
 };

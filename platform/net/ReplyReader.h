@@ -33,7 +33,7 @@ public:
     // whether it read and handed on its value (false: given up, unwanted);
     // then, once the read is counted, runs done there (if given).
     void read(std::string key, std::function<bool()> read, std::function<void()> done = {});
-    // Reads request's reply as JSON, then hands it to the main run loop.
+    // Reads request's reply into values, then hands it to the main run loop.
     void read(std::shared_ptr<HttpRequest> request);
 
     // What has been read so far, for tests.
