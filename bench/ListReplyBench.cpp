@@ -46,6 +46,7 @@
 #include "info/CheLiangTypeViewController.h"
 #include "lines/BusPage.h"
 #include "lines/EveryBusInZhanDianPage.h"
+#include "info/ShiWuZhaoLingListPage.h"
 #include "lines/RouteSuggestions.h"
 #include "net/HttpRequest.h"
 #include "net/Json.h"
@@ -415,6 +416,50 @@ void BM_StationBoardAppJsonRead(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StationBoardAppJsonRead)->Unit(benchmark::kMillisecond);
+
+// Lost things, as Query_LostGoods lists them: 7.5 MB. The page asks for it
+// synchronously.
+const std::string& lostGoodsReply() {
+    static const std::string text = [] {
+        std::string out = "[";
+        for (int i = 0; out.size() < 7'500'000; ++i) {
+            if (i) out += ',';
+            out += R"({"ID":")" + std::to_string(i) + R"(","GoodsName":"黑色雨伞一把)" + std::to_string(i) +
+                   R"(","Place":"1路公交车上","Contact":"柯岚公交客服中心","ReleaseTime":"2025-06-01 08:00:00"})";
+        }
+        return out + "]";
+    }();
+    return text;
+}
+
+void BM_LostAndFoundOpen(benchmark::State& state) {
+    App app;
+    app.harness.server().reply("/BusService/Query_LostGoods/", 200, lostGoodsReply());
+    MainThreadTime main;
+    for (auto _ : state) {
+        auto page = std::make_shared<ShiWuZhaoLingListPage>();
+        app.push(page);
+        app.env.settle();
+        app.frame();
+        state.PauseTiming();
+        main.pause();
+        if (page->tableView()->numberOfRows(0) == 0) std::abort();
+        app.popToHome();
+        page.reset();
+        main.resume();
+        state.ResumeTiming();
+    }
+    main.count(state);
+}
+BENCHMARK(BM_LostAndFoundOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LostAndFoundBareJsonParse(benchmark::State& state) {
+    for (auto _ : state) {
+        auto list = nlohmann::json::parse(lostGoodsReply());
+        benchmark::DoNotOptimize(list);
+    }
+}
+BENCHMARK(BM_LostAndFoundBareJsonParse)->Unit(benchmark::kMillisecond);
 
 void BM_CharterOpen(benchmark::State& state) {
     App app;

@@ -72,27 +72,27 @@ void ShiWuZhaoLingListPage::getInfoList() {
 }
 
 void ShiWuZhaoLingListPage::requestFinished(net::HttpRequest& r) {
-    const auto reply = r.takeResponseJson();
-    foundation::Value added = foundation::Value::array();
+    auto reply = r.takeResponseJson();
+    foundation::Value::Array added;
     if (reply && reply->isArray()) {
         if (currentPage == 1) {
             items = foundation::Value::array();
             PublicMethod::setObject(foundation::Value(r.responseString()), storeKey(1));
         }
-        added = net::records(*reply);
+        added = net::records(std::move(*reply));
     } else if (currentPage == 1) {
         // An unreadable first page: the stored one stands in for it, in place
         // of the rows shown (never below them, which would double them).
         const foundation::Value stored = PublicMethod::getObjectForKey(storeKey(1));
-        const auto storedReply = stored.isText() ? net::parseJson(stored.stringValue()) : std::nullopt;
+        auto storedReply = stored.isText() ? net::parseJson(stored.stringValue()) : std::nullopt;
         if (storedReply && storedReply->isArray()) {
             items = foundation::Value::array();
-            added = net::records(*storedReply);
+            added = net::records(std::move(*storedReply));
         }
     }
-    for (const auto& item : added.arrayItems()) items.append(item);
+    for (auto& item : added) items.append(std::move(item));
     if (items.count() == 0) toast("暂无数据");
-    setCanLoadMore(added.count() > 0);
+    setCanLoadMore(!added.empty());
     footer->infoLabel()->setHidden(!canLoadMore());
     tableView()->reloadData();
     ui::ProgressOverlay::hideIn(view());

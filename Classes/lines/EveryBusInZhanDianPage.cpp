@@ -37,7 +37,7 @@ std::shared_ptr<ui::Window> appWindow() {
 
 // The records of a list reply, the same for the live list and the stored
 // one, so that a section's index finds its record in both.
-Value::Array items(const Value& reply) { return net::records(reply); }
+Value::Array items(Value reply) { return net::records(std::move(reply)); }
 
 }  // namespace
 
@@ -291,16 +291,14 @@ void EveryBusInZhanDianPage::fetchList() {
         listReply_.clear();
         PublicMethod::removeObjectForKey(kListKey);
     } else {
-        listReply_ = r->responseString();
-        PublicMethod::setObject(listReply_, kListKey);
+        listReply_ = items(r->takeResponseJson().value_or(Value()));
+        PublicMethod::setObject(r->responseString(), kListKey);
     }
 }
 
 Value EveryBusInZhanDianPage::storedRecord(int section) const {
-    const Value reply = lines::parseReply(listReply_);
-    const auto& list = items(reply);
-    if (section < 0 || std::size_t(section) >= list.size() || !list[std::size_t(section)].isDictionary()) return {};
-    return list[std::size_t(section)];
+    if (section < 0 || std::size_t(section) >= listReply_.size()) return {};
+    return listReply_[std::size_t(section)];
 }
 
 double EveryBusInZhanDianPage::heightForRow(ui::TableView&, ui::IndexPath ip) {

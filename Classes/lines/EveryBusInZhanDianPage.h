@@ -110,15 +110,15 @@ private:
     void setOpenSection(const std::string& section);
     void removeOverlay();
     // The whole list, asked synchronously for the open row; kept in
-    // listReply_ and stored under "shebidanglangchenzi2" (both emptied when
-    // it failed).
+    // listReply_ (read) and stored under "shebidanglangchenzi2" (both emptied
+    // when it failed).
     void fetchList();
     foundation::Value storedRecord(int section) const;
 
     std::string stationID_;
     std::string stationName_;
-    // The body of this board's last synchronous list request, empty when it failed.
-    std::string listReply_;
+    // The records of this board's last synchronous list request, none when it failed.
+    foundation::Value::Array listReply_;
     foundation::Value stationMemo_;
     foundation::Value dictStation_;
     std::vector<std::shared_ptr<QQList>> infoArray_;

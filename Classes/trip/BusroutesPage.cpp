@@ -106,8 +106,8 @@ void BusroutesPage::getCountiesFromUrlByProvinceId() {
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setPost(true);
     formRequest_->setTimeout(5);
-    // XML names its own encoding.
-    formRequest_->setTakesAnyBytes(true);
+    // XML, which names its own encoding.
+    formRequest_->setReadsXml(true);
     std::weak_ptr<BusroutesPage> weak = sharedAs<BusroutesPage>();
     formRequest_->setOnFinish([weak](net::HttpRequest& r) {
         if (auto s = weak.lock()) s->requestFinished(r);
@@ -119,7 +119,7 @@ void BusroutesPage::getCountiesFromUrlByProvinceId() {
 }
 
 void BusroutesPage::requestFinished(net::HttpRequest& request) {
-    const auto document = net::XmlDocument::parse(request.responseData());
+    const auto document = request.takeResponseXml();
     parseDire(document.get());
 }
 

@@ -1,9 +1,12 @@
 #include "HttpRequest.h"
 
+#include <cstdint>
+
 #include "Json.h"
 #include "NetworkEngine.h"
 #include "ReplyReader.h"
 #include "Url.h"
+#include "Xml.h"
 #include "foundation/Activity.h"
 #include "foundation/Dispatch.h"
 #include "foundation/RunLoop.h"
@@ -77,6 +80,12 @@ void HttpRequest::setTakesAnyBytes(bool any) {
 bool HttpRequest::takesAnyBytes() const {
     std::lock_guard lock(mutex_);
     return takesAnyBytes_;
+}
+
+void HttpRequest::setReadsXml(bool xml) {
+    std::lock_guard lock(mutex_);
+    readsXml_ = xml;
+    if (xml) takesAnyBytes_ = true;
 }
 
 std::string HttpRequest::formBody() const {
@@ -157,19 +166,53 @@ bool HttpRequest::wanted() const {
     return !cancelled_ && onFinish_ != nullptr;
 }
 
-bool HttpRequest::readReply() {
+std::unique_ptr<XmlDocument> HttpRequest::takeResponseXml() {
     const std::string* body;
     {
         std::lock_guard lock(mutex_);
-        body = &outcome_.body;
+        if (xmlRead_) {
+            xmlRead_ = false;
+            return std::move(xml_);
+        }
+        if (outcome_.error) return nullptr;
+        body = &outcome_.body;  // not changed once the request finished
     }
-    auto json = parseJson(*body, [this] { return wanted(); });
+    return XmlDocument::parse(*body);
+}
+
+bool HttpRequest::readBody(bool forCallback) {
+    const std::string* body;
+    bool xml;
     {
         std::lock_guard lock(mutex_);
-        if (cancelled_ || !onFinish_) return false;
+        body = &outcome_.body;  // not changed once the request finished
+        xml = readsXml_;
+    }
+    const auto stillWanted = [&] {
+        std::lock_guard lock(mutex_);
+        return !cancelled_ && (!forCallback || onFinish_ != nullptr);
+    };
+    std::optional<foundation::Value> json;
+    std::unique_ptr<XmlDocument> document;
+    if (xml) {
+        document = XmlDocument::parse(*body);
+    } else {
+        json = parseJson(*body, stillWanted);
+    }
+    std::lock_guard lock(mutex_);
+    if (cancelled_ || (forCallback && !onFinish_)) return false;
+    if (xml) {
+        xml_ = std::move(document);
+        xmlRead_ = true;
+    } else {
         json_ = std::move(json);
         jsonRead_ = true;
     }
+    return true;
+}
+
+bool HttpRequest::readReply() {
+    if (!readBody(true)) return false;
     foundation::dispatchMain([self = shared_from_this()] { self->deliver(); });
     return true;
 }
@@ -190,12 +233,37 @@ void HttpRequest::complete(Outcome outcome, bool onMainLoop) {
         std::lock_guard lock(mutex_);
         outcome_ = std::move(outcome);
         finished_ = true;
-        readAside = onMainLoop && !outcome_.error && !takesAnyBytes_ && outcome_.body.size() > kReadAtOnce;
+        readAside = onMainLoop && readsAside();
     }
     if (readAside) {
         ReplyReader::shared().read(shared_from_this());
     } else if (onMainLoop) {
         foundation::dispatchMain([self = shared_from_this()] { self->deliver(); });
+    }
+}
+
+bool HttpRequest::readsAside() const {
+    return !outcome_.error && (readsXml_ || !takesAnyBytes_) && outcome_.body.size() > kReadAtOnce;
+}
+
+void HttpRequest::readAsideAndWait() {
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_ || !readsAside()) return;
+    }
+    auto waiter = std::make_shared<foundation::activity::Waiter>();
+    // A key of its own: a read somebody waits for is never replaced.
+    std::string key = "synchronous " + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    ReplyReader::shared().read(
+        std::move(key),
+        [self = shared_from_this()] { return self->readBody(false); },
+        [waiter] { waiter->wake(); });
+    // Like the wait for the reply: on the main thread the test clock may move
+    // on meanwhile; no time-out, since the read always ends.
+    if (foundation::usingTestClock() && foundation::RunLoop::isMainThread()) {
+        foundation::TestClock::waitOnMainThread([&] { return waiter->woken(); });
+    }
+    while (!waiter->wait(std::chrono::minutes(1))) {
     }
 }
 
@@ -334,6 +402,7 @@ void HttpRequest::startSynchronous() {
     }
     if (result->cancelled && isCancelled()) return;
     complete(outcomeOf(*result, *this), false);
+    readAsideAndWait();
     deliver();
 }
 

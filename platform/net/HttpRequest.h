@@ -30,6 +30,8 @@
 
 namespace net {
 
+class XmlDocument;
+
 struct HttpError {
     // Status: the server answered, with a status that is not 2xx.
     // NotText: a reply of a text operation whose body is not UTF-8.
@@ -87,6 +89,9 @@ public:
     void setTakesAnyBytes(bool any);
     bool takesAnyStatus() const;
     bool takesAnyBytes() const;
+    // The reply is an XML document (see takeResponseXml); it is taken as the
+    // bytes it is.
+    void setReadsXml(bool xml);
 
     // Called on the main run loop (asynchronous) or on the calling thread
     // before startSynchronous() returns.
@@ -114,13 +119,20 @@ public:
     // The reply body as it came; "" for a request that failed.
     std::string responseData() const;
     // The reply read as JSON (see parseJson) and handed over: nothing for a
-    // request that failed or a body that is not one JSON text. An
-    // asynchronous request of text whose body is over kReadAtOnce comes to
-    // its finish callback read already, off the main thread (one reply at a
-    // time; a reply that nobody waits for any more, its request cancelled,
-    // its callbacks cleared or the same address asked again, is dropped
-    // unread); any other body is read here. A second call reads it again.
+    // request that failed or a body that is not one JSON text. A request of
+    // text whose body is over kReadAtOnce comes to its finish callback read
+    // already, on the reply reader's thread (one reply at a time). An
+    // asynchronous one that nobody waits for any more (its request cancelled,
+    // its callbacks cleared or the same address asked again) is dropped
+    // unread; a synchronous one is read while its caller waits for it, as for
+    // the reply itself. Any other body is read here. A second call reads it
+    // again.
     std::optional<foundation::Value> takeResponseJson();
+    // The reply read as an XML document (see XmlDocument::parse) and handed
+    // over, for a request that reads XML: nothing for a request that failed
+    // or a body that is no XML document. A body over kReadAtOnce is read
+    // ahead on the reply reader's thread as for takeResponseJson.
+    std::unique_ptr<XmlDocument> takeResponseXml();
     // The reply's Content-Type ("text/html; charset=GBK"), "" without one.
     std::string responseContentType() const;
     std::optional<HttpError> error() const;
@@ -143,6 +155,17 @@ public:
 private:
     explicit HttpRequest(std::string url);
     void deliver();
+    // Whether the reply is text long enough to be read on the reply reader's
+    // thread. With mutex_ held.
+    bool readsAside() const;
+    // Reads the body into values (JSON, or a document for a request that
+    // reads XML) and keeps them for the take; false when the request stopped
+    // being wanted meanwhile (cancelled, or forCallback and its finish
+    // callback cleared).
+    bool readBody(bool forCallback);
+    // For a synchronous request: reads the reply there while this thread
+    // waits, so that the thread that asked does not pay for the reading.
+    void readAsideAndWait();
 
     const std::string url_;
     double timeout_ = 10;
@@ -161,6 +184,10 @@ private:
     // The body read as JSON ahead of the finish callback, while jsonRead_.
     std::optional<foundation::Value> json_;
     bool jsonRead_ = false;
+    bool readsXml_ = false;
+    // The body read as XML ahead of the finish callback, while xmlRead_.
+    std::unique_ptr<XmlDocument> xml_;
+    bool xmlRead_ = false;
     std::recursive_mutex deliveryMutex_;
     std::uint64_t transferId_ = 0;
 };

@@ -13,7 +13,7 @@ ReplyReader& ReplyReader::shared() {
     return *instance;
 }
 
-void ReplyReader::read(std::string key, std::function<bool()> read) {
+void ReplyReader::read(std::string key, std::function<bool()> read, std::function<void()> done) {
     {
         std::lock_guard lock(mutex_);
         // Asked again before its turn: only the newer value can still be shown.
@@ -21,10 +21,11 @@ void ReplyReader::read(std::string key, std::function<bool()> read) {
             std::find_if(waiting_.begin(), waiting_.end(), [&](const Job& job) { return job.key == key; });
         if (older != waiting_.end()) {
             older->read = std::move(read);
+            older->done = std::move(done);
             ++record_.dropped;
             return;
         }
-        waiting_.push_back(Job{std::move(key), std::move(read)});
+        waiting_.push_back(Job{std::move(key), std::move(read), std::move(done)});
         if (running_) return;
         running_ = true;
     }
@@ -39,6 +40,7 @@ void ReplyReader::read(std::shared_ptr<HttpRequest> request) {
 void ReplyReader::run() {
     for (;;) {
         std::function<bool()> read;
+        std::function<void()> done;
         std::shared_ptr<foundation::activity::Waiter> release;
         {
             std::lock_guard lock(mutex_);
@@ -49,6 +51,7 @@ void ReplyReader::run() {
                 return;
             } else {
                 read = std::move(waiting_.front().read);
+                done = std::move(waiting_.front().done);
                 waiting_.pop_front();
             }
         }
@@ -58,13 +61,16 @@ void ReplyReader::run() {
         }
         const bool handedOn = read();
         read = nullptr;  // what it holds goes here, off the main thread
-        std::lock_guard lock(mutex_);
-        if (handedOn) {
-            ++record_.read;
-            record_.lastThread = std::this_thread::get_id();
-        } else {
-            ++record_.dropped;
+        {
+            std::lock_guard lock(mutex_);
+            if (handedOn) {
+                ++record_.read;
+                record_.lastThread = std::this_thread::get_id();
+            } else {
+                ++record_.dropped;
+            }
         }
+        if (done) done();
     }
 }
 

@@ -30,9 +30,10 @@ public:
 
     // Runs read on the reader's thread once the reads before it are done,
     // unless a newer read of the same key takes its place first. read returns
-    // whether it read and handed on its value (false: given up, unwanted).
-    void read(std::string key, std::function<bool()> read);
-    // Reads request's reply as JSON, then hands it to the main run loop.
+    // whether it read and handed on its value (false: given up, unwanted);
+    // then, once the read is counted, runs done there (if given).
+    void read(std::string key, std::function<bool()> read, std::function<void()> done = {});
+    // Reads request's reply into values, then hands it to the main run loop.
     void read(std::shared_ptr<HttpRequest> request);
 
     // What has been read so far, for tests.
@@ -51,6 +52,7 @@ private:
     struct Job {
         std::string key;
         std::function<bool()> read;
+        std::function<void()> done;
     };
     void run();
 

@@ -9,6 +9,7 @@
 #include "foundation/RunLoop.h"
 #include "net/HttpRequest.h"
 #include "net/ReplyReader.h"
+#include "net/Xml.h"
 #include "support/AppEnvironment.h"
 #include "support/LoopbackServer.h"
 
@@ -83,6 +84,59 @@ TEST_F(ReplyReaderTest, BigRepliesAreReadOffTheMainThreadAndSmallOnesWhereAsked)
         const auto again = r->takeResponseJson();
         ASSERT_TRUE(again);
         EXPECT_EQ(again->count(), std::size_t(c.records));
+    }
+}
+
+// A synchronous request's big reply, JSON or XML, is read on the reader's
+// thread while the caller waits; a small one where it is taken.
+TEST_F(ReplyReaderTest, SynchronousRepliesAreReadAsideWhileTheCallerWaits) {
+    struct Case {
+        int records;
+        bool xml;
+    };
+    for (const Case c : {Case{10, false}, Case{20000, false}, Case{10, true}, Case{20000, true}}) {
+        std::string body;
+        if (c.xml) {
+            body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><list>";
+            for (int i = 0; i < c.records; ++i) body += "<n>" + std::to_string(i) + "</n>";
+            body += "</list>";
+        } else {
+            body = recordList(c.records);
+        }
+        const bool readAside = body.size() > HttpRequest::kReadAtOnce;
+        ASSERT_EQ(readAside, c.records > 10);
+        server.reply("/sync", 200, body);
+        const auto before = reader.record();
+        auto r = HttpRequest::make(server.base() + "sync");
+        if (c.xml) r->setReadsXml(true);
+        std::size_t count = 0;
+        std::string last;
+        bool onCaller = false;
+        r->setOnFinish([&](HttpRequest& req) {
+            onCaller = foundation::RunLoop::isMainThread();
+            if (c.xml) {
+                const auto document = req.takeResponseXml();
+                ASSERT_TRUE(document);
+                const auto items = document->root().children();
+                count = items.size();
+                if (!items.empty()) last = items.back().textContent();
+            } else {
+                const auto json = req.takeResponseJson();
+                ASSERT_TRUE(json && json->isArray());
+                count = json->count();
+                last = std::to_string((*json)[count - 1]["n"].intValue());
+            }
+        });
+        r->startSynchronous();
+        EXPECT_TRUE(onCaller);
+        EXPECT_EQ(count, std::size_t(c.records));
+        EXPECT_EQ(last, std::to_string(c.records - 1));
+        const auto after = reader.record();
+        EXPECT_EQ(after.read, before.read + (readAside ? 1 : 0));
+        if (readAside) {
+            EXPECT_NE(after.lastThread, std::thread::id());
+            EXPECT_NE(after.lastThread, std::this_thread::get_id());
+        }
     }
 }
 

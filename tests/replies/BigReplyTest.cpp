@@ -9,9 +9,12 @@
 #include <thread>
 
 #include "RelayFixture.h"
+#include "info/ShiWuZhaoLingListPage.h"
+#include "lines/EachBusByZhanDianPage.h"
 #include "lines/EveryBusInZhanDianPage.h"
 #include "net/ReplyReader.h"
 #include "shell/PublicMethodStore.h"
+#include "support/app/TableRows.h"
 
 using foundation::Value;
 
@@ -157,3 +160,70 @@ TEST_F(BigReplyTest, StoredRouteListIsReadAsideOncePerListStored) {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), "夜129路");
 }
+
+// Pages whose request blocks until its reply came: a big reply is read on the
+// reader's thread while the page waits, and the page shows the same rows.
+struct SynchronousPage {
+    const char* name;
+    const char* path;
+    std::function<void(BigReplyTest&)> open;
+    std::function<ui::TableView*(BigReplyTest&)> table;
+};
+
+void PrintTo(const SynchronousPage& p, std::ostream* os) { *os << p.name; }
+
+class BigSynchronousReplyTest : public BigReplyTest, public ::testing::WithParamInterface<SynchronousPage> {
+public:
+    std::vector<std::string> rows() {
+        std::vector<std::string> out;
+        ui::TableView* table = GetParam().table(*this);
+        if (!table) return out;
+        for (int row = 0; row < table->numberOfRows(0); ++row) {
+            std::string texts;
+            for (const auto& text : testsupport::shownTexts(*table->cellForRow({0, row}))) texts += text + "|";
+            out.push_back(texts);
+        }
+        return out;
+    }
+};
+
+TEST_P(BigSynchronousReplyTest, ShowsTheSameRowsReadOffTheMainThread) {
+    const auto& page = GetParam();
+    page.open(*this);
+    const auto small = rows();
+    ASSERT_FALSE(small.empty());
+    harness.stack()->popToRootViewController(false);
+    env.settle();
+
+    answerWithCity(page.path, padded);
+    const auto before = reader.record();
+    const std::size_t asked = requestsTo(page.path);
+    page.open(*this);
+    EXPECT_EQ(rows(), small);
+    const auto after = reader.record();
+    // Each reply read once (the station search's suggestions ask the same path).
+    ASSERT_GT(requestsTo(page.path), asked);
+    EXPECT_EQ(after.read - before.read, requestsTo(page.path) - asked);
+    EXPECT_NE(after.lastThread, std::thread::id());
+    EXPECT_NE(after.lastThread, std::this_thread::get_id());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, BigSynchronousReplyTest,
+    ::testing::Values(
+        SynchronousPage{"LostAndFound", "/BusService/Query_LostGoods/", [](BigReplyTest& t) { t.home(107); },
+                        [](BigReplyTest& t) -> ui::TableView* {
+                            auto page = t.harness.topAs<ShiWuZhaoLingListPage>();
+                            return page ? page->tableView().get() : nullptr;
+                        }},
+        SynchronousPage{"StationResults", kStations,
+                        [](BigReplyTest& t) {
+                            auto query = t.busQuery(101, "火车站");
+                            ASSERT_TRUE(query);
+                            t.search(*query);
+                        },
+                        [](BigReplyTest& t) -> ui::TableView* {
+                            auto page = t.harness.topAs<EachBusByZhanDianPage>();
+                            return page ? page->tableview().get() : nullptr;
+                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
