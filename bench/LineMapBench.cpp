@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "StartedApp.h"
 #include "WindowFrame.h"
 #include "lines/EachBusMapPage.h"
 #include "lines/LineRecords.h"
@@ -67,25 +68,11 @@ std::string buses(int n) {
     return R"({"BusPosList":[)" + list + R"(],"StalineCon":[]})";
 }
 
-struct App {
-    testsupport::AppEnvironment env;
-    testsupport::AppHarness harness{env};
-    std::unique_ptr<bench::WindowFrame> drawn;
-
+struct App : bench::StartedApp {
     explicit App(int stations, int busCount = 0) {
         harness.server().reply(kShape, 200, geometry(stations));
         harness.server().reply(kLive, 200, busCount ? buses(busCount) : R"({"BusPosList":[],"StalineCon":[]})");
-        harness.launchToHome();
-        drawn = std::make_unique<bench::WindowFrame>(harness.window());
-    }
-    void frame() { drawn->draw(); }
-    void push(const std::shared_ptr<ui::ViewController>& page) {
-        harness.stack()->pushViewController(page, true);
-        env.advance(ui::ViewController::kTransitionSeconds);
-    }
-    void popToHome() {
-        harness.stack()->popToRootViewController(false);
-        env.settle();
+        launch();
     }
     // The line's page hands its parsed direction over shared, not copied.
     std::shared_ptr<EachBusMapPage> lineMapPage(std::shared_ptr<const foundation::Value> up) {

@@ -40,6 +40,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "StartedApp.h"
 #include "WindowFrame.h"
 #include "display/Renderer.h"
 #include "info/BancheViewController.h"
@@ -163,26 +164,13 @@ std::string planXml(const std::string& station) {
 }
 
 // The started app, and the window drawn as the window does after a change.
-struct App {
-    testsupport::AppEnvironment env;
-    testsupport::AppHarness harness{env};
-    std::unique_ptr<bench::WindowFrame> drawn;
+struct App : bench::StartedApp {
     double heapBefore = 0;
 
     App() {
         harness.server().reply("/BusService/Require_AllRouteData/", 200, R"({"RouteList":[]})");
-        harness.launchToHome();
-        drawn = std::make_unique<bench::WindowFrame>(harness.window());
+        launch();
         heapBefore = heapMB();
-    }
-    void frame() { drawn->draw(); }
-    void push(const std::shared_ptr<ui::ViewController>& page) {
-        harness.stack()->pushViewController(page, true);
-        env.advance(ui::ViewController::kTransitionSeconds);
-    }
-    void popToHome() {
-        harness.stack()->popToRootViewController(false);
-        env.settle();
     }
     void count(benchmark::State& state) { state.counters["heap_MB"] = heapMB() - heapBefore; }
 };
