@@ -86,11 +86,20 @@ TEST_F(ProgramTest, AHeadlessRunReachesTheHomePageAndTakesItsScreenshot) {
     EXPECT_TRUE(fs::is_directory(env.root() + "/app/Library"));
 }
 
+// GCC names the thread sanitizer with a macro, clang with a feature test.
+#if defined(__SANITIZE_THREAD__)
+#define UNDER_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define UNDER_THREAD_SANITIZER 1
+#endif
+#endif
+
 // Under a limit on file sizes the program's first store write fails rather
 // than ending it: the app runs its script to the end and quits as asked, and
 // the store keeps what it held.
 TEST_F(ProgramTest, AFileSizeLimitFailsTheStoreWriteAndTheAppRunsOn) {
-#ifdef __SANITIZE_THREAD__
+#ifdef UNDER_THREAD_SANITIZER
     // The thread sanitizer's runtime writes a file of its own before main,
     // which no limit that fails the store's write lets through.
     GTEST_SKIP() << "not under the thread sanitizer";

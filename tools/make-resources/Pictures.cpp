@@ -499,7 +499,7 @@ void addChrome(std::vector<Picture>& out) {
     };
     for (const auto& [name, g] : leftMenu) out.push_back(glyphIcon(name, 24, 24, g, 22, p::white));
     for (auto [name, veil] : {std::pair{"back.png", 0.2}, {"back_h.png", 0.42}}) {
-        out.push_back({name, 44, 44, [veil](cairo_t* cr) {
+        out.push_back({name, 44, 44, [veil = veil](cairo_t* cr) {
                            fillCircle(cr, 22, 22, 16, Color::white(1, veil));
                            drawGlyph(cr, Glyph::ChevronLeft, 11, 11, 22, p::white, kClear);
                        }});
@@ -734,13 +734,13 @@ void addForms(std::vector<Picture>& out) {
     out.push_back(glyphIcon("voice_btn.png", 30, 30, Glyph::Mic, 24, p::blue));
     out.push_back(glyphIcon("search", 30, 30, Glyph::Magnifier, 24, p::blue));
     for (auto [name, fill] : {std::pair{"qiehuan.png", p::bluePale}, {"qiehuan_h.png", p::blueLight}}) {
-        out.push_back({name, 40, 40, [fill](cairo_t* cr) {
+        out.push_back({name, 40, 40, [fill = fill](cairo_t* cr) {
                            fillCircle(cr, 20, 20, 17, fill);
                            drawGlyph(cr, Glyph::Swap, 8, 8, 24, p::blue, fill);
                        }});
     }
     for (auto [name, on] : {std::pair{"check_true.png", true}, {"check_false.png", false}}) {
-        out.push_back({name, 26, 26, [on](cairo_t* cr) {
+        out.push_back({name, 26, 26, [on = on](cairo_t* cr) {
                            if (on) {
                                fillRoundedRect(cr, 2, 2, 22, 22, 5, p::blue);
                                drawGlyph(cr, Glyph::Tick, 4, 4, 18, p::white, p::blue);
