@@ -43,6 +43,7 @@
 #include "StartedApp.h"
 #include "WindowFrame.h"
 #include "display/Renderer.h"
+#include "foundation/UserDefaults.h"
 #include "info/BancheViewController.h"
 #include "info/CheLiangTypeViewController.h"
 #include "lines/BusPage.h"
@@ -277,6 +278,7 @@ void BM_LineFilterBigRouteList(benchmark::State& state) {
     lines::storedRoutesMatching("路", {});
     app.env.settle();
     PublicMethod::setObject(foundation::Value(bigRouteList()), "allBusInfo");
+    foundation::UserDefaults::standard()->synchronize();  // the writer thread's copies let go
     app.heapBefore = heapMB();  // the stored text is the store's, not the page's
     auto page = std::make_shared<BusPage>();
     page->setXianLuOrZhanDian(0);
@@ -330,6 +332,8 @@ void BM_LineFilterFirstKeystroke(benchmark::State& state) {
         state.PauseTiming();
         main.pause();
         PublicMethod::setObject(foundation::Value(texts[n++ % 2]), "allBusInfo");
+        // On disk before the keystroke: the figure counts the keystroke, not the store's writer thread.
+        foundation::UserDefaults::standard()->synchronize();
         main.resume();
         state.ResumeTiming();
         window.typeText("路");

@@ -90,9 +90,14 @@ void ShiWuZhaoLingListPage::requestFinished(net::HttpRequest& r) {
             added = net::records(std::move(*storedReply));
         }
     }
-    for (auto& item : added) items.append(std::move(item));
+    const bool more = !added.empty();
+    if (items.count() == 0) {
+        items = foundation::Value(std::move(added));  // the list whole, not record by record
+    } else {
+        for (auto& item : added) items.append(std::move(item));
+    }
     if (items.count() == 0) toast("暂无数据");
-    setCanLoadMore(!added.empty());
+    setCanLoadMore(more);
     footer->infoLabel()->setHidden(!canLoadMore());
     tableView()->reloadData();
     ui::ProgressOverlay::hideIn(view());

@@ -10,6 +10,7 @@
 #include "lines/EachBusListPage.h"
 #include "lines/LineRecords.h"
 #include "net/Json.h"
+#include "net/ReplyReader.h"
 #include "shell/AppDelegate.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodHelpers.h"
@@ -39,6 +40,13 @@ std::shared_ptr<ui::Window> appWindow() {
 // one, so that a section's index finds its record in both.
 Value::Array items(Value reply) { return net::records(std::move(reply)); }
 
+// Sections of a board let go of (replaced by a newer list, or the board
+// gone): freed on the reader's thread, not one by one on the main thread.
+void letGoAside(std::vector<std::shared_ptr<QQList>> sections) {
+    if (sections.empty()) return;
+    net::ReplyReader::shared().run([gone = std::move(sections)] {});
+}
+
 }  // namespace
 
 // The board's open section, which its ticks read on the refresh thread.
@@ -48,6 +56,7 @@ struct EveryBusInZhanDianPage::OpenSection {
 };
 
 EveryBusInZhanDianPage::~EveryBusInZhanDianPage() {
+    letGoAside(std::move(infoArray_));
     if (timer_) timer_->stop();
     for (const auto& r : requests_) {
         r->clearCallbacks();
@@ -170,22 +179,43 @@ void EveryBusInZhanDianPage::requestFinished(net::HttpRequest& request) {
         }
         return;
     }
-    // The reply is ours alone: its records move into the sections.
-    Value::Array list = net::records(std::move(reply));
-    if (list.empty()) {
+    // The reply is ours alone: its records move into the sections, made on
+    // the reader's thread (a station of tens of thousands of lines costs the
+    // main thread nothing per line); they show once made, unless the board
+    // closed meanwhile.
+    const std::string carried = request.username();
+    foundation::logf("---%@", carried);
+    std::weak_ptr<EveryBusInZhanDianPage> weak = sharedAs<EveryBusInZhanDianPage>();
+    auto held = std::make_shared<Value>(std::move(reply));
+    net::ReplyReader::shared().run([weak, held, carried] {
+        Value::Array list = net::records(std::move(*held));
+        std::string name = list.empty() ? std::string() : idText(list[0]["StationName"]);
+        std::optional<int> open;
+        if (!carried.empty()) open = int(lines::intOf(Value(carried)));
+        auto sections = std::make_shared<std::vector<std::shared_ptr<QQList>>>(
+            QQList::build(std::make_shared<const Value::Array>(std::move(list)), "EndStaInfo", open));
+        foundation::dispatchMain([weak, sections, name = std::move(name)] {
+            auto self = weak.lock();
+            if (!self || self->closed_) {
+                letGoAside(std::move(*sections));
+                return;
+            }
+            self->showLines(std::move(*sections), name);
+        });
+    });
+}
+
+void EveryBusInZhanDianPage::showLines(std::vector<std::shared_ptr<QQList>> sections, const std::string& name) {
+    if (sections.empty()) {
         PublicMethod::setAlertInfo(kNoLines, *view());
     } else {
         // A record without a name leaves the name and title the board has.
-        if (const std::string name = idText(list[0]["StationName"]); !name.empty()) {
+        if (!name.empty()) {
             stationName_ = name;
             setTitle(name);
             PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, name);
         }
-        const std::string carried = request.username();
-        foundation::logf("---%@", carried);
-        std::optional<int> open;
-        if (!carried.empty()) open = int(lines::intOf(Value(carried)));
-        infoArray_ = QQList::build(std::make_shared<const Value::Array>(std::move(list)), "EndStaInfo", open);
+        letGoAside(std::exchange(infoArray_, std::move(sections)));
         table_->reloadData();
     }
     removeOverlay();

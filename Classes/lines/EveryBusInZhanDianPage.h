@@ -104,6 +104,8 @@ public:
 private:
     struct OpenSection;
     void getStationInfo();
+    // Shows the sections of a list reply (name: its first record's station name).
+    void showLines(std::vector<std::shared_ptr<QQList>> sections, const std::string& name);
     // Starts an asynchronous list request carrying section ("" carries none).
     void startListRequest(const std::string& section);
     void refreshSectionThread();

@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "foundation/Dispatch.h"
+#include "foundation/Thread.h"
 #include "net/ReplyReader.h"
 #include "lines/LineRecords.h"
 #include "net/HttpRequest.h"
@@ -22,9 +23,10 @@ SuggestionRecords::SuggestionRecords(std::shared_ptr<const Value::Array> records
 
 namespace {
 
-// The routes of one stored text, read once.
+// The routes of one stored value, read once.
 struct ParsedRouteList {
-    std::string text;
+    // The stored value read (a text, or whatever else was stored, which lists nothing).
+    Value text;
     // False when the text is empty, does not parse to an object or lists no routes.
     bool listed = false;
     // The dictionaries of RouteList, in order, and each one's RouteName as text.
@@ -32,11 +34,24 @@ struct ParsedRouteList {
     std::vector<std::string> names;
 };
 
-std::shared_ptr<const ParsedRouteList> readRouteList(std::string text) {
-    auto list = std::make_shared<ParsedRouteList>();
+// A read list of tens of thousands of routes is freed on the reader's
+// thread, wherever the last hold on it goes: a list shown replaced by the
+// next, a page closed, a newer list read.
+struct FreeAside {
+    void operator()(const ParsedRouteList* list) const {
+        if (!foundation::Thread::isMainThread()) {
+            delete list;
+            return;
+        }
+        net::ReplyReader::shared().run([list] { delete list; });
+    }
+};
+
+std::shared_ptr<const ParsedRouteList> readRouteList(Value text) {
+    std::shared_ptr<ParsedRouteList> list(new ParsedRouteList, FreeAside{});
     list->text = std::move(text);
-    if (list->text.empty()) return list;
-    auto reply = net::parseJson(list->text);
+    if (!list->text.isText() || list->text.stringValue().empty()) return list;
+    auto reply = net::parseJson(list->text.stringValue());
     if (!reply || !reply->isDictionary()) return list;
     Value& routes = reply->mutableDictionary()["RouteList"];
     if (!routes.isArray() || routes.empty()) return list;
@@ -51,30 +66,31 @@ std::shared_ptr<const ParsedRouteList> readRouteList(std::string text) {
 
 // The stored route list as last read, and the reading of a newer one.
 struct RouteListReading {
-    std::shared_ptr<const ParsedRouteList> parsed = readRouteList({});
-    // The text handed to the reader last; empty (and unlike any stored
+    std::shared_ptr<const ParsedRouteList> parsed = readRouteList(Value(""));
+    // The value handed to the reader last; nil (and unlike any stored
     // list) while no reading runs.
-    std::string reading;
+    Value reading;
     // Told on the main thread once the text asked for last has been read.
     std::function<void()> whenRead;
 };
 
 RouteListReading& routeListReading() {
-    static RouteListReading state;
-    return state;
+    // Never destroyed: its list is freed aside, which the app's exit must not wait for.
+    static auto* state = new RouteListReading;
+    return *state;
 }
 
-void readAside(std::string text) {
+void readAside(Value text) {
     auto& state = routeListReading();
     state.reading = text;
-    auto shared = std::make_shared<std::string>(std::move(text));
+    auto shared = std::make_shared<Value>(std::move(text));
     net::ReplyReader::shared().read("allBusInfo", [shared] {
         auto list = readRouteList(std::move(*shared));
         foundation::dispatchMain([list = std::move(list)]() mutable {
             auto& state = routeListReading();
             if (list->text != state.reading) return;  // a newer text is being read
             state.parsed = std::move(list);
-            state.reading.clear();
+            state.reading = Value();
             if (auto told = std::exchange(state.whenRead, nullptr)) told();
         });
         return true;
@@ -85,7 +101,9 @@ void readAside(std::string text) {
 
 std::optional<SuggestionRecords> storedRoutesMatching(const std::string& typed, std::function<void()> whenRead) {
     auto& state = routeListReading();
-    std::string stored = PublicMethod::getObjectForKey("allBusInfo").stringValue();
+    Value stored = PublicMethod::getObjectForKey("allBusInfo");
+    // Nothing stored reads as an empty text, which lists nothing either.
+    if (stored.isNil()) stored = Value("");
     if (stored != state.parsed->text) {
         // Read off the main thread, once for each text stored: a list of
         // megabytes never holds up the rider's typing.

@@ -12,6 +12,7 @@
 
 #include "AppFolders.h"
 #include "Log.h"
+#include "Thread.h"
 
 namespace foundation {
 
@@ -473,6 +474,39 @@ std::string asideName(const std::string& base) {
     }
 }
 
+// Writes a new value file of the encoded value bytes beside the store file
+// and syncs it (not its folder); its name and what the store file keeps for
+// it (the reference), or false with why.
+bool writeValueFile(const std::string& storePath, std::string_view bytes, std::string& name, std::string& ref,
+                    std::string& error) {
+    const std::string folder = folderOf(storePath);
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        name = freshValueFileName(storePath);
+        fd = ::open((fs::path(folder) / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        error = "cannot make a value file in " + folder + ": " + errnoText();
+        return false;
+    }
+    const std::uint64_t hash = wordHash(bytes);
+    std::string trailer;
+    putU64(trailer, hash);
+    const std::string file = (fs::path(folder) / name).string();
+    if (!writeAndSync(fd, {std::string_view(kValueMagic, kMagicSize), bytes, trailer}, file, error)) {
+        ::close(fd);
+        ::unlink(file.c_str());
+        return false;
+    }
+    ::close(fd);
+    ref.assign(1, char(ValueFile));
+    putText(ref, name);
+    putU64(ref, kMagicSize + bytes.size() + 8);
+    putU64(ref, hash);
+    return true;
+}
+
 std::mutex gStandardMutex;
 std::shared_ptr<UserDefaults> gStandard;
 
@@ -539,6 +573,11 @@ void UserDefaults::resetStandard() {
 }
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), values_(Value::Dictionary{}) { load(); }
+
+UserDefaults::~UserDefaults() {
+    std::unique_lock saveLock(saveMutex_);
+    written_.wait(saveLock, [this] { return !writing_; });
+}
 
 void UserDefaults::load() {
     // A temporary file left by a kill during a save: never read, so of no use.
@@ -666,6 +705,20 @@ void UserDefaults::setObject(Value value, std::string_view key) {
     if (saved_ && values_[key] == value) return;
     const std::string name(key);
     unwritten_.erase(name);
+    aside_.erase(name);
+    if (value.textSize() >= kWriteAsideFrom) {
+        // The store file keeps naming the old value until the writer thread has written the new one.
+        aside_[name] = ++settings_;
+        {
+            std::unique_lock lock(mutex_);
+            values_.set(key, std::move(value));
+        }
+        if (!writing_) {
+            writing_ = true;
+            Thread::detach([this] { writeAside(); }, "settings store");
+        }
+        return;
+    }
     if (value.isNil()) {
         entries_.erase(name);
     } else if (std::string bytes = encoded(value); bytes.size() >= kOwnFileFrom) {
@@ -684,54 +737,70 @@ void UserDefaults::setObject(Value value, std::string_view key) {
 void UserDefaults::removeObject(std::string_view key) { setObject(Value(), key); }
 
 bool UserDefaults::synchronize() {
-    std::lock_guard saveLock(saveMutex_);
+    std::unique_lock saveLock(saveMutex_);
+    written_.wait(saveLock, [this] { return !writing_; });
     if (!saved_) saved_ = saveLocked();
     return saved_;
 }
 
 bool UserDefaults::writeValueFilesLocked() {
     if (unwritten_.empty()) return true;
-    const std::string folder = folderOf(path_);
     std::string error;
     bool written = true;
     while (!unwritten_.empty() && written) {
         auto it = unwritten_.begin();
-        const std::string& bytes = it->second;
-        std::string name;
-        int fd = -1;
-        for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-            name = freshValueFileName(path_);
-            fd = ::open((fs::path(folder) / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd < 0 && errno != EEXIST) break;
-        }
-        if (fd < 0) {
-            error = "cannot make a value file in " + folder + ": " + errnoText();
-            written = false;
-            break;
-        }
-        const std::uint64_t hash = wordHash(bytes);
-        std::string trailer;
-        putU64(trailer, hash);
-        const std::string file = (fs::path(folder) / name).string();
-        if (!writeAndSync(fd, {std::string_view(kValueMagic, kMagicSize), bytes, trailer}, file, error)) {
-            ::close(fd);
-            ::unlink(file.c_str());
-            written = false;
-            break;
-        }
-        ::close(fd);
+        std::string name, ref;
+        written = writeValueFile(path_, it->second, name, ref, error);
+        if (!written) break;
         files_.insert(name);
-        std::string ref(1, char(ValueFile));
-        putText(ref, name);
-        putU64(ref, kMagicSize + bytes.size() + 8);
-        putU64(ref, hash);
         entries_[it->first] = Entry{std::move(ref), name};
         unwritten_.erase(it);
     }
     // The new files' names are on disk before a store file names them.
-    syncFolder(folder);
+    syncFolder(folderOf(path_));
     if (!written) log("the settings store was not saved: " + error);
     return written;
+}
+
+void UserDefaults::writeAside() {
+    std::unique_lock saveLock(saveMutex_);
+    while (!aside_.empty()) {
+        const std::string key = aside_.begin()->first;
+        const std::uint64_t setting = aside_.begin()->second;
+        saveLock.unlock();
+        // Encoded and written without holding up the main thread's changes;
+        // the value is read as held now (a newer one is written in its turn).
+        Value value;
+        {
+            std::shared_lock lock(mutex_);
+            value = values_[key];
+        }
+        std::string bytes = encoded(value);
+        value = Value();
+        std::string name, ref, error;
+        const bool written = writeValueFile(path_, bytes, name, ref, error);
+        if (written) syncFolder(folderOf(path_));
+        saveLock.lock();
+        const auto now = aside_.find(key);
+        if (now == aside_.end() || now->second != setting) {
+            // Set again or removed meanwhile: this file is named by no store file.
+            if (written) ::unlink((fs::path(folderOf(path_)) / name).c_str());
+            continue;
+        }
+        aside_.erase(now);
+        if (!written) {
+            // Pending like any failed save: the next change or synchronize() writes it.
+            log("the settings store was not saved: " + error);
+            unwritten_[key] = std::move(bytes);
+            saved_ = false;
+            continue;
+        }
+        files_.insert(name);
+        entries_[key] = Entry{std::move(ref), name};
+        saved_ = saveLocked();
+    }
+    writing_ = false;
+    written_.notify_all();
 }
 
 bool UserDefaults::saveLocked() {

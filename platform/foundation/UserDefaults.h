@@ -21,7 +21,17 @@
 // is removed when the store opens. Stores of the earlier single-file form
 // are read as ever and take the new form at their next change. Reads are
 // safe from any thread while the main thread writes.
+//
+// A text of a megabyte or more (a cached reply of megabytes) is encoded and
+// written on the store's writer thread, so that keeping it costs the main
+// thread nothing per byte: it reads back at once, and is on disk once its
+// value file is written and a store file names it; until then the store file
+// names the value it replaced, so a kill meanwhile loses that one change and
+// nothing else. synchronize() waits for such writes; a failed one stays
+// pending like any other.
 
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,6 +57,10 @@ public:
     static std::string pathIn(const std::string& libraryFolder);
 
     explicit UserDefaults(std::string path);
+    // Waits for the writer thread's writes.
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
 
     // The stored value, or nil.
     Value objectForKey(std::string_view key) const;
@@ -66,6 +80,8 @@ public:
 
     // An encoded value from this size on goes to a value file of its own.
     static constexpr std::size_t kOwnFileFrom = 4096;
+    // A text from this size on is written on the writer thread.
+    static constexpr std::size_t kWriteAsideFrom = 1 << 20;
 
     // The store at path with its value files, read without changing anything:
     // nil when the store file is missing or cannot be read. The keys whose
@@ -99,6 +115,8 @@ private:
     // Moves the store file that could not be read aside with its value files;
     // false (with why) when that cannot be done now.
     bool setAsideLocked(std::string& why);
+    // The writer thread: writes the texts in aside_ until none is left.
+    void writeAside();
 
     std::string path_;
     mutable std::shared_mutex mutex_;
@@ -109,6 +127,12 @@ private:
     std::map<std::string, Entry, std::less<>> entries_;
     // Large values whose value file is still to be written, by key.
     std::map<std::string, std::string, std::less<>> unwritten_;
+    // Texts set but not yet written by the writer thread, by key: the
+    // number of the setting, so that one replaced meanwhile is not written.
+    std::map<std::string, std::uint64_t, std::less<>> aside_;
+    std::uint64_t settings_ = 0;
+    bool writing_ = false;  // the writer thread runs
+    std::condition_variable written_;  // told when it ends
     // Value files on disk that this store made or read.
     std::set<std::string> files_;
     // Whether the last save wrote everything (a failed one is tried again at the next change).

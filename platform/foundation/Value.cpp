@@ -172,6 +172,11 @@ std::string Value::stringValue() const {
     }
 }
 
+std::size_t Value::textSize() const {
+    const auto* text = std::get_if<std::string>(&data_);
+    return text ? text->size() : 0;
+}
+
 std::int64_t Value::intValue() const {
     switch (type()) {
     case Type::Bool: return std::get<bool>(data_) ? 1 : 0;

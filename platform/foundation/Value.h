@@ -61,6 +61,8 @@ public:
 
     // The text itself, or the text form of a number or bool; "" for anything else.
     std::string stringValue() const;
+    // The length in bytes of a text (without copying it); 0 for anything else.
+    std::size_t textSize() const;
     // Numbers as their value; texts parsed from their leading characters as a
     // rider-facing text field would be (leading blanks, sign, digits); else 0.
     std::int64_t intValue() const;

@@ -14,18 +14,25 @@ ReplyReader& ReplyReader::shared() {
 }
 
 void ReplyReader::read(std::string key, std::function<bool()> read, std::function<void()> done) {
+    enqueue(Job{std::move(key), std::move(read), std::move(done)});
+}
+
+void ReplyReader::run(std::function<void()> work) { enqueue(Job{{}, nullptr, std::move(work)}); }
+
+void ReplyReader::enqueue(Job job) {
     {
         std::lock_guard lock(mutex_);
         // Asked again before its turn: only the newer value can still be shown.
-        const auto older =
-            std::find_if(waiting_.begin(), waiting_.end(), [&](const Job& job) { return job.key == key; });
+        const auto older = job.key.empty() ? waiting_.end()
+                                           : std::find_if(waiting_.begin(), waiting_.end(),
+                                                          [&](const Job& waiting) { return waiting.key == job.key; });
         if (older != waiting_.end()) {
-            older->read = std::move(read);
-            older->done = std::move(done);
+            older->read = std::move(job.read);
+            older->done = std::move(job.done);
             ++record_.dropped;
             return;
         }
-        waiting_.push_back(Job{std::move(key), std::move(read), std::move(done)});
+        waiting_.push_back(std::move(job));
         if (running_) return;
         running_ = true;
     }
@@ -57,6 +64,10 @@ void ReplyReader::run() {
         }
         if (release) {
             release->wait(std::chrono::minutes(1));
+            continue;
+        }
+        if (!read) {  // work to run, not a read
+            done();
             continue;
         }
         const bool handedOn = read();

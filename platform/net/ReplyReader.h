@@ -35,6 +35,11 @@ public:
     void read(std::string key, std::function<bool()> read, std::function<void()> done = {});
     // Reads request's reply into values, then hands it to the main run loop.
     void read(std::shared_ptr<HttpRequest> request);
+    // Runs work on the reader's thread once the reads before it are done,
+    // never replaced and not counted as a read: what a page makes of a reply
+    // it took (its rows' models), or a big value let go of, so that neither
+    // costs the main thread.
+    void run(std::function<void()> work);
 
     // What has been read so far, for tests.
     struct Record {
@@ -50,10 +55,11 @@ public:
 
 private:
     struct Job {
-        std::string key;
+        std::string key;  // empty: work run, never replaced
         std::function<bool()> read;
         std::function<void()> done;
     };
+    void enqueue(Job job);
     void run();
 
     mutable std::mutex mutex_;

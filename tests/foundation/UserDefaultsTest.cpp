@@ -27,6 +27,22 @@ std::vector<std::string> damagedCopies(const std::string& storePath) {
     return out;
 }
 
+std::vector<std::string> storeValueFiles(const std::string& storePath) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(fs::path(storePath).parent_path())) {
+        const std::string name = e.path().filename().string();
+        if (name.find(".value-") != std::string::npos && name.find("damaged") == std::string::npos) out.push_back(name);
+    }
+    return out;
+}
+
+// A cached reply of megabytes that tells n apart.
+std::string megabytes(int n) {
+    std::string text = "[" + std::to_string(n);
+    while (text.size() < UserDefaults::kWriteAsideFrom + 1000) text += ",{\"GoodsName\":\"黑色雨伞一把\"}";
+    return text + "]";
+}
+
 }  // namespace
 
 class UserDefaultsTest : public testsupport::AppTest {};
@@ -169,4 +185,47 @@ TEST_F(UserDefaultsTest, AValueTooDeepToReadBackIsRefusedAndNothingElseIsLost) {
         EXPECT_EQ(next->objectForKey("FavouriteRouteStation"), favourites);
         EXPECT_EQ(next->objectForKey("版本信息"), c.kept ? nested(c.levels) : Value("old"));
     }
+}
+
+// A text of megabytes is written on the store's writer thread: it reads back
+// at once, the changes made meanwhile are on disk at once, and it is on disk
+// once written; one set again or removed before it was written leaves only
+// the newest on disk and no stray file; a write that fails is logged and
+// written by the next synchronize().
+TEST_F(UserDefaultsTest, ATextOfMegabytesReadsBackAtOnceAndIsOnDiskOnceWritten) {
+    auto store = UserDefaults::standard();
+    const std::string path = store->path();
+    store->setObject(megabytes(1), "infoListPage_array_1");
+    EXPECT_EQ(store->objectForKey("infoListPage_array_1").stringValue(), megabytes(1));
+    store->setObject(30, "RefreshInterval");
+    EXPECT_EQ(UserDefaults::read(path)["RefreshInterval"].intValue(), 30);
+    ASSERT_TRUE(store->synchronize());
+    EXPECT_EQ(UserDefaults::read(path)["infoListPage_array_1"].stringValue(), megabytes(1));
+
+    store->setObject(megabytes(2), "infoListPage_array_1");
+    store->setObject(megabytes(3), "infoListPage_array_1");
+    store->setObject(megabytes(4), "newsList");
+    store->removeObject("newsList");
+    EXPECT_EQ(store->objectForKey("infoListPage_array_1").stringValue(), megabytes(3));
+    EXPECT_TRUE(store->objectForKey("newsList").isNil());
+    env.settle();
+    EXPECT_EQ(UserDefaults::read(path), store->dictionaryRepresentation());
+    EXPECT_EQ(storeValueFiles(path).size(), 1u);
+
+    // The store file cannot be written (a folder takes its temporary file's name).
+    fs::create_directory(path + ".tmp");
+    store->setObject(megabytes(5), "infoListPage_array_1");
+    EXPECT_FALSE(store->synchronize());
+    EXPECT_TRUE(env.logged("the settings store was not saved"));
+    EXPECT_EQ(UserDefaults::read(path)["infoListPage_array_1"].stringValue(), megabytes(3));
+    EXPECT_EQ(store->objectForKey("infoListPage_array_1").stringValue(), megabytes(5));
+    fs::remove(path + ".tmp");
+    ASSERT_TRUE(store->synchronize());
+
+    env.reopenStore();
+    auto reopened = UserDefaults::standard();
+    EXPECT_EQ(reopened->objectForKey("infoListPage_array_1").stringValue(), megabytes(5));
+    EXPECT_EQ(reopened->objectForKey("RefreshInterval").intValue(), 30);
+    EXPECT_TRUE(reopened->objectForKey("newsList").isNil());
+    EXPECT_EQ(storeValueFiles(path).size(), 1u);
 }
