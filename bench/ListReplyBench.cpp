@@ -229,12 +229,16 @@ double bareParseHeapMB(const std::string& text) {
     return heapMB() - before;
 }
 
-void BM_StationSuggestionBareJsonParse(benchmark::State& state) {
-    stationsReply();  // made before the clock runs
+// The bare parse of text, timed: what a page's step is read beside.
+void timeBareJsonParse(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
-        auto parsed = nlohmann::json::parse(stationsReply());
+        auto parsed = nlohmann::json::parse(text);
         benchmark::DoNotOptimize(parsed);
     }
+}
+
+void BM_StationSuggestionBareJsonParse(benchmark::State& state) {
+    timeBareJsonParse(state, stationsReply());
     state.counters["reply_MB"] = double(stationsReply().size()) / (1024.0 * 1024.0);
     state.counters["heap_MB"] = bareParseHeapMB(stationsReply());
 }
@@ -308,11 +312,7 @@ void BM_LineFilterBigRouteList(benchmark::State& state) {
 BENCHMARK(BM_LineFilterBigRouteList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LineFilterBigRouteListBareJsonParse(benchmark::State& state) {
-    bigRouteList();
-    for (auto _ : state) {
-        auto parsed = nlohmann::json::parse(bigRouteList());
-        benchmark::DoNotOptimize(parsed);
-    }
+    timeBareJsonParse(state, bigRouteList());
     state.counters["heap_MB"] = bareParseHeapMB(bigRouteList());
 }
 BENCHMARK(BM_LineFilterBigRouteListBareJsonParse)->Unit(benchmark::kMillisecond);
@@ -392,10 +392,7 @@ void BM_StationBoardOpen(benchmark::State& state) {
 BENCHMARK(BM_StationBoardOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StationBoardBareJsonParse(benchmark::State& state) {
-    for (auto _ : state) {
-        auto parsed = nlohmann::json::parse(boardReply());
-        benchmark::DoNotOptimize(parsed);
-    }
+    timeBareJsonParse(state, boardReply());
 }
 BENCHMARK(BM_StationBoardBareJsonParse)->Unit(benchmark::kMillisecond);
 
@@ -446,10 +443,7 @@ void BM_LostAndFoundOpen(benchmark::State& state) {
 BENCHMARK(BM_LostAndFoundOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LostAndFoundBareJsonParse(benchmark::State& state) {
-    for (auto _ : state) {
-        auto list = nlohmann::json::parse(lostGoodsReply());
-        benchmark::DoNotOptimize(list);
-    }
+    timeBareJsonParse(state, lostGoodsReply());
 }
 BENCHMARK(BM_LostAndFoundBareJsonParse)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 
 #include "lines/EachBusMapPage.h"
@@ -46,23 +45,15 @@ std::string buses(int n, const std::string& round, const std::string& conditions
 
 class LiveRefreshTest : public testsupport::AppTest {
 protected:
-    std::mutex mutex_;
-    std::string live_ = "{}";
     testsupport::AppHarness harness{env};
     std::shared_ptr<EachBusMapPage> page;
 
     void SetUp() override {
         harness.server().reply("/BusService/Require_RouteLine/", 200, "[]");
-        harness.server().handle("/BusService/QueryDetail_ByRouteID/", [this](const testsupport::ReceivedRequest&) {
-            std::lock_guard lock(mutex_);
-            return testsupport::Reply{200, live_, "application/json", {}};
-        });
+        setLive("{}");
         harness.launchToHome();
     }
-    void setLive(std::string body) {
-        std::lock_guard lock(mutex_);
-        live_ = std::move(body);
-    }
+    void setLive(std::string body) { harness.server().reply("/BusService/QueryDetail_ByRouteID/", 200, std::move(body)); }
     void open() {
         page = std::make_shared<EachBusMapPage>();
         page->setTitle("7路");

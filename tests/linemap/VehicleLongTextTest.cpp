@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 
 #include "display/Renderer.h"
@@ -33,21 +32,13 @@ std::string reply(std::size_t bytes) {
 
 class VehicleLongTextTest : public testsupport::AppTest {
 protected:
-    std::mutex mutex_;
-    std::string reply_;
     testsupport::AppHarness harness{env};
 
     void SetUp() override {
-        harness.server().handle(kState, [this](const testsupport::ReceivedRequest&) {
-            std::lock_guard lock(mutex_);
-            return testsupport::Reply{200, reply_, "application/json", {}};
-        });
+        setReply("");
         harness.launchToHome();
     }
-    void setReply(std::string body) {
-        std::lock_guard lock(mutex_);
-        reply_ = std::move(body);
-    }
+    void setReply(std::string body) { harness.server().reply(kState, 200, std::move(body)); }
 };
 
 TEST_F(VehicleLongTextTest, FieldsOfMegabytesShowAsTheirFirstKilobyte) {
