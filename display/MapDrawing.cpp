@@ -40,12 +40,22 @@ ui::Color colorWord(std::uint32_t word) { return mapkit::colorFromABGR(word); }
 // map puts them: each is drawn once into a bitmap at the screen's scale and
 // then only copied, at whole device pixels. Bitmaps are kept by what they
 // show, a bounded number of them (a frame shows only what is near sight).
+// A bitmap holds all that the drawing puts down, however far out of its box
+// it reaches: its size is measured from the drawing itself.
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 constexpr std::size_t kMaxSpriteBytes = std::size_t(64) << 20;
 constexpr int kMaxSpritePixels = 1024;
+// Clear pixels round what the drawing was measured to cover.
+constexpr int kSpriteRim = 2;
+
+struct Sprite {
+    SurfacePtr surface{nullptr, &cairo_surface_destroy};  // none: the drawing puts nothing down
+    int left = 0, top = 0;  // the bitmap's corner from the box's, in device pixels
+    bool direct = false;    // too large for a bitmap, or past what was measured: drawn each time
+};
 
 struct Sprites {
-    std::unordered_map<std::string, SurfacePtr> byKey;
+    std::unordered_map<std::string, Sprite> byKey;
     std::size_t bytes = 0;
 };
 
@@ -54,46 +64,113 @@ Sprites& sprites() {
     return cache;
 }
 
-// Paints `box` (view points) as `paint` draws it into a box of its size at
-// the origin, with `pad` points round it for what reaches out of the box.
-// Returns false when the drawing cannot be copied as a bitmap (the map is
-// turned or scaled on screen, or the box is too large): draw it directly.
+bool inkOnEdge(cairo_surface_t* surface) {
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const auto alpha = [&](int x, int y) {
+        return *reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride + std::ptrdiff_t(x) * 4) >> 24;
+    };
+    for (int x = 0; x < w; ++x) {
+        if (alpha(x, 0) || alpha(x, h - 1)) return true;
+    }
+    for (int y = 0; y < h; ++y) {
+        if (alpha(0, y) || alpha(w - 1, y)) return true;
+    }
+    return false;
+}
+
+// Draws `paint` for a box of `size` at the origin into a bitmap at `scale`
+// that holds all of it: first on a recording, which tells where it puts ink,
+// then into a bitmap of that much with a clear rim. A drawing that reaches
+// the rim anyway, or is too large, is left to be drawn directly.
 template <class Paint>
-bool paintSprite(cairo_t* cr, std::string key, const ui::Rect& box, double pad, Paint&& paint) {
+Sprite makeSprite(double scale, ui::Size size, Paint& paint) {
+    Sprite out;
+    // Drawn through the same transformation as on the screen, so that curves
+    // are cut into as many pieces as there.
+    SurfacePtr recording(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr), &cairo_surface_destroy);
+    cairo_t* rc = cairo_create(recording.get());
+    cairo_scale(rc, scale, scale);
+    paint(rc, ui::Rect{0, 0, size.width, size.height});
+    cairo_destroy(rc);
+    double x = 0, y = 0, w = 0, h = 0;
+    cairo_recording_surface_ink_extents(recording.get(), &x, &y, &w, &h);
+    if (!(w > 0) || !(h > 0)) return out;
+    const double left = std::floor(x) - kSpriteRim, top = std::floor(y) - kSpriteRim;
+    const double pw = std::ceil(x + w) + kSpriteRim - left, ph = std::ceil(y + h) + kSpriteRim - top;
+    if (!(std::abs(left) < kMaxSpritePixels) || !(std::abs(top) < kMaxSpritePixels) || !(pw <= kMaxSpritePixels) ||
+        !(ph <= kMaxSpritePixels)) {
+        out.direct = true;
+        return out;
+    }
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(pw), int(ph)), &cairo_surface_destroy);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        out.direct = true;
+        return out;
+    }
+    cairo_t* sc = cairo_create(surface.get());
+    // The box's corner on the bitmap's pixel (-left, -top).
+    cairo_translate(sc, -left, -top);
+    cairo_scale(sc, scale, scale);
+    paint(sc, ui::Rect{0, 0, size.width, size.height});
+    cairo_destroy(sc);
+    cairo_surface_flush(surface.get());
+    // Copied at the screen's scale.
+    cairo_surface_set_device_scale(surface.get(), scale, scale);
+    if (inkOnEdge(surface.get())) {
+        out.direct = true;
+        return out;
+    }
+    out.surface = std::move(surface);
+    out.left = int(left);
+    out.top = int(top);
+    return out;
+}
+
+// Paints `box` (view points) as `paint` draws it into a box of its size at
+// the origin. Returns false when the drawing cannot be copied as a bitmap
+// (the map is turned or scaled on screen, or the drawing is too large):
+// draw it directly.
+template <class Paint>
+bool paintSprite(cairo_t* cr, std::string key, const ui::Rect& box, Paint&& paint) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     if (m.xy != 0 || m.yx != 0 || m.xx != m.yy || !(m.xx > 0) || m.xx > 16) return false;
     const double scale = m.xx;
-    const double w = box.width() + 2 * pad, h = box.height() + 2 * pad;
-    const int pw = int(std::ceil(w * scale)) + 1, ph = int(std::ceil(h * scale)) + 1;
-    if (!(w > 0) || !(h > 0) || pw > kMaxSpritePixels || ph > kMaxSpritePixels) return false;
+    if (!(box.width() > 0) || !(box.height() > 0) || box.width() * scale > kMaxSpritePixels ||
+        box.height() * scale > kMaxSpritePixels) {
+        return false;
+    }
     key.push_back('\x1f');
     for (const double part : {box.width(), box.height(), scale}) key.append(std::to_string(part)).push_back('/');
     auto& cache = sprites();
     auto found = cache.byKey.find(key);
     if (found == cache.byKey.end()) {
-        const std::size_t bytes = std::size_t(pw) * std::size_t(ph) * 4;
+        Sprite sprite = makeSprite(scale, box.size, paint);
+        std::size_t bytes = key.size() + sizeof(Sprite);
+        if (sprite.surface) {
+            bytes += std::size_t(cairo_image_surface_get_stride(sprite.surface.get())) *
+                     std::size_t(cairo_image_surface_get_height(sprite.surface.get()));
+        }
         if (cache.bytes + bytes > kMaxSpriteBytes) {
             cache.byKey.clear();
             cache.bytes = 0;
         }
-        SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph), &cairo_surface_destroy);
-        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
-        cairo_surface_set_device_scale(surface.get(), scale, scale);
-        cairo_t* sc = cairo_create(surface.get());
-        paint(sc, ui::Rect{pad, pad, box.width(), box.height()});
-        cairo_destroy(sc);
-        cairo_surface_flush(surface.get());
-        found = cache.byKey.emplace(std::move(key), std::move(surface)).first;
+        found = cache.byKey.emplace(std::move(key), std::move(sprite)).first;
         cache.bytes += bytes;
     }
-    // The bitmap's corner on a whole device pixel, so it is copied, not resampled.
-    const double x = (std::round(m.x0 + (box.x() - pad) * scale) - m.x0) / scale;
-    const double y = (std::round(m.y0 + (box.y() - pad) * scale) - m.y0) / scale;
+    const Sprite& sprite = found->second;
+    if (sprite.direct) return false;
+    if (!sprite.surface) return true;
+    // The box's corner on a whole device pixel, so the bitmap is copied, not resampled.
+    const double x = (std::round(m.x0 + box.x() * scale) + sprite.left - m.x0) / scale;
+    const double y = (std::round(m.y0 + box.y() * scale) + sprite.top - m.y0) / scale;
     cairo_save(cr);
-    cairo_set_source_surface(cr, found->second.get(), x, y);
+    cairo_set_source_surface(cr, sprite.surface.get(), x, y);
     cairo_new_path(cr);
-    cairo_rectangle(cr, x, y, pw / scale, ph / scale);
+    cairo_rectangle(cr, x, y, cairo_image_surface_get_width(sprite.surface.get()) / scale,
+                    cairo_image_surface_get_height(sprite.surface.get()) / scale);
     cairo_fill(cr);
     cairo_restore(cr);
     return true;
@@ -254,27 +331,14 @@ void drawIconText(cairo_t* cr, const mapkit::MBAnnotation& a, const ui::Rect& bo
     g_object_unref(layout);
 }
 
-// The halo reaches this far out of the text's box.
-constexpr double kHaloPad = 3;
-
 void iconText(cairo_t* cr, const mapkit::MBAnnotation& a, const ui::Rect& box) {
     std::string key(1, 't');
     key.append(std::to_string(a.iconTextPointSize())).append(1, '/');
     key.append(std::to_string(a.iconTextColor())).append(1, '/').append(a.iconText());
-    if (paintSprite(cr, std::move(key), box, kHaloPad,
-                    [&](cairo_t* sc, const ui::Rect& at) { drawIconText(sc, a, at); })) {
+    if (paintSprite(cr, std::move(key), box, [&](cairo_t* sc, const ui::Rect& at) { drawIconText(sc, a, at); })) {
         return;
     }
     drawIconText(cr, a, box);
-}
-
-void markerIcon(cairo_t* cr, int iconId, const ui::Rect& box) {
-    const auto draw = [iconId](cairo_t* c, const ui::Rect& at) {
-        if (!drawTripMarkerIcon(c, iconId, at)) drawMapIcon(c, iconId, at);
-    };
-    std::string key(1, 'i');
-    key.append(std::to_string(iconId));
-    if (!paintSprite(cr, std::move(key), box, 1, draw)) draw(cr, box);
 }
 
 void drawCallout(cairo_t* cr, const mapkit::MBAnnotation& a, const mapkit::MBCalloutLayout& layout) {
@@ -352,7 +416,7 @@ void callout(cairo_t* cr, const mapkit::MBAnnotation& a, const mapkit::MBCallout
         cairo_translate(sc, at.x() - area.x(), at.y() - area.y());
         drawCallout(sc, a, layout);
     };
-    if (!paintSprite(cr, std::move(key), area, 2, draw)) drawCallout(cr, a, layout);
+    if (!paintSprite(cr, std::move(key), area, draw)) drawCallout(cr, a, layout);
 }
 
 }  // namespace
@@ -391,6 +455,15 @@ void drawMapIcon(cairo_t* cr, int iconId, const ui::Rect& raw) {
     cairo_restore(cr);
 }
 
+void drawMarkerIcon(cairo_t* cr, int iconId, const ui::Rect& box) {
+    const auto draw = [iconId](cairo_t* c, const ui::Rect& at) {
+        if (!drawTripMarkerIcon(c, iconId, at)) drawMapIcon(c, iconId, at);
+    };
+    std::string key(1, 'i');
+    key.append(std::to_string(iconId));
+    if (!paintSprite(cr, std::move(key), box, draw)) draw(cr, box);
+}
+
 void drawMapContent(cairo_t* cr, const mapkit::MBMapView& map) {
     const auto city = mapkit::MBCityMap::current();
     drawCityMap(cr, map, *city);
@@ -414,7 +487,7 @@ void drawMapContent(cairo_t* cr, const mapkit::MBMapView& map) {
     drawCityMapNames(cr, map, *city, std::move(taken));
     for (const auto& m : markers) {
         if (!draw::isFinite(m.icon) || !m.icon.intersects(near)) continue;
-        markerIcon(cr, m.marker->iconId(), m.icon);
+        drawMarkerIcon(cr, m.marker->iconId(), m.icon);
         if (m.label && draw::isFinite(*m.label) && m.label->intersects(near)) iconText(cr, *m.marker, *m.label);
     }
     // Callouts lie above every icon, as they do for taps.
