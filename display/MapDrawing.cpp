@@ -176,62 +176,166 @@ bool paintSprite(cairo_t* cr, std::string key, const ui::Rect& box, Paint&& pain
     return true;
 }
 
-// The line's path in view points, piece by piece, with no more points than
-// its zoom level tells apart. Only pieces near the view are traced, and only
-// what of them lies near it: far-away points would overflow cairo's
-// fixed-point coordinates.
-void tracePolyline(cairo_t* cr, const mapkit::MBMapView& map, const mapkit::MBPolylineOverlay& line,
-                   const ui::Rect& area) {
+// Stroking costs cairo about the ink it puts down, and far more when many
+// edges of one path cross the same rows of pixels: it walks and orders them
+// all on every row. A plan whose legs lie over one another thousands of
+// times would cost seconds a frame as one path. So a line is stroked in
+// batches of bounded ink, and a frame strokes a bounded ink of lines in all:
+// 64 times the view's width and height over at a line 6 points wide, many
+// times what a route or a plan shows, which only lines laid over and over
+// one place reach. What lies beyond that is not drawn.
+struct LineInk {
+    double left = 0;   // what the frame may still stroke, in square points
+    double batch = 0;  // the most one stroke takes
+    std::vector<LineSegment>* drawn = nullptr;  // the segments stroked, for the names to keep clear of
+};
+
+LineInk frameInk(const ui::Rect& view, std::vector<LineSegment>& drawn) {
+    const double frame = 64 * std::max(view.width() + view.height(), 400.0) * 8;
+    return {frame, frame / 4, &drawn};
+}
+
+// Strokes one line's path, batch by batch.
+class LineStroker {
+public:
+    LineStroker(cairo_t* cr, const mapkit::MBPolylineOverlay& line, double width, LineInk& ink)
+        : cr_(cr), style_(line.strokeStyle()), color_(colorWord(line.color())), width_(width), ink_(ink) {
+        cairo_new_path(cr_);
+    }
+    ~LineStroker() { stroke(); }
+    LineStroker(const LineStroker&) = delete;
+    LineStroker& operator=(const LineStroker&) = delete;
+
+    // Traces a piece's path of view points, cut to area (far points would
+    // overflow cairo's coordinates): closed joins the last point to the
+    // first. False once the frame's ink is spent.
+    bool trace(std::vector<ui::Point>& points, bool isClosed, const ui::Rect& area);
+
+private:
+    void stroke();
+
+    cairo_t* cr_;
+    int style_;
+    ui::Color color_;
+    double width_;
+    LineInk& ink_;
+    double batchInk_ = 0;
+    double dashOffset_ = 0;  // where the dashes stand at the first stretch of the batch
+};
+
+bool LineStroker::trace(std::vector<ui::Point>& points, bool isClosed, const ui::Rect& area) {
+    std::erase_if(points, [](const ui::Point& v) { return !std::isfinite(v.x) || !std::isfinite(v.y); });
+    if (points.size() < 2) return true;
+    const bool closed = isClosed && points.size() >= 3;
+    if (closed) points.push_back(points.front());
+    const double thick = width_ + 2;  // with the casing, or the edges' shading
+    bool open = false, cut = false;
+    ui::Point last;
+    double along = 0;  // how far the stretch under way runs, for its dashes
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        ui::Point a = points[i - 1], b = points[i];
+        if (!clipSegmentTo(a, b, area)) {
+            open = false;
+            cut = true;
+            continue;
+        }
+        if (a != points[i - 1] || b != points[i]) cut = true;
+        const double ink = (std::abs(b.x - a.x) + std::abs(b.y - a.y) + thick) * thick;
+        if (!(ink <= ink_.left)) return false;
+        ink_.left -= ink;
+        const bool goesOn = open && a == last;
+        if (batchInk_ > 0 && batchInk_ + ink > ink_.batch) {
+            // The stretch under way goes on in the next batch, its dashes where they were.
+            stroke();
+            if (goesOn) {
+                cut = true;
+                if (style_ == 1) dashOffset_ = along;
+            }
+            cairo_move_to(cr_, a.x, a.y);
+        } else if (!goesOn) {
+            // A stretch carried over from the last batch was stroked with its own dashes.
+            if (dashOffset_ != 0) stroke();
+            cairo_move_to(cr_, a.x, a.y);
+        }
+        if (!goesOn) along = 0;
+        if (closed && !cut && i + 1 == points.size()) {
+            cairo_close_path(cr_);  // a whole ring: joined at its start too
+        } else {
+            cairo_line_to(cr_, b.x, b.y);
+        }
+        along += std::hypot(b.x - a.x, b.y - a.y);
+        batchInk_ += ink;
+        if (ink_.drawn) ink_.drawn->push_back({points[i - 1], points[i], width_ / 2 + 1});
+        open = b == points[i];
+        last = b;
+    }
+    return true;
+}
+
+void LineStroker::stroke() {
+    if (batchInk_ > 0) {
+        switch (style_) {
+            case 1: {
+                const double dashes[] = {std::max(4.0, width_ * 3), std::max(3.0, width_ * 2)};
+                cairo_set_dash(cr_, dashes, 2, dashOffset_);
+                cairo_set_line_width(cr_, width_);
+                draw::setColor(cr_, color_);
+                cairo_stroke(cr_);
+                break;
+            }
+            case 6:
+                cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+                cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+                cairo_set_line_width(cr_, width_ + 2);
+                draw::setColor(cr_, ui::Color::white());
+                cairo_stroke_preserve(cr_);
+                cairo_set_line_width(cr_, width_);
+                draw::setColor(cr_, color_);
+                cairo_stroke(cr_);
+                break;
+            default:
+                cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+                cairo_set_line_width(cr_, width_);
+                draw::setColor(cr_, color_);
+                cairo_stroke(cr_);
+                break;
+        }
+    }
+    cairo_new_path(cr_);
+    batchInk_ = 0;
+    dashOffset_ = 0;
+}
+
+// The line with no more points than its zoom level tells apart. Only pieces
+// near the view are traced, and only what of them lies near it. False once
+// the frame's ink is spent.
+bool drawPolyline(cairo_t* cr, const mapkit::MBMapView& map, const mapkit::MBPolylineOverlay& line, LineInk& ink) {
+    const double width = std::clamp(finiteOr(line.width(), 0), 0.0, 200.0);
+    if (width <= 0) return true;
+    const ui::Rect b = draw::sane(map.bounds());
+    const ui::Rect area = draw::inset(ui::Rect{0, 0, b.width(), b.height()}, -(width + 4), -(width + 4));
     const int level = int(std::ceil(map.zoomLevel()));
     const auto& shape = line.shapeFor(level, mapkit::MBMapView::kUnitsPerPointAtZoom10 *
                                                  std::exp2(mapkit::MBMapView::kDefaultZoomLevel - level));
     const mapkit::MBMapBounds near = map.worldNearView(mapkit::MBMapView::kNearSight);
     const auto project = map.projection();
-    std::vector<ui::Point> points;
-    for (const auto& piece : shape.pieces) {
-        if (!piece.bounds.overlaps(near)) continue;
-        points.clear();
-        for (std::size_t i = piece.begin; i < piece.end; ++i) points.push_back(project(shape.points[i]));
-        traceClippedPath(cr, points, line.isClosed(), area);
-    }
-}
-
-void drawPolyline(cairo_t* cr, const mapkit::MBMapView& map, const mapkit::MBPolylineOverlay& line) {
-    const double width = std::clamp(finiteOr(line.width(), 0), 0.0, 200.0);
-    if (width <= 0) return;
-    const ui::Rect b = draw::sane(map.bounds());
-    const ui::Rect area = draw::inset(ui::Rect{0, 0, b.width(), b.height()}, -(width + 4), -(width + 4));
     cairo_save(cr);
-    cairo_new_path(cr);
-    tracePolyline(cr, map, line, area);
-    const ui::Color color = colorWord(line.color());
-    switch (line.strokeStyle()) {
-        case 1: {
-            const double dashes[] = {std::max(4.0, width * 3), std::max(3.0, width * 2)};
-            cairo_set_dash(cr, dashes, 2, 0);
-            cairo_set_line_width(cr, width);
-            draw::setColor(cr, color);
-            cairo_stroke(cr);
-            break;
+    bool more = true;
+    {
+        LineStroker stroker(cr, line, width, ink);
+        std::vector<ui::Point> points;
+        for (const auto& piece : shape.pieces) {
+            if (!piece.bounds.overlaps(near)) continue;
+            points.clear();
+            for (std::size_t i = piece.begin; i < piece.end; ++i) points.push_back(project(shape.points[i]));
+            if (!stroker.trace(points, line.isClosed(), area)) {
+                more = false;
+                break;
+            }
         }
-        case 6:
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_line_width(cr, width + 2);
-            draw::setColor(cr, ui::Color::white());
-            cairo_stroke_preserve(cr);
-            cairo_set_line_width(cr, width);
-            draw::setColor(cr, color);
-            cairo_stroke(cr);
-            break;
-        default:
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            cairo_set_line_width(cr, width);
-            draw::setColor(cr, color);
-            cairo_stroke(cr);
-            break;
     }
     cairo_restore(cr);
+    return more;
 }
 
 void circle(cairo_t* cr, double cx, double cy, double r, const ui::Color& fill) {
@@ -468,7 +572,11 @@ void drawMapContent(cairo_t* cr, const mapkit::MBMapView& map) {
     const auto city = mapkit::MBCityMap::current();
     drawCityMap(cr, map, *city);
     // Lines out of sight are not drawn at all.
-    for (const auto* line : map.overlaysInSight()) drawPolyline(cr, map, *line);
+    std::vector<LineSegment> drawnLines;
+    LineInk ink = frameInk(draw::sane(map.bounds()), drawnLines);
+    for (const auto* line : map.overlaysInSight()) {
+        if (!drawPolyline(cr, map, *line, ink)) break;
+    }
     // The markers near sight as the map laid them out, bottom first.
     const auto& markers = map.markersInSight();
     const ui::Rect b = draw::sane(map.bounds());
@@ -484,7 +592,7 @@ void drawMapContent(cairo_t* cr, const mapkit::MBMapView& map) {
     for (const auto& m : markers) {
         if (m.label) taken.push_back(*m.label);
     }
-    drawCityMapNames(cr, map, *city, std::move(taken));
+    drawCityMapNames(cr, map, *city, std::move(taken), drawnLines);
     for (const auto& m : markers) {
         if (!draw::isFinite(m.icon) || !m.icon.intersects(near)) continue;
         drawMarkerIcon(cr, m.marker->iconId(), m.icon);
