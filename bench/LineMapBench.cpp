@@ -7,8 +7,13 @@
 //   BM_LineMapOpen/N: the line of N stations opened and drawn once;
 //   BM_LineMapBusFrame: a drag frame with tens of thousands of buses placed
 //     all over the city, most of them out of sight;
-//   BM_PlanMapLegsOpen/N, BM_PlanMapLegsFrame/N: a plan of N legs (bus rides
-//     and walks in turn, some 7.5 MB at 125,000) opened, and a drag frame.
+//   BM_PlanMapLegsOpen/N/0, BM_PlanMapLegsFrame/N/0: a plan of N legs (bus
+//     rides and walks in turn, some 7.5 MB at 125,000) spread over the city,
+//     opened, and a drag frame;
+//   BM_PlanMapLegsOpen/N/1, BM_PlanMapLegsFrame/N/1: the same with every bus
+//     ride one leg and every walk another, repeated, all in sight;
+//   BM_PlanMapLegsOpen/N/2, BM_PlanMapLegsFrame/N/2: those legs each moved
+//     by a unit or more, so that up to some ten thousand differ.
 
 #include <benchmark/benchmark.h>
 
@@ -153,14 +158,23 @@ void BM_LineMapBusFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LineMapBusFrame)->Arg(0)->Arg(62700)->Unit(benchmark::kMillisecond);
 
-// A plan of n legs, bus rides and walks in turn, each of three points, wound
-// over the city.
-foundation::Value legs(int n, bool walks) {
+// How a plan's legs lie.
+enum class Legs { Spread, Repeated, OverOnePlace };
+
+// A plan of n legs, bus rides and walks in turn: each of three points, wound
+// over the city; or each kind one leg of five points repeated, zigzagging
+// across the sight of the plan's last station; or that leg moved by a unit
+// or more each time, some ten thousand legs that differ.
+foundation::Value legs(int n, bool walks, Legs how) {
     foundation::Value out = foundation::Value::array();
     for (int i = walks ? 1 : 0; i < n; i += 2) {
         std::string points;
-        for (int k = 0; k < 3; ++k) {
-            const double lon = 120.2 + 0.0004 * ((i * 3 + k) % 1500), lat = 31.0 + 0.0004 * ((i * 3 + k) / 1500);
+        const double shift = how == Legs::OverOnePlace ? 0.00001 * (i / 2 % 97) : 0;
+        const double lift = how == Legs::OverOnePlace ? 0.00001 * (i / 2 / 97 % 97) : 0;
+        for (int k = 0; k < (how == Legs::Spread ? 3 : 5); ++k) {
+            const double lon = how != Legs::Spread ? 120.19 + 0.005 * k + shift : 120.2 + 0.0004 * ((i * 3 + k) % 1500);
+            const double lat = how != Legs::Spread ? 31.0 + (walks ? -0.001 : 0.001) + 0.006 * (k % 2 - 0.5) + lift
+                                                   : 31.0 + 0.0004 * ((i * 3 + k) / 1500);
             points += std::to_string(lon) + "," + std::to_string(lat) + ";";
         }
         out.append(foundation::Value::dictionary({{walks ? "walk" : "vehicle", points}}));
@@ -170,10 +184,10 @@ foundation::Value legs(int n, bool walks) {
 
 // The plan of n legs opened on the plan map: the page's lines drawn and
 // its station marker placed.
-std::shared_ptr<lineMap> openPlan(App& app, int n) {
-    static std::map<int, std::pair<foundation::Value, foundation::Value>> plans;
-    auto it = plans.find(n);
-    if (it == plans.end()) it = plans.emplace(n, std::pair{legs(n, false), legs(n, true)}).first;
+std::shared_ptr<lineMap> openPlan(App& app, int n, Legs how) {
+    static std::map<std::pair<int, Legs>, std::pair<foundation::Value, foundation::Value>> plans;
+    auto it = plans.find({n, how});
+    if (it == plans.end()) it = plans.emplace(std::pair{n, how}, std::pair{legs(n, false, how), legs(n, true, how)}).first;
     PublicMethod::setObject(foundation::Value::array({"120.2,31.0", "120.5,31.2", "柯岚火车站", "科技园"}),
                             "beiginOverpoint");
     auto page = std::make_shared<lineMap>();
@@ -188,21 +202,26 @@ std::shared_ptr<lineMap> openPlan(App& app, int n) {
 
 void BM_PlanMapLegsOpen(benchmark::State& state) {
     App app(4);
-    openPlan(app, int(state.range(0)));  // the plan's records made once, before the first opening timed
+    const int n = int(state.range(0));
+    const auto how = Legs(state.range(1));
+    openPlan(app, n, how);  // the plan's records made once, before the first opening timed
     app.popToHome();
     for (auto _ : state) {
-        openPlan(app, int(state.range(0)));
+        openPlan(app, n, how);
         app.frame();
         state.PauseTiming();
         app.popToHome();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PlanMapLegsOpen)->Arg(10000)->Arg(125000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlanMapLegsOpen)
+    ->ArgsProduct({{10000, 125000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_PlanMapLegsFrame(benchmark::State& state) {
     App app(4);
-    auto page = openPlan(app, int(state.range(0)));
+    auto page = openPlan(app, int(state.range(0)), Legs(state.range(1)));
     Drag drag(app.harness.window(), *page->mapView());
     for (auto _ : state) {
         drag.next();
@@ -210,6 +229,6 @@ void BM_PlanMapLegsFrame(benchmark::State& state) {
     }
     state.counters["lines"] = double(page->mapView()->overlays().size());
 }
-BENCHMARK(BM_PlanMapLegsFrame)->Arg(10000)->Arg(125000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanMapLegsFrame)->ArgsProduct({{10000, 125000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -148,12 +148,8 @@ ui::Color areaColor(MBMapFeatureKind kind) {
 struct Placed {
     std::vector<ui::Rect> taken;
     ui::Rect view;
-    // The view's own lines (a bus line, a walk), as segments with half their width.
-    struct Segment {
-        ui::Point a, b;
-        double halfWidth;
-    };
-    std::vector<Segment> lines;
+    // The view's own lines (a bus line, a walk), as drawn.
+    std::vector<LineSegment> lines;
 
     bool fits(const ui::Rect& box) const {
         if (!draw::isFinite(box) || box.x() < view.x() || box.y() < view.y() || box.maxX() > view.maxX() ||
@@ -161,7 +157,7 @@ struct Placed {
             return false;
         }
         if (std::any_of(taken.begin(), taken.end(), [&](const ui::Rect& r) { return r.intersects(box); })) return false;
-        return std::none_of(lines.begin(), lines.end(), [&](const Segment& s) {
+        return std::none_of(lines.begin(), lines.end(), [&](const LineSegment& s) {
             ui::Point a = s.a, b = s.b;
             return clipSegmentTo(a, b, draw::inset(box, -s.halfWidth, -s.halfWidth));
         });
@@ -494,7 +490,7 @@ void drawCityMap(cairo_t* cr, const mapkit::MBMapView& map, const mapkit::MBCity
 }
 
 void drawCityMapNames(cairo_t* cr, const mapkit::MBMapView& map, const mapkit::MBCityMap& city,
-                      std::vector<ui::Rect> taken) {
+                      std::vector<ui::Rect> taken, const std::vector<LineSegment>& lines) {
     using namespace citymap;
     const double zoom = map.zoomLevel();
     const auto seen = visibleWorld(map, 0);
@@ -507,19 +503,9 @@ void drawCityMapNames(cairo_t* cr, const mapkit::MBMapView& map, const mapkit::M
                      [](const auto* a, const auto* b) { return namePriority(a->kind) < namePriority(b->kind); });
     Placed placed{std::move(taken), draw::inset(viewRect(map), 2, 2), {}};
     // A name goes beside the view's own lines, never under them.
-    const int level = int(std::ceil(zoom));
-    const double units = mapkit::MBMapView::kUnitsPerPointAtZoom10 * std::exp2(mapkit::MBMapView::kDefaultZoomLevel - level);
-    const auto project = map.projection();
-    for (const auto* line : map.overlaysInSight()) {
-        const double half = std::clamp(draw::finiteOr(line->width(), 0), 0.0, 200.0) / 2 + 1;
-        const auto& shape = line->shapeFor(level, units);
-        for (const auto& piece : shape.pieces) {
-            if (!overlaps(piece.bounds, seen)) continue;
-            for (std::size_t i = piece.begin + 1; i < piece.end; ++i) {
-                ui::Point a = project(shape.points[i - 1]), b = project(shape.points[i]);
-                if (clipSegmentTo(a, b, placed.view)) placed.lines.push_back({a, b, half});
-            }
-        }
+    for (const auto& line : lines) {
+        ui::Point a = line.a, b = line.b;
+        if (clipSegmentTo(a, b, placed.view)) placed.lines.push_back({a, b, line.halfWidth});
     }
     for (const auto* f : shown) {
         if (f->kind == MBMapFeatureKind::PlaceLabel) {

@@ -19,10 +19,17 @@ namespace display {
 
 // Areas, waterways, borders and roads; in the map view's coordinates.
 void drawCityMap(cairo_t* cr, const mapkit::MBMapView& map, const mapkit::MBCityMap& city);
-// The names, clear of the rects in taken (view coordinates); expects
-// ui::TextMetrics::lock() held.
+// A segment of one of the view's own lines as drawn, with half the width it
+// takes (view coordinates).
+struct LineSegment {
+    ui::Point a, b;
+    double halfWidth = 0;
+};
+
+// The names, clear of the rects in taken and of the lines (view
+// coordinates); expects ui::TextMetrics::lock() held.
 void drawCityMapNames(cairo_t* cr, const mapkit::MBMapView& map, const mapkit::MBCityMap& city,
-                      std::vector<ui::Rect> taken);
+                      std::vector<ui::Rect> taken, const std::vector<LineSegment>& lines);
 
 // The path of a line of view points, cut to area (far points would overflow
 // cairo's coordinates); closed joins the last point to the first.

@@ -14,5 +14,9 @@ namespace display {
 void drawMapContent(cairo_t* cr, const mapkit::MBMapView& map);
 // A marker icon by its number, filling r (also the buttons of callouts).
 void drawMapIcon(cairo_t* cr, int iconId, const ui::Rect& r);
+// A marker's icon as the map draws it, the trip's looks (TripMapIcons.h)
+// first: copied from a bitmap drawn once at the surface's scale, when the
+// surface is neither turned nor stretched. Expects ui::TextMetrics::lock() held.
+void drawMarkerIcon(cairo_t* cr, int iconId, const ui::Rect& r);
 
 }  // namespace display

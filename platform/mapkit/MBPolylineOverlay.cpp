@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "mapkit/MBMapView.h"
 
@@ -16,6 +17,13 @@ MBMapBounds boundsOf(const std::vector<MapPoint>& points, std::size_t begin, std
         b.greatest = {std::max(b.greatest.x, points[i].x), std::max(b.greatest.y, points[i].y)};
     }
     return b;
+}
+
+// A step of a 64-bit hash (the finaliser of splitmix64).
+std::uint64_t mix(std::uint64_t h) {
+    h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9u;
+    h = (h ^ (h >> 27)) * 0x94d049bb133111ebu;
+    return h ^ (h >> 31);
 }
 
 }  // namespace
@@ -63,20 +71,36 @@ const MBPolylineOverlay::Shape& MBPolylineOverlay::shapeFor(int level, double un
     const double tolerance = std::isfinite(unitsPerPoint) ? std::max(unitsPerPoint / 2, 0.0) : 0.0;
     const double limit = tolerance * tolerance;
     const auto& points = full_.points;
+    auto& kept = simplified_.points;
+    // The pieces kept, by a hash of their points.
+    std::unordered_map<std::uint64_t, std::size_t> byPoints;
+    byPoints.reserve(full_.pieces.size());
     for (const auto& piece : full_.pieces) {
-        Piece out{simplified_.points.size(), 0, piece.bounds};
+        Piece out{kept.size(), 0, piece.bounds};
+        std::uint64_t hash = 0;
         for (std::size_t i = piece.begin; i < piece.end; ++i) {
             if (i != piece.begin && i + 1 != piece.end) {
-                const MapPoint last = simplified_.points.back();
+                const MapPoint last = kept.back();
                 const double dx = double(points[i].x) - last.x, dy = double(points[i].y) - last.y;
                 if (dx * dx + dy * dy < limit) continue;
             }
-            simplified_.points.push_back(points[i]);
+            kept.push_back(points[i]);
+            hash = mix(hash ^ ((std::uint64_t(std::uint32_t(points[i].x)) << 32) | std::uint32_t(points[i].y)));
         }
-        out.end = simplified_.points.size();
+        out.end = kept.size();
+        const auto [found, added] = byPoints.emplace(hash, simplified_.pieces.size());
+        if (!added) {
+            const Piece& before = simplified_.pieces[found->second];
+            if (std::equal(kept.begin() + std::ptrdiff_t(before.begin), kept.begin() + std::ptrdiff_t(before.end),
+                           kept.begin() + std::ptrdiff_t(out.begin), kept.end())) {
+                kept.resize(out.begin);
+                continue;
+            }
+        }
         simplified_.pieces.push_back(out);
     }
-    simplifiedIsFull_ = simplified_.points.size() == points.size();
+    // Nothing left out: the line is drawn as it is.
+    simplifiedIsFull_ = kept.size() == points.size();
     if (simplifiedIsFull_) simplified_ = {};
     return simplifiedIsFull_ ? full_ : simplified_;
 }

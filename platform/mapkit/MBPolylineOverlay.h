@@ -60,8 +60,10 @@ public:
     const MBMapBounds& bounds() const { return bounds_; }
     // The line as drawn at a zoom level whose point spans unitsPerPoint map
     // units: each piece keeps its ends and drops a point closer than half a
-    // point to the one kept before it. Found once per level (the level named
-    // by the caller) and kept until another level is asked for.
+    // point to the one kept before it, and a piece left with the very points
+    // of one before it is left out (drawn again over itself, it would look
+    // the same). Found once per level (the level named by the caller) and
+    // kept until another level is asked for.
     const Shape& shapeFor(int level, double unitsPerPoint) const;
 
 private:

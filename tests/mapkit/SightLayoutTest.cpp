@@ -191,3 +191,43 @@ TEST_F(SightLayoutTest, LinesAreDrawnWithThePointsTheirZoomLevelShows) {
     EXPECT_EQ(line.bounds().least, (MapPoint{kSightCentre.x, kSightCentre.y}));
     EXPECT_EQ(line.bounds().greatest, (MapPoint{kSightCentre.x + 200000 + 9990, kSightCentre.y + 3}));
 }
+
+// A piece drawn with the very points of one before it is drawn once: a plan
+// whose legs repeat costs what one of each costs. The line keeps every piece
+// it was made with.
+TEST_F(SightLayoutTest, PiecesThatLieOverOneAnotherAreDrawnOnce) {
+    const auto at = [](int x, int y) { return MapPoint{kSightCentre.x + x, kSightCentre.y + y}; };
+    const std::vector<std::vector<MapPoint>> legs = {
+        {at(0, 0), at(100, 40), at(800, 0)},  // a
+        {at(0, 100), at(800, 100)},           // b
+        {at(0, 0), at(100, 40), at(800, 0)},  // a again
+        {at(800, 100), at(0, 100)},           // b the other way: its dashes start at its own end
+        {at(0, 0), at(100, 40)},              // the start of a
+        {at(0, 0), at(100, 41), at(800, 0)},  // a, but for a unit
+        {at(0, 100), at(800, 100)},           // b again
+    };
+    std::vector<MapPoint> points;
+    std::vector<std::size_t> starts;
+    for (int repeat = 0; repeat < 1000; ++repeat) {
+        for (const auto& leg : legs) {
+            if (!points.empty()) starts.push_back(points.size());
+            points.insert(points.end(), leg.begin(), leg.end());
+        }
+    }
+    MBPolylineOverlay line(points, starts, false);
+    EXPECT_EQ(line.pieceCount(), 7000u);
+    EXPECT_EQ(line.points(), points);
+    const auto piecesOf = [](const MBPolylineOverlay::Shape& shape) {
+        std::vector<std::vector<MapPoint>> out;
+        if (shape.pieces.size() > 10) return out;
+        for (const auto& p : shape.pieces) {
+            out.emplace_back(shape.points.begin() + std::ptrdiff_t(p.begin), shape.points.begin() + std::ptrdiff_t(p.end));
+        }
+        return out;
+    };
+    // Zoom 10: every point tells apart; each leg that differs is drawn, once.
+    EXPECT_EQ(piecesOf(line.shapeFor(10, 4)), (std::vector{legs[0], legs[1], legs[3], legs[4], legs[5]}));
+    // Zoom 3: a's middle point is dropped, so a and the a but for a unit are drawn alike.
+    EXPECT_EQ(piecesOf(line.shapeFor(3, 512)),
+              (std::vector<std::vector<MapPoint>>{{at(0, 0), at(800, 0)}, legs[1], legs[3], legs[4]}));
+}

@@ -1,19 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <cairo-script.h>
+#include <cairo.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <numbers>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../plans/PlanFixture.h"
+#include "display/MapDrawing.h"
 #include "foundation/Thread.h"
 #include "lines/EveryBusInZhanDianPage.h"
 #include "support/app/MapGestures.h"
 #include "shell/PublicMethodStore.h"
 #include "trip/lineMap.h"
 #include "ui/Screen.h"
+#include "ui/TextMetrics.h"
 
 using foundation::Value;
 using mapkit::MapPoint;
@@ -72,6 +80,78 @@ protected:
     bool tapCallout(const mapkit::MBMapView& map, const mapkit::MBAnnotation& m) {
         const auto layout = map.calloutLayout(m);
         return layout && tapMapAt(map, {layout->titleRect.x() + 2, layout->titleRect.midY()});
+    }
+
+    // A plan's legs far from the city's own map, each a list of points in
+    // map units from kAway, opened with no stations and no ends, the map
+    // centred on kAway.
+    static constexpr MapPoint kAway{10000000, 2000000};
+    using Legs = std::vector<std::vector<std::pair<int, int>>>;
+    static Value legRecords(const Legs& legs, const char* key, int repeats = 1) {
+        Value out = Value::array();
+        for (int r = 0; r < repeats; ++r) {
+            for (const auto& leg : legs) {
+                std::string text;
+                for (const auto& [x, y] : leg) {
+                    char point[64];
+                    std::snprintf(point, sizeof point, "%.5f,%.5f;", (kAway.x + x) / 1e5, (kAway.y + y) / 1e5);
+                    text += point;
+                }
+                out.append(Value::dictionary({{key, text}}));
+            }
+        }
+        return out;
+    }
+    std::shared_ptr<mapkit::MBMapView> openAway(const Legs& buses, const Legs& walks, int repeats = 1) {
+        auto page = open("", legRecords(buses, "vehicle", repeats), legRecords(walks, "walk", repeats), Value("x"));
+        page->mapView()->setWorldCenter(kAway);
+        return page->mapView();
+    }
+    // The map drawn at the phone's scale, then what `over` draws on it.
+    static std::vector<unsigned char> pixels(const mapkit::MBMapView& map,
+                                             const std::function<void(cairo_t*)>& over = {}) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(map.bounds().width() * 2),
+                                                              int(map.bounds().height() * 2));
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        {
+            const auto lock = ui::TextMetrics::lock();
+            display::drawMapContent(cr, map);
+        }
+        if (over) over(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const auto* data = cairo_image_surface_get_data(surface);
+        std::vector<unsigned char> out(data, data + cairo_image_surface_get_stride(surface) *
+                                                        cairo_image_surface_get_height(surface));
+        cairo_surface_destroy(surface);
+        return out;
+    }
+    // The segments the map's drawing asks cairo to stroke or fill.
+    static std::size_t segmentsDrawn(const mapkit::MBMapView& map) {
+        std::string script;
+        cairo_device_t* device = cairo_script_create_for_stream(
+            [](void* closure, const unsigned char* data, unsigned int length) {
+                static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &script);
+        cairo_surface_t* surface = cairo_script_surface_create(device, CAIRO_CONTENT_COLOR_ALPHA,
+                                                               map.bounds().width() * 2, map.bounds().height() * 2);
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        {
+            const auto lock = ui::TextMetrics::lock();
+            display::drawMapContent(cr, map);
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        cairo_device_finish(device);
+        cairo_device_destroy(device);
+        std::istringstream words(script);
+        std::size_t segments = 0;
+        for (std::string word; words >> word;) segments += word == "l";
+        return segments;
     }
 };
 
@@ -448,6 +528,78 @@ TEST_F(PlanMapTest, AHugePlanMarksTheStationsInSightAndFollowsTheMap) {
     ASSERT_TRUE(board);
     EXPECT_EQ(board->stationID(), std::to_string(nearest->tag()));
     EXPECT_EQ(board->title(), "站" + std::to_string(nearest->tag() - 500000));
+}
+
+// An ordinary plan looks as each kind of leg stroked in one path: bus legs
+// in the route look, each casing under every leg's blue where they cross,
+// the walks' clear red laid once where they cross. A plan whose legs repeat,
+// over and over, looks the same.
+TEST_F(PlanMapTest, APlansLegsLookAsOnePathOfEachKindHoweverOftenTheyRepeat) {
+    Legs buses = {{{-400, -200}, {0, 160}, {480, -80}}, {{-320, 240}, {240, -280}}};
+    // A route that crosses itself and the other legs.
+    std::vector<std::pair<int, int>> eight;
+    for (int i = 0; i <= 160; ++i) {
+        const double t = 2 * std::numbers::pi * i / 160;
+        eight.emplace_back(int(440 * std::sin(t)), int(330 * std::sin(t) * std::cos(t)));
+    }
+    buses.push_back(eight);
+    const Legs walks = {{{-440, 400}, {440, 400}}, {{0, 560}, {-40, 160}, {120, 120}}};
+
+    auto map = openAway(buses, walks);
+    ASSERT_EQ(map->overlays().size(), 2u);
+    const auto plan = pixels(*map);
+
+    const auto lines = map->overlays();
+    for (const auto& line : lines) map->removeOverlay(line);
+    const auto reference = pixels(*map, [&](cairo_t* cr) {
+        for (const auto& line : lines) {
+            const auto& shape = line->shape();
+            cairo_save(cr);
+            cairo_new_path(cr);
+            for (const auto& piece : shape.pieces) {
+                for (std::size_t i = piece.begin; i < piece.end; ++i) {
+                    const ui::Point p = map->viewPointFromWorld(shape.points[i]);
+                    i == piece.begin ? cairo_move_to(cr, p.x, p.y) : cairo_line_to(cr, p.x, p.y);
+                }
+            }
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            if (line->strokeStyle() == 6) {
+                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                cairo_set_line_width(cr, 7);
+                cairo_set_source_rgb(cr, 1, 1, 1);
+                cairo_stroke_preserve(cr);
+                cairo_set_source_rgb(cr, 0x10 / 255.0, 0x47 / 255.0, 0xf7 / 255.0);
+            } else {
+                cairo_set_source_rgba(cr, 1, 0, 0, 0x99 / 255.0);
+            }
+            cairo_set_line_width(cr, 5);
+            cairo_stroke(cr);
+            cairo_restore(cr);
+        }
+    });
+    EXPECT_TRUE(plan == reference);
+
+    harness.stack()->popViewController(false);
+    env.settle();
+    map = openAway(buses, walks, 400);
+    ASSERT_EQ(map->overlays().front()->pieceCount(), 1200u);
+    EXPECT_TRUE(pixels(*map) == plan);
+}
+
+// Legs laid over one place by the tens of thousands, each a little apart
+// from the others: a frame strokes a bounded length of them, not every one.
+TEST_F(PlanMapTest, LegsLaidOverOnePlaceByTheThousandStrokeABoundedLength) {
+    Legs buses;
+    for (int i = 0; i < 20000; ++i) buses.push_back({{-400 + i % 100, -300 + i / 100}, {0, 300}, {400, -300 + i % 50}});
+    auto map = openAway(buses, {});
+    ASSERT_EQ(map->overlays().size(), 1u);
+    const std::size_t drawn = segmentsDrawn(*map);
+    const auto line = map->overlays().front();
+    map->removeOverlay(line);
+    const std::size_t ground = segmentsDrawn(*map);
+    ASSERT_GE(drawn, ground);
+    EXPECT_GE(drawn - ground, 100u);
+    EXPECT_LE(drawn - ground, 2000u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,14 @@ TEST(TripIconsTest, TripStopsAndTheLocatedRiderHaveLooksOfTheirOwn) {
         const double y = cases[i].icon == 102 ? r.y() + 9.5 : cases[i].icon == 9999 ? r.midY() : r.y() + r.height() * 0.8;
         const Rgb c = shot.at(r.midX() - 6.5, y);
         EXPECT_TRUE(cases[i].looks(c)) << c.r << "," << c.g << "," << c.b;
+        if (cases[i].icon < 2003 || cases[i].icon > 2005) continue;
+        // A badge is round to its foot, below its icon's box: its colour
+        // down to 0.8 + 0.4 of the icon's height, then its white rim.
+        const double top = std::round(r.y());
+        const Rgb foot = shot.at(r.midX(), top + 27.5);
+        EXPECT_TRUE(cases[i].looks(foot)) << foot.r << "," << foot.g << "," << foot.b;
+        const Rgb rim = shot.at(r.midX(), top + 29.5);
+        EXPECT_TRUE(rim.r > 240 && rim.g > 240 && rim.b > 240) << rim.r << "," << rim.g << "," << rim.b;
     }
 }
 
