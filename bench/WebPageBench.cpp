@@ -78,7 +78,7 @@ void BM_WebPageReady(benchmark::State& state) {
     const std::string html = page(Shape(state.range(0)), std::size_t(state.range(1)));
     std::size_t pieces = 0;
     for (auto _ : state) {
-        ui::WebSource source = ui::prepareWebHtml(html);
+        web::WebSource source = web::prepareWebHtml(html);
         pieces = source.pieces.size();
         benchmark::DoNotOptimize(source);
     }
@@ -210,9 +210,9 @@ void BM_WebPageBeginning(benchmark::State& state) {
     double longest = 0;
     std::size_t pieces = 0;
     for (auto _ : state) {
-        ui::WebSource source = ui::prepareWebHtml(ui::webTextAsUtf8(big.bytes, big.encoding));
-        ui::WebLayoutEngine engine(source.styles, "", [](const std::string&) { return nullptr; });
-        ui::WebPieceLayout first = engine.layout(source.pieces.at(0), 320);
+        web::WebSource source = web::prepareWebHtml(web::webTextAsUtf8(big.bytes, big.encoding));
+        web::WebLayoutEngine engine(source.styles, "", [](const std::string&) { return nullptr; });
+        web::WebPieceLayout first = engine.layout(source.pieces.at(0), 320);
         benchmark::DoNotOptimize(first);
         pieces = source.pieces.size();
         state.PauseTiming();
@@ -231,7 +231,7 @@ void BM_WebPageBeginning(benchmark::State& state) {
 
 void BM_WebPageBeginningBareGumboParse(benchmark::State& state) {
     const BigPage& big = bigPage(Big(state.range(0)));
-    const std::string html = ui::webTextAsUtf8(big.bytes, big.encoding);
+    const std::string html = web::webTextAsUtf8(big.bytes, big.encoding);
     for (auto _ : state) bareParse(html);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(big.bytes.size()));
 }
@@ -320,24 +320,24 @@ std::string timetable() {
 }
 
 void layOutAll(benchmark::State& state, const std::string& sheet, const std::string& html) {
-    const ui::WebSource source = ui::prepareWebHtml(html);
+    const web::WebSource source = web::prepareWebHtml(html);
     const std::string styles = sheet.empty() ? sheet : sheet + source.styles;
     double longest = 0, work = 0;
     std::size_t unstyledRows = 0;
     for (auto _ : state) {
-        ui::WebLayoutEngine engine(styles, "", [](const std::string&) { return nullptr; });
+        web::WebLayoutEngine engine(styles, "", [](const std::string&) { return nullptr; });
         unstyledRows = 0;
         for (const auto& piece : source.pieces) {
             const auto start = std::chrono::steady_clock::now();
-            const ui::WebPieceLayout laid = engine.layout(piece, 320);
+            const web::WebPieceLayout laid = engine.layout(piece, 320);
             longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             work = std::max(work, laid.work);
             // A row's first cell ("R<n>") below its top border and padding, or not.
             for (const auto& paint : laid.paints) {
-                if (paint.kind != ui::WebPaint::Kind::Text || paint.text.rfind("R", 0) != 0) continue;
+                if (paint.kind != web::WebPaint::Kind::Text || paint.text.rfind("R", 0) != 0) continue;
                 bool bordered = false;
                 for (const auto& fill : laid.paints) {
-                    bordered = bordered || (fill.kind == ui::WebPaint::Kind::Fill && fill.frame.height() == 1 &&
+                    bordered = bordered || (fill.kind == web::WebPaint::Kind::Fill && fill.frame.height() == 1 &&
                                             fill.color == ui::Color::rgb255(0xdd, 0xdd, 0xdd) &&
                                             fill.frame.x() <= paint.frame.x() && fill.frame.maxX() > paint.frame.x() &&
                                             paint.frame.y() - fill.frame.y() >= 8 && paint.frame.y() - fill.frame.y() < 16);

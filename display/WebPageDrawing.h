@@ -1,6 +1,6 @@
 #pragma once
 
-// Draws what a web page laid out (ui::WebPageView): the paints of the pieces
+// Draws what a web page laid out (web::WebPageView): the paints of the pieces
 // in sight, at the page's scroll offset. Text is drawn with the layout that
 // measured it (ui::TextMetrics), so words stand where the page put them.
 // Main thread; expects ui::TextMetrics::lock() held.
@@ -12,6 +12,6 @@
 
 namespace display {
 
-void drawWebPage(cairo_t* cr, const ui::WebPageView& page, ui::Point offset, const ui::Rect& bounds);
+void drawWebPage(cairo_t* cr, const web::WebPageView& page, ui::Point offset, const ui::Rect& bounds);
 
 }  // namespace display

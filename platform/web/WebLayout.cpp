@@ -27,7 +27,7 @@
 #include "ui/TextMetrics.h"
 #include "web/WebSource.h"
 
-namespace ui {
+namespace web {
 
 namespace {
 
@@ -155,9 +155,9 @@ bool closingPunctuation(std::uint32_t c) {
     }
 }
 
-Color colorOf(const litehtml::web_color& c) { return Color::rgb255(c.red, c.green, c.blue, c.alpha / 255.0); }
+ui::Color colorOf(const litehtml::web_color& c) { return ui::Color::rgb255(c.red, c.green, c.blue, c.alpha / 255.0); }
 
-Rect rectOf(const litehtml::position& p) { return {double(p.x), double(p.y), double(p.width), double(p.height)}; }
+ui::Rect rectOf(const litehtml::position& p) { return {double(p.x), double(p.y), double(p.width), double(p.height)}; }
 
 // The cost of laying out a piece, kept within bounds: matching the style
 // sheet against it, and laying its elements out.
@@ -622,14 +622,14 @@ public:
         }
     }
 
-    std::shared_ptr<Image> pictureAt(const std::string& url) const {
+    std::shared_ptr<ui::Image> pictureAt(const std::string& url) const {
         return net::isWebAddress(url) && pictures_ ? pictures_(url) : nullptr;
     }
 
     // ---- Fonts and text
 
     struct FontRecord {
-        Font font;
+        ui::Font font;
         unsigned decoration;
         int ascent = 0;
         int descent = 0;
@@ -651,12 +651,12 @@ public:
         auto [it, added] = fontIds_.try_emplace(key, 0);
         if (added) {
             FontRecord record;
-            record.font = bold ? Font::boldSystem(size) : Font::system(size);
+            record.font = bold ? ui::Font::boldSystem(size) : ui::Font::system(size);
             record.decoration = decorations;
             {
-                auto guard = TextMetrics::lock();
+                auto guard = ui::TextMetrics::lock();
                 auto* layout = static_cast<PangoLayout*>(
-                    TextMetrics::createLayout(nullptr, "x", record.font, 0, LineBreak::Clip, TextAlignment::Left));
+                    ui::TextMetrics::createLayout(nullptr, "x", record.font, 0, ui::LineBreak::Clip, ui::TextAlignment::Left));
                 if (layout) {
                     PangoRectangle ink, logical;
                     pango_layout_get_pixel_extents(layout, &ink, &logical);
@@ -700,10 +700,10 @@ public:
         if (length > kLongestMeasured) {
             std::size_t cut = kLongestMeasured;
             while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-            width = TextMetrics::advance(std::string(text, cut), f->font) * double(length) /
+            width = ui::TextMetrics::advance(std::string(text, cut), f->font) * double(length) /
                     double(std::max<std::size_t>(cut, 1));
         } else {
-            width = TextMetrics::advance(text, f->font);
+            width = ui::TextMetrics::advance(text, f->font);
         }
         const int rounded = int(std::lround(std::clamp(width, 0.0, kTallestPiece)));
         widths_.emplace(std::move(key), rounded);
@@ -773,9 +773,9 @@ public:
                    const litehtml::position& pos) override {
         const FontRecord* f = fontOf(id);
         if (!out_ || !f || !text || !*text) return;
-        const Rect frame = rectOf(pos);
+        const ui::Rect frame = rectOf(pos);
         const double baseline = frame.maxY() - f->descent;
-        const Color c = colorOf(color);
+        const ui::Color c = colorOf(color);
         // Words drawn one after the other in the same style are one text.
         if (!out_->paints.empty()) {
             WebPaint& last = out_->paints.back();
@@ -839,7 +839,7 @@ public:
     void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t*, litehtml::size& sz) override {
         sz.width = sz.height = 0;
         if (auto image = pictureAt(address(src))) {
-            const Size s = image->size();
+            const ui::Size s = image->size();
             sz.width = int(std::lround(std::clamp(s.width, 0.0, kTallestPiece)));
             sz.height = int(std::lround(std::clamp(s.height, 0.0, kTallestPiece)));
         }
@@ -869,7 +869,7 @@ public:
 
     void draw_borders(litehtml::uint_ptr, const litehtml::borders& b, const litehtml::position& pos, bool) override {
         if (!out_) return;
-        const auto side = [&](const litehtml::border& border, Rect r) {
+        const auto side = [&](const litehtml::border& border, ui::Rect r) {
             if (border.width <= 0 || border.style == litehtml::border_style_none ||
                 border.style == litehtml::border_style_hidden || border.color.alpha == 0)
                 return;
@@ -879,7 +879,7 @@ public:
             p.color = colorOf(border.color);
             out_->paints.push_back(std::move(p));
         };
-        const Rect r = rectOf(pos);
+        const ui::Rect r = rectOf(pos);
         side(b.top, {r.x(), r.y(), r.width(), double(b.top.width)});
         side(b.bottom, {r.x(), r.maxY() - b.bottom.width, r.width(), double(b.bottom.width)});
         side(b.left, {r.x(), r.y(), double(b.left.width), r.height()});
@@ -997,7 +997,7 @@ WebPieceLayout WebLayoutEngine::layout(const std::string& piece, double width) {
             if (const char* h = e->get_attr("href")) href = net::resolveWebAddress(base_, h);
         }
         if (!href.empty() && (dynamic_cast<litehtml::el_text*>(e.get()) || dynamic_cast<litehtml::el_image*>(e.get()))) {
-            const Rect frame = rectOf(e->get_placement());
+            const ui::Rect frame = rectOf(e->get_placement());
             if (frame.isEmpty()) continue;
             // The words of a link side by side on a line are one area.
             if (!out.links.empty()) {
@@ -1017,4 +1017,4 @@ WebPieceLayout WebLayoutEngine::layout(const std::string& piece, double width) {
     return out;
 }
 
-}  // namespace ui
+}  // namespace web

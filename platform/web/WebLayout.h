@@ -37,7 +37,7 @@
 #include "ui/Geometry.h"
 #include "ui/Image.h"
 
-namespace ui {
+namespace web {
 
 // What a piece draws, in drawing order.
 struct WebPaint {
@@ -46,20 +46,20 @@ struct WebPaint {
     enum class MarkerShape { Disc, Circle, Square };
 
     Kind kind = Kind::Fill;
-    Rect frame;
-    Color color;
+    ui::Rect frame;
+    ui::Color color;
     std::string text;  // Text: what it says; Picture: its address
-    Font font;         // Text
+    ui::Font font;         // Text
     double baseline = 0;  // Text: the y of its baseline
     unsigned decoration = 0;  // Text
-    std::shared_ptr<Image> image;  // Picture
+    std::shared_ptr<ui::Image> image;  // Picture
     MarkerShape marker = MarkerShape::Disc;  // Marker
 };
 
 // An area that opens an address when tapped.
 struct WebLink {
     std::string url;
-    Rect frame;
+    ui::Rect frame;
 };
 
 struct WebPieceLayout {
@@ -76,7 +76,7 @@ struct WebPieceLayout {
 class WebLayoutEngine {
 public:
     // The picture at an absolute address if it is here, else nullptr.
-    using PictureLookup = std::function<std::shared_ptr<Image>(const std::string& url)>;
+    using PictureLookup = std::function<std::shared_ptr<ui::Image>(const std::string& url)>;
 
     // styles: the page's style sheets; base: the address relative addresses
     // resolve against ("" for none).
@@ -99,4 +99,4 @@ private:
     std::unique_ptr<Container> container_;
 };
 
-}  // namespace ui
+}  // namespace web

@@ -17,7 +17,7 @@
 
 #include "ui/TextView.h"
 
-namespace ui {
+namespace web {
 
 namespace {
 
@@ -889,7 +889,7 @@ void collectHeadParts(const GumboNode* root, WebSource& out) {
 // links, which open as the page's own links do (a number as written).
 void writeLinkedText(PieceWriter& writer, const std::string& text) {
     std::size_t at = 0;
-    for (const auto& link : TextView::detectLinks(text, DataDetectorAll)) {
+    for (const auto& link : ui::TextView::detectLinks(text, ui::DataDetectorAll)) {
         writer.text(std::string_view(text).substr(at, link.begin - at));
         const std::string written = text.substr(link.begin, link.end - link.begin);
         writer.openElement("a", {{"href", link.url.rfind("tel:", 0) == 0 ? "tel://" + written : written}});
@@ -1430,4 +1430,4 @@ private:
 
 std::string boundedStyleSheet(std::string_view sheet) { return SheetFilter().run(sheet); }
 
-}  // namespace ui
+}  // namespace web

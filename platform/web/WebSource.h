@@ -42,7 +42,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ui {
+namespace web {
 
 struct WebSource {
     // Each a document of its own: "<html><body …>…</body></html>".
@@ -126,4 +126,4 @@ WebSource prepareWebPlainText(const std::string& text, const std::string& bodySt
 // every element of a piece. No real page writes such sheets.
 std::string boundedStyleSheet(std::string_view sheet);
 
-}  // namespace ui
+}  // namespace web

@@ -45,7 +45,7 @@ namespace net {
 class HttpRequest;
 }
 
-namespace ui {
+namespace web {
 
 class WebPageView;
 class WebView;
@@ -57,7 +57,7 @@ public:
     virtual void webViewDidFailLoad(WebView& /*webView*/, const std::string& /*error*/) {}
 };
 
-class WebView : public View {
+class WebView : public ui::View {
 public:
     enum class Source { None, Html, Url, Data };
     // Seconds a page fetch may take unless set.
@@ -67,7 +67,7 @@ public:
     // How long after the pieces of a part showed the next part is asked for.
     static constexpr double kNextPartSeconds = 0.001;
 
-    explicit WebView(Rect frame = {});
+    explicit WebView(ui::Rect frame = {});
     ~WebView() override;
 
     void loadHTMLString(std::string html, std::string baseURL = {});
@@ -127,4 +127,10 @@ private:
     std::shared_ptr<Preparation> preparation_;
 };
 
+}  // namespace web
+
+// Pages build the web view with the other views they hold, under the same names.
+namespace ui {
+using WebView = web::WebView;
+using WebViewDelegate = web::WebViewDelegate;
 }  // namespace ui
