@@ -8,6 +8,7 @@
 #include <string>
 
 #include "web/WebSource.h"
+#include "web/WebStyleSheet.h"
 
 namespace {
 
