@@ -14,28 +14,35 @@
 
 namespace web {
 
-// What matching the page's style sheets may cost in one piece. An element
-// is tried only against the rules that can match it (see RuleIndex), a
-// selector with combinators against ancestors and earlier siblings too
-// (see PieceBudget): a step is one element tried against one selector,
-// weighed by the selector's parts; comparing a class, looking at a sibling
-// or looking up one of an element's names in a sheet is a sixteenth of a
-// step. What a match applies is weighed apart, in units of about a tenth
-// of a microsecond (the whole of it is about a tenth of a second): a
-// rule's block read once costs three for each property it names, one read
-// for every element (as the engine does for the few whose reading depends
-// on the element) a unit a byte, and one for an element made for ::before
-// or ::after counts its words many times over. An ordinary page takes a
-// few hundredths of either.
-constexpr std::size_t kMatchSteps = 1'000'000;
-constexpr std::size_t kStepUnits = 16;
-constexpr std::size_t kAppliedCost = 1 << 20;
-constexpr std::size_t kAppliedPerMatch = 4;
-constexpr std::size_t kAppliedPerProperty = 3;
-constexpr std::size_t kGeneratedWeight = 16;
-// What laying a piece out may cost: an element laid out counts one, and one
-// more for each of its children.
-constexpr std::size_t kLayoutSteps = 500'000;
+// What styling and laying out one piece may cost, and what each kind of
+// work counts. An ordinary page takes a few hundredths of each limit.
+struct PieceLimits {
+    // Matching: the most steps a piece takes, a step being one element
+    // tried against one selector (see RuleIndex: only against the rules
+    // that can match it), weighed by the selector's parts (see Matched::weight).
+    std::size_t matchSteps = 1'000'000;
+    // The units of a step: comparing a class, looking at a sibling, or
+    // looking up one of an element's names in a sheet's index is one.
+    std::size_t stepUnits = 16;
+    // Applying what matches: the most units a piece takes, a unit being
+    // about a tenth of a microsecond (the whole, about a tenth of a second).
+    std::size_t appliedUnits = 1 << 20;
+    // Each rule applied to an element, whatever its block.
+    std::size_t perMatch = 4;
+    // Each property a rule's block names, its block read once for the sheet.
+    std::size_t perProperty = 3;
+    // Each byte of a block read again for every element it applies to (as
+    // the engine reads the few whose reading depends on the element).
+    std::size_t perByteReadAgain = 1;
+    // Each byte of a block read for an element made for ::before or
+    // ::after: the engine makes an element of each word it shows, so its
+    // words count many times over.
+    std::size_t perGeneratedByte = 16;
+    // Laying out: the most steps a piece takes, an element laid out
+    // counting one, and one more for each of its children.
+    std::size_t layoutSteps = 500'000;
+};
+inline constexpr PieceLimits kPieceLimits;
 
 // The cost of laying out a piece, kept within bounds: matching the style
 // sheet against it, and laying its elements out.
@@ -73,24 +80,24 @@ public:
 
     // How much of the piece's budget the work so far took (1: all of one of them).
     double spent() const {
-        return std::max({double(steps_) / double(kMatchSteps * kStepUnits), double(applied_) / double(kAppliedCost),
-                         double(laidOut_) / double(kLayoutSteps)});
+        return std::max({double(steps_) / double(kMatchUnits), double(applied_) / double(kPieceLimits.appliedUnits),
+                         double(laidOut_) / double(kPieceLimits.layoutSteps)});
     }
 
-    bool exhausted() const { return steps_ >= kMatchSteps * kStepUnits || applied_ >= kAppliedCost; }
+    bool exhausted() const { return steps_ >= kMatchUnits || applied_ >= kPieceLimits.appliedUnits; }
     // A rule applied to an element, at its cost.
-    void applied(std::size_t cost) { applied_ += kAppliedPerMatch + cost; }
+    void applied(std::size_t cost) { applied_ += kPieceLimits.perMatch + cost; }
     // An element's names looked up in a sheet's index: a unit each.
     void lookedUp(std::size_t names) { steps_ += names; }
 
     // Whether an element with this many children may be laid out (again).
     bool layOut(std::size_t children) {
-        if (laidOut_ >= kLayoutSteps) return false;
+        if (laidOut_ >= kPieceLimits.layoutSteps) return false;
         laidOut_ += 1 + children;
         return true;
     }
 
-    // weight: in kStepUnits for a step (see Matched::weight).
+    // weight: in units of a step (see Matched::weight).
     template <class Match>
     int select(const litehtml::element* element, const litehtml::css_selector& selector, bool pseudo,
                std::size_t weight, Match match) {
@@ -112,6 +119,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t kMatchUnits = kPieceLimits.matchSteps * kPieceLimits.stepUnits;
+
     struct Key {
         const void* element;
         const void* selector;

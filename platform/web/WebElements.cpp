@@ -61,7 +61,7 @@ public:
                     auto made = found & litehtml::select_match_with_after ? this->get_element_after()
                                                                           : this->get_element_before();
                     if (made) made->add_style(rule->m_style, rule->m_baseurl);
-                    budget_.applied(rule->m_style.size() * kGeneratedWeight);
+                    budget_.applied(rule->m_style.size() * kPieceLimits.perGeneratedByte);
                 } else {
                     if (block.read) {
                         this->m_style.combine(*block.read);
@@ -87,9 +87,9 @@ private:
     // class with each of the element's classes, a pseudo-class such as
     // :nth-child with each of the element's siblings.
     std::size_t weight(const litehtml::css_selector& selector, bool pseudo) const {
-        std::size_t w = kStepUnits;
+        std::size_t w = kPieceLimits.stepUnits;
         for (const auto& part : selector.m_right.m_attrs) {
-            w += kStepUnits + part.class_val.size() * this->m_class_values.size();
+            w += kPieceLimits.stepUnits + part.class_val.size() * this->m_class_values.size();
             if (pseudo && part.condition == litehtml::select_pseudo_class) {
                 if (auto parent = this->parent()) w += parent->get_children_count();
             }

@@ -55,7 +55,7 @@ RuleIndex::Block RuleIndex::read(const litehtml::css_selector& rule) {
         perElement = at + 10 >= text.size() || text[at + 10] != '-';
     }
     if (perElement) {
-        block.cost = text.size();
+        block.cost = text.size() * kPieceLimits.perByteReadAgain;
         return block;
     }
     block.read = std::make_unique<litehtml::style>();
@@ -74,7 +74,7 @@ RuleIndex::Block RuleIndex::read(const litehtml::css_selector& rule) {
         start = end + 1;
     }
     std::sort(names.begin(), names.end());
-    block.cost = std::size_t(std::unique(names.begin(), names.end()) - names.begin()) * kAppliedPerProperty;
+    block.cost = std::size_t(std::unique(names.begin(), names.end()) - names.begin()) * kPieceLimits.perProperty;
     return block;
 }
 
