@@ -91,8 +91,6 @@ public:
     // Lays out one piece (a whole document) at the width.
     WebPieceLayout layout(const std::string& piece, double width);
 
-    const std::string& base() const { return base_; }
-
     // The size of text the engine gets when a page sets none.
     static constexpr int kDefaultFontSize = 15;
 

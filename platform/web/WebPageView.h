@@ -97,8 +97,6 @@ public:
     const std::vector<Piece>& laidOut() const { return laidOut_; }
     // The most bytes the pieces laid out at once take together.
     static constexpr std::size_t kLaidOutBudget = 32 * 1024 * 1024;
-    // The address relative addresses resolve against.
-    const std::string& base() const { return base_; }
 
     // The text of the page within an area, a line each (words drawn side by
     // side on one baseline), with the frame of each line.

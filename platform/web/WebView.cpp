@@ -142,17 +142,17 @@ void WebView::showContent() {
         page_->clear();  // pictures, PDFs and the like: nothing we can show
         return;
     }
-    if (content_.size() <= kPreparedAside) {
+    if (content_.size() <= kPreparedAtOnce) {
         auto source = prepared(content_, encoding_, html);
         page_->show(source, baseOf(*source, url_));
         return;
     }
-    // A bigger page is read on a thread of its own; until its first part is, the view is empty.
+    // A bigger page is read on its preparation thread; until its first part is, the view is empty.
     page_->clear();
-    prepareAside(html);
+    startPreparing(html);
 }
 
-void WebView::prepareAside(bool html) {
+void WebView::startPreparing(bool html) {
     auto preparation = std::make_shared<Preparation>();
     preparation_ = preparation;
     std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(weak_from_this().lock());
