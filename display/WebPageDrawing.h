@@ -4,6 +4,9 @@
 // in sight, at the page's scroll offset. Text is drawn with the layout that
 // measured it (ui::TextMetrics), so words stand where the page put them.
 // Main thread; expects ui::TextMetrics::lock() held.
+//
+// The picture pipeline (docs/architecture.md, "A picture"): services::ImageLoader
+// -> ui::Image -> ui::ImageView or web::WebPageView -> display::draw::image -> display::ImageCache.
 
 #include <cairo.h>
 
