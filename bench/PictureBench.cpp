@@ -224,7 +224,7 @@ void BM_PicturePage(benchmark::State& state) {
     }
     state.counters["longestFrameMs"] = longest * 1000;
     state.counters["frames"] = frames;
-    ui::WebPageView::setPictureSource({});
+    web::WebPageView::setPictureSource({});
     services::ImageLoader::shared().clear();
     display::ImageCache::clear();
 }

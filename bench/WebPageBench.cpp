@@ -21,8 +21,8 @@
 // main thread); "pieces" how many the page has.
 //
 // BM_WebPageStyled: a timetable of 400 striped rows and a list of 300 links
-// under a style sheet written like a widely used framework's (some 700
-// rules: tags, classes, child and descendant combinators, :nth-child,
+// under a style sheet written like a front-end framework's stock sheet (some
+// 1,150 rules: tags, classes, child and descendant combinators, :nth-child,
 // attributes, ::before icons), every piece laid out, beside the same page
 // without its sheet (BM_WebPageUnstyled): the sheet costs a small multiple.
 // The counter "unstyled_rows" counts the rows whose first cell is drawn
@@ -78,7 +78,7 @@ void BM_WebPageReady(benchmark::State& state) {
     const std::string html = page(Shape(state.range(0)), std::size_t(state.range(1)));
     std::size_t pieces = 0;
     for (auto _ : state) {
-        ui::WebSource source = ui::prepareWebHtml(html);
+        web::WebSource source = web::prepareWebHtml(html);
         pieces = source.pieces.size();
         benchmark::DoNotOptimize(source);
     }
@@ -210,9 +210,9 @@ void BM_WebPageBeginning(benchmark::State& state) {
     double longest = 0;
     std::size_t pieces = 0;
     for (auto _ : state) {
-        ui::WebSource source = ui::prepareWebHtml(ui::webTextAsUtf8(big.bytes, big.encoding));
-        ui::WebLayoutEngine engine(source.styles, "", [](const std::string&) { return nullptr; });
-        ui::WebPieceLayout first = engine.layout(source.pieces.at(0), 320);
+        web::WebSource source = web::prepareWebHtml(web::webTextAsUtf8(big.bytes, big.encoding));
+        web::WebLayoutEngine engine(source.styles, "", [](const std::string&) { return nullptr; });
+        web::WebPieceLayout first = engine.layout(source.pieces.at(0), 320);
         benchmark::DoNotOptimize(first);
         pieces = source.pieces.size();
         state.PauseTiming();
@@ -231,7 +231,7 @@ void BM_WebPageBeginning(benchmark::State& state) {
 
 void BM_WebPageBeginningBareGumboParse(benchmark::State& state) {
     const BigPage& big = bigPage(Big(state.range(0)));
-    const std::string html = ui::webTextAsUtf8(big.bytes, big.encoding);
+    const std::string html = web::webTextAsUtf8(big.bytes, big.encoding);
     for (auto _ : state) bareParse(html);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(big.bytes.size()));
 }
@@ -246,11 +246,13 @@ BENCHMARK(BM_WebPageBeginningBareGumboParse)->Apply(bigPages)->Unit(benchmark::k
 
 // ---- Ordinary pages under an ordinary sheet
 
-// About 700 rules in 64 KB, in the manner of a framework's stock sheet.
-std::string frameworkSheet() {
+// Some 1,150 rules in 50 KB, in the manner of a front-end framework's stock
+// sheet: a reset, classes for tables, lists, menus and grid columns, a set
+// of classes for each of seven tones, and an icon font's glyphs.
+std::string stockSheet() {
     std::string css =
-        "html{font-family:sans-serif;-webkit-text-size-adjust:100%}body{margin:0;font-size:14px;line-height:1.4;"
-        "color:#333;background-color:#fff}a{color:#337ab7;text-decoration:none}a:hover,a:focus{color:#23527c;"
+        "html{font-family:sans-serif;font-variant-ligatures:normal}body{margin:0;font-size:14px;line-height:1.4;"
+        "color:#333;background-color:#fff}a{color:#2a6fb0;text-decoration:none}a:hover,a:focus{color:#1d4f7a;"
         "text-decoration:underline}[hidden],template{display:none}abbr[title]{border-bottom:1px dotted}"
         "b,strong{font-weight:bold}img{border:0;vertical-align:middle}hr{height:0;margin-top:20px;"
         "margin-bottom:20px;border:0;border-top:1px solid #eee}table{border-collapse:collapse;border-spacing:0;"
@@ -258,61 +260,61 @@ std::string frameworkSheet() {
         "input[type=\"checkbox\"],input[type=\"radio\"]{padding:0}button,html input[type=\"button\"]{cursor:pointer}"
         "h1,h2,h3,h4,h5,h6,.h1,.h2,.h3,.h4,.h5,.h6{font-weight:500;line-height:1.1;color:inherit}"
         "p{margin:0 0 10px}ul,ol{margin-top:0;margin-bottom:10px}ul ul,ol ul,ul ol,ol ol{margin-bottom:0}"
-        ".list-unstyled{padding-left:0;list-style:none}.list-inline{padding-left:0;margin-left:-5px;list-style:none}"
-        ".list-inline>li{display:inline-block;padding-right:5px;padding-left:5px}"
-        ".table{width:100%;max-width:100%;margin-bottom:20px}"
-        ".table>thead>tr>th,.table>tbody>tr>th,.table>tfoot>tr>th,.table>thead>tr>td,.table>tbody>tr>td,"
-        ".table>tfoot>tr>td{padding:8px;line-height:1.4;vertical-align:top;border-top:1px solid #ddd}"
-        ".table>thead>tr>th{vertical-align:bottom;border-bottom:2px solid #ddd}"
-        ".table-condensed>tbody>tr>td{padding:5px}.table-bordered{border:1px solid #ddd}"
-        ".table-bordered>tbody>tr>td{border:1px solid #ddd}"
-        ".table-striped>tbody>tr:nth-child(odd){background-color:#f9f9f9}"
-        ".table-hover>tbody>tr:hover{background-color:#f5f5f5}"
-        ".list-group-item{position:relative;display:block;padding:10px 15px;margin-bottom:-1px;"
-        "background-color:#fff;border:1px solid #ddd}a.list-group-item{color:#555}"
-        ".nav{padding-left:0;margin-bottom:0;list-style:none}.nav>li{position:relative;display:block}"
-        ".nav>li>a{position:relative;display:block;padding:10px 15px}";
-    const char* sizes[] = {"xs", "sm", "md", "lg"};
+        ".list-nomarker{padding-left:0;list-style:none}.list-across{padding-left:0;margin-left:-5px;list-style:none}"
+        ".list-across>li{display:inline-block;padding-right:5px;padding-left:5px}"
+        ".lines{width:100%;max-width:100%;margin-bottom:20px}"
+        ".lines>thead>tr>th,.lines>tbody>tr>th,.lines>tfoot>tr>th,.lines>thead>tr>td,.lines>tbody>tr>td,"
+        ".lines>tfoot>tr>td{padding:8px;line-height:1.4;vertical-align:top;border-top:1px solid #ddd}"
+        ".lines>thead>tr>th{vertical-align:bottom;border-bottom:2px solid #ddd}"
+        ".lines-tightened>tbody>tr>td{padding:5px}.lines-outlined{border:1px solid #ddd}"
+        ".lines-outlined>tbody>tr>td{border:1px solid #ddd}"
+        ".lines-banding>tbody>tr:nth-child(odd){background-color:#f9f9f9}"
+        ".lines-glows>tbody>tr:hover{background-color:#f5f5f5}"
+        ".list-entry-line{position:relative;display:block;padding:10px 15px;margin-bottom:-1px;"
+        "background-color:#fff;border:1px solid #ddd}a.list-entry-line{color:#555}"
+        ".bar{padding-left:0;margin-bottom:0;list-style:none}.bar>li{position:relative;display:block}"
+        ".bar>li>a{position:relative;display:block;padding:10px 15px}";
+    const char* sizes[] = {"s1", "s2", "s3", "s4"};
     for (const char* size : sizes) {
         for (int i = 1; i <= 12; ++i) {
             const std::string n = std::to_string(i), w = std::to_string(i * 100 / 12);
-            css += ".col-" + std::string(size) + "-" + n + "{position:relative;min-height:1px;padding-right:15px;"
+            css += ".pct-" + std::string(size) + "-" + n + "{position:relative;min-height:1px;padding-right:15px;"
                    "padding-left:15px;width:" + w + "%}";
-            css += ".col-" + std::string(size) + "-offset-" + n + "{margin-left:" + w + "%}";
+            css += ".pct-" + std::string(size) + "-indent-" + n + "{margin-left:" + w + "%}";
         }
     }
-    const char* tones[] = {"default", "primary", "success", "info", "warning", "danger", "link"};
+    const char* tones[] = {"neutral", "premier", "passing", "note", "caution", "urgent", "weak"};
     for (const char* tone : tones) {
         const std::string t = tone;
-        css += ".btn-" + t + "{color:#333;background-color:#fff;border-color:#ccc}";
-        css += ".btn-" + t + ":focus,.btn-" + t + ".focus{color:#333;background-color:#e6e6e6;border-color:#8c8c8c}";
-        css += ".btn-" + t + ".active,.open>.dropdown-toggle.btn-" + t + "{background-image:none}";
-        css += ".text-" + t + "{color:#31708f}a.text-" + t + ":hover{color:#245269}";
-        css += ".bg-" + t + "{background-color:#d9edf7}.label-" + t + "{background-color:#777}";
-        css += ".alert-" + t + "{color:#3c763d;background-color:#dff0d8;border-color:#d6e9c6}";
-        css += ".alert-" + t + " hr{border-top-color:#c9e2b3}.alert-" + t + " .alert-link{color:#2b542c}";
-        css += ".panel-" + t + ">.panel-heading{color:#333;background-color:#f5f5f5;border-color:#ddd}";
-        css += ".table>tbody>tr." + t + ">td,.table>tbody>tr>td." + t + "{background-color:#dff0d8}";
+        css += ".cmd-" + t + "{color:#333;background-color:#fff;border-color:#ccc}";
+        css += ".cmd-" + t + ":focus,.cmd-" + t + ".keyed{color:#333;background-color:#e4e4e4;border-color:#8a8a8a}";
+        css += ".cmd-" + t + ".chosen,.live>.popmenu-trigger.cmd-" + t + "{background-image:none}";
+        css += ".tint-" + t + "{color:#2f6b8a}a.tint-" + t + ":hover{color:#234f66}";
+        css += ".bk-" + t + "{background-color:#dcecf5}.token-" + t + "{background-color:#777}";
+        css += ".flash-" + t + "{color:#3a7038;background-color:#e0f0da;border-color:#cfe6c8}";
+        css += ".flash-" + t + " hr{border-top-color:#c4dfb8}.flash-" + t + " .flash-link{color:#2a5129}";
+        css += ".frame-" + t + ">.frame-caption{color:#333;background-color:#f5f5f5;border-color:#ddd}";
+        css += ".lines>tbody>tr." + t + ">td,.lines>tbody>tr>td." + t + "{background-color:#e0f0da}";
     }
     // The icon font's glyphs, one rule each.
     for (int i = 0; css.size() < 50000; ++i) {
         char code[16];
         std::snprintf(code, sizeof code, "%04x", 0xe000 + i);
-        css += ".glyphicon-g" + std::to_string(i) + "::before{content:\"\\" + code + "\"}";
+        css += ".pictogram-g" + std::to_string(i) + "::before{content:\"\\" + code + "\"}";
     }
     return css;
 }
 
 std::string timetable() {
-    std::string html = "<html><body><div class=\"container\"><h1>K10路时刻表</h1>"
-                       "<table class=\"table table-striped\"><thead><tr><th>班次</th><th>站点</th><th>发车</th>"
+    std::string html = "<html><body><div class=\"timetable\"><h1>K10路时刻表</h1>"
+                       "<table class=\"lines lines-banding\"><thead><tr><th>班次</th><th>站点</th><th>发车</th>"
                        "<th>到达</th></tr></thead><tbody>";
     for (int i = 0; i < 400; ++i) {
         const std::string n = std::to_string(i);
         html += "<tr><td>R" + n + "</td><td>柯岚湖站</td><td>06:" + std::to_string(10 + i % 50) +
-                "</td><td><span class=\"label label-info\">准点</span></td></tr>";
+                "</td><td><span class=\"token token-note\">准点</span></td></tr>";
     }
-    html += "</tbody></table><ul class=\"list-unstyled\">";
+    html += "</tbody></table><ul class=\"list-nomarker\">";
     for (int i = 0; i < 300; ++i) {
         html += "<li><a href=\"http://example.invalid/n/" + std::to_string(i) + "\">公告" + std::to_string(i) + "</a></li>";
     }
@@ -320,24 +322,24 @@ std::string timetable() {
 }
 
 void layOutAll(benchmark::State& state, const std::string& sheet, const std::string& html) {
-    const ui::WebSource source = ui::prepareWebHtml(html);
+    const web::WebSource source = web::prepareWebHtml(html);
     const std::string styles = sheet.empty() ? sheet : sheet + source.styles;
     double longest = 0, work = 0;
     std::size_t unstyledRows = 0;
     for (auto _ : state) {
-        ui::WebLayoutEngine engine(styles, "", [](const std::string&) { return nullptr; });
+        web::WebLayoutEngine engine(styles, "", [](const std::string&) { return nullptr; });
         unstyledRows = 0;
         for (const auto& piece : source.pieces) {
             const auto start = std::chrono::steady_clock::now();
-            const ui::WebPieceLayout laid = engine.layout(piece, 320);
+            const web::WebPieceLayout laid = engine.layout(piece, 320);
             longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             work = std::max(work, laid.work);
             // A row's first cell ("R<n>") below its top border and padding, or not.
             for (const auto& paint : laid.paints) {
-                if (paint.kind != ui::WebPaint::Kind::Text || paint.text.rfind("R", 0) != 0) continue;
+                if (paint.kind != web::WebPaint::Kind::Text || paint.text.rfind("R", 0) != 0) continue;
                 bool bordered = false;
                 for (const auto& fill : laid.paints) {
-                    bordered = bordered || (fill.kind == ui::WebPaint::Kind::Fill && fill.frame.height() == 1 &&
+                    bordered = bordered || (fill.kind == web::WebPaint::Kind::Fill && fill.frame.height() == 1 &&
                                             fill.color == ui::Color::rgb255(0xdd, 0xdd, 0xdd) &&
                                             fill.frame.x() <= paint.frame.x() && fill.frame.maxX() > paint.frame.x() &&
                                             paint.frame.y() - fill.frame.y() >= 8 && paint.frame.y() - fill.frame.y() < 16);
@@ -353,7 +355,7 @@ void layOutAll(benchmark::State& state, const std::string& sheet, const std::str
 }
 
 void BM_WebPageStyled(benchmark::State& state) {
-    layOutAll(state, frameworkSheet(), timetable());
+    layOutAll(state, stockSheet(), timetable());
 }
 void BM_WebPageUnstyled(benchmark::State& state) { layOutAll(state, "", timetable()); }
 

@@ -80,8 +80,8 @@ void BM_WebPrepareFirstPart(benchmark::State& state) {
     const std::string& html = page(Page(state.range(0)));
     std::size_t pieces = 0;
     for (auto _ : state) {
-        ui::WebHtmlPreparer preparer(html);
-        ui::WebSource first = preparer.nextPart();
+        web::WebHtmlPreparer preparer(html);
+        web::WebSource first = preparer.nextPart();
         pieces = first.pieces.size();
         benchmark::DoNotOptimize(first);
     }
@@ -95,11 +95,11 @@ void BM_WebPrepareWhole(benchmark::State& state) {
     double longest = 0;
     std::size_t parts = 0;
     for (auto _ : state) {
-        ui::WebHtmlPreparer preparer(html);
+        web::WebHtmlPreparer preparer(html);
         parts = 0;
         while (!preparer.finished()) {
             const auto start = std::chrono::steady_clock::now();
-            ui::WebSource part = preparer.nextPart();
+            web::WebSource part = preparer.nextPart();
             longest = std::max(longest, msSince(start));
             benchmark::DoNotOptimize(part);
             ++parts;
@@ -112,12 +112,12 @@ void BM_WebPrepareWhole(benchmark::State& state) {
 
 void BM_WebPrepareShown(benchmark::State& state) {
     const std::string& html = page(Page(state.range(0)));
-    std::vector<std::shared_ptr<const ui::WebSource>> parts;
-    ui::WebHtmlPreparer preparer(html);
-    while (!preparer.finished()) parts.push_back(std::make_shared<const ui::WebSource>(preparer.nextPart()));
+    std::vector<std::shared_ptr<const web::WebSource>> parts;
+    web::WebHtmlPreparer preparer(html);
+    while (!preparer.finished()) parts.push_back(std::make_shared<const web::WebSource>(preparer.nextPart()));
     double longest = 0, total = 0;
     for (auto _ : state) {
-        auto view = std::make_shared<ui::WebPageView>(ui::Rect{0, 0, 320, 480});
+        auto view = std::make_shared<web::WebPageView>(ui::Rect{0, 0, 320, 480});
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const auto start = std::chrono::steady_clock::now();
             if (i == 0) {
@@ -138,7 +138,7 @@ void BM_WebPrepareShown(benchmark::State& state) {
 
 // The bare parser reading one part of an ordinary page.
 void BM_WebPrepareBareGumboPart(benchmark::State& state) {
-    const std::string html = article(ui::kWebPartBytes);
+    const std::string html = article(web::kWebPartBytes);
     for (auto _ : state) {
         GumboOptions options = kGumboDefaultOptions;
         options.max_errors = 0;

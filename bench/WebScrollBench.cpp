@@ -102,7 +102,7 @@ const std::string& bigPicture() {
 
 // Each address asked for gets a picture of its own, on the main run loop.
 void servePictures() {
-    ui::WebPageView::setPictureSource([](const std::string&, std::function<void(std::shared_ptr<ui::Image>)> done) {
+    web::WebPageView::setPictureSource([](const std::string&, std::function<void(std::shared_ptr<ui::Image>)> done) {
         foundation::dispatchMain([done = std::move(done)] { done(ui::Image::fromData(bigPicture())); });
     });
 }
@@ -118,7 +118,7 @@ struct Reader {
         window->makeKeyAndVisible();
         window->addSubview(web);
     }
-    ~Reader() { ui::WebPageView::setPictureSource({}); }
+    ~Reader() { web::WebPageView::setPictureSource({}); }
     void load(const std::string& html) {
         web->loadHTMLString(html);
         env.settle();
@@ -162,8 +162,8 @@ void BM_WebPageScrollsAScreen(benchmark::State& state) {
 }
 
 void BM_WebPageBarePiece(benchmark::State& state) {
-    const ui::WebSource source = ui::prepareWebHtml(pageOf(Page(state.range(0))));
-    ui::WebLayoutEngine engine(source.styles, "", [](const std::string&) { return nullptr; });
+    const web::WebSource source = web::prepareWebHtml(pageOf(Page(state.range(0))));
+    web::WebLayoutEngine engine(source.styles, "", [](const std::string&) { return nullptr; });
     const std::string& piece = source.pieces.at(source.pieces.size() / 2);
     for (auto _ : state) benchmark::DoNotOptimize(engine.layout(piece, 320));
 }

@@ -51,7 +51,8 @@ void shadow(cairo_t* cr, const ui::Rect& r, double radius, const ui::Color& colo
 // aspect-filled picture overflows r unless the caller clips). Nothing for a
 // missing picture or one that cannot be decoded. The picture is decoded once
 // at the size it covers on cr's surface (ImageCache), so drawing it again
-// copies its pixels.
+// copies its pixels. The drawing step of the picture pipeline
+// (docs/architecture.md, "A picture").
 void image(cairo_t* cr, const std::shared_ptr<ui::Image>& picture, const ui::Rect& r, ui::ContentMode mode,
            double alpha = 1);
 // Where the content mode puts a picture of size natural in r.

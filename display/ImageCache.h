@@ -17,6 +17,9 @@
 // when it is drawn small; a broken or truncated file gives no surface and
 // the caller draws nothing (an image view's background stays). surfaceFor
 // and the frame are for the main thread.
+//
+// The picture pipeline (docs/architecture.md, "A picture"): services::ImageLoader
+// -> ui::Image -> ui::ImageView or web::WebPageView -> display::draw::image -> display::ImageCache.
 
 #include <cairo.h>
 

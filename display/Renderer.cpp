@@ -418,7 +418,7 @@ void drawContent(cairo_t* cr, const ui::View& view, const ui::Rect& bounds) {
         drawTextField(cr, *field, bounds);
     } else if (auto* box = dynamic_cast<const ui::TextView*>(&view)) {
         drawTextView(cr, *box, view.presentationBoundsOrigin());
-    } else if (auto* page = dynamic_cast<const ui::WebPageView*>(&view)) {
+    } else if (auto* page = dynamic_cast<const web::WebPageView*>(&view)) {
         drawWebPage(cr, *page, view.presentationBoundsOrigin(), bounds);
     } else if (auto* toggle = dynamic_cast<const ui::Switch*>(&view)) {
         drawSwitch(cr, *toggle, bounds);

@@ -140,7 +140,7 @@ void addMap(const mapkit::MBMapView& map, Value& node) {
 }
 
 // The laid-out page in sight: its lines of text, pictures and links, framed in the window.
-void addWebPage(const ui::WebPageView& page, Value& node) {
+void addWebPage(const web::WebPageView& page, Value& node) {
     const ui::Rect sight{page.contentOffset().x, page.contentOffset().y, page.frame().width(), page.frame().height()};
     Value texts = Value::array();
     for (const auto& line : page.lines(sight)) {
@@ -226,7 +226,7 @@ void addContent(const ui::View& v, Value& node) {
         node.set("contentSize", pair(s->contentSize().width, s->contentSize().height));
     }
     if (auto t = dynamic_cast<const ui::TableView*>(&v)) addTable(*t, node);
-    if (auto page = dynamic_cast<const ui::WebPageView*>(&v)) addWebPage(*page, node);
+    if (auto page = dynamic_cast<const web::WebPageView*>(&v)) addWebPage(*page, node);
     if (auto m = dynamic_cast<const mapkit::MBMapView*>(&v)) addMap(*m, node);
 }
 

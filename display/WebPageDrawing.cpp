@@ -12,7 +12,7 @@ namespace display {
 
 namespace {
 
-void drawWebText(cairo_t* cr, const ui::WebPaint& paint, double dy) {
+void drawWebText(cairo_t* cr, const web::WebPaint& paint, double dy) {
     // A space between words in another style shows nothing by itself.
     if (paint.decoration == 0 && paint.text.find_first_not_of(' ') == std::string::npos) return;
     auto* layout = static_cast<PangoLayout*>(ui::TextMetrics::createLayout(
@@ -26,22 +26,22 @@ void drawWebText(cairo_t* cr, const ui::WebPaint& paint, double dy) {
     g_object_unref(layout);
     const double thickness = std::max(1.0, paint.font.size / 16);
     const auto line = [&](double y) { draw::fillRect(cr, {x, y, paint.frame.width(), thickness}, paint.color); };
-    if (paint.decoration & ui::WebPaint::Underline) line(baseline + thickness);
-    if (paint.decoration & ui::WebPaint::LineThrough) line(baseline - ascent * 0.3);
-    if (paint.decoration & ui::WebPaint::Overline) line(paint.frame.y() + dy);
+    if (paint.decoration & web::WebPaint::Underline) line(baseline + thickness);
+    if (paint.decoration & web::WebPaint::LineThrough) line(baseline - ascent * 0.3);
+    if (paint.decoration & web::WebPaint::Overline) line(paint.frame.y() + dy);
 }
 
-void drawMarker(cairo_t* cr, const ui::WebPaint& paint, const ui::Rect& r) {
+void drawMarker(cairo_t* cr, const web::WebPaint& paint, const ui::Rect& r) {
     switch (paint.marker) {
-        case ui::WebPaint::MarkerShape::Square:
+        case web::WebPaint::MarkerShape::Square:
             draw::fillRect(cr, r, paint.color);
             break;
-        case ui::WebPaint::MarkerShape::Disc:
-        case ui::WebPaint::MarkerShape::Circle:
+        case web::WebPaint::MarkerShape::Disc:
+        case web::WebPaint::MarkerShape::Circle:
             cairo_new_sub_path(cr);
             cairo_arc(cr, r.midX(), r.midY(), std::min(r.width(), r.height()) / 2, 0, 2 * std::numbers::pi);
             draw::setColor(cr, paint.color);
-            if (paint.marker == ui::WebPaint::MarkerShape::Disc) {
+            if (paint.marker == web::WebPaint::MarkerShape::Disc) {
                 cairo_fill(cr);
             } else {
                 cairo_set_line_width(cr, 1);
@@ -53,7 +53,7 @@ void drawMarker(cairo_t* cr, const ui::WebPaint& paint, const ui::Rect& r) {
 
 }  // namespace
 
-void drawWebPage(cairo_t* cr, const ui::WebPageView& page, ui::Point offset, const ui::Rect& bounds) {
+void drawWebPage(cairo_t* cr, const web::WebPageView& page, ui::Point offset, const ui::Rect& bounds) {
     const double top = offset.y, bottom = offset.y + bounds.height();
     cairo_save(cr);
     cairo_translate(cr, -draw::clampCoordinate(offset.x), 0);
@@ -65,17 +65,17 @@ void drawWebPage(cairo_t* cr, const ui::WebPageView& page, ui::Point offset, con
             // Text may reach a little beyond its box (accents, descenders).
             if (r.maxY() + 8 < 0 || r.y() - 8 > bounds.height()) continue;
             switch (paint.kind) {
-                case ui::WebPaint::Kind::Fill:
+                case web::WebPaint::Kind::Fill:
                     draw::fillRect(cr, r, paint.color);
                     break;
-                case ui::WebPaint::Kind::Text:
+                case web::WebPaint::Kind::Text:
                     drawWebText(cr, paint, dy);
                     break;
-                case ui::WebPaint::Kind::Picture:
+                case web::WebPaint::Kind::Picture:
                     // A picture on its way leaves its room empty.
                     if (paint.image) draw::image(cr, paint.image, r, ui::ContentMode::ScaleToFill);
                     break;
-                case ui::WebPaint::Kind::Marker:
+                case web::WebPaint::Kind::Marker:
                     drawMarker(cr, paint, r);
                     break;
             }

@@ -204,7 +204,7 @@ struct Setup {
         // pictures that arrive) run on a clock moved by hand, without sleeping.
         foundation::TestClock::install();
         foundation::RunLoop::setMainThread();
-        ui::WebPageView::setPictureSource(
+        web::WebPageView::setPictureSource(
             [this](const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done) {
                 std::shared_ptr<ui::Image> image;
                 if (const std::string* bytes = pictureFor(url, pictures, self)) {

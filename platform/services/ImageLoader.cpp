@@ -535,7 +535,7 @@ void ImageLoader::loadPicture(const std::string& url, std::function<void(std::sh
 }
 
 void ImageLoader::serveWebPages() {
-    ui::WebPageView::setPictureSource(
+    web::WebPageView::setPictureSource(
         [](const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done) {
             shared().loadPicture(url, std::move(done));
         },

@@ -19,6 +19,9 @@
 // another address, a web page that no longer shows it (cancelPicture). Files
 // wait for the disk thread within kDiskQueueBytes: beyond it a picture is
 // shown but not written. Main thread only.
+//
+// The picture pipeline (docs/architecture.md, "A picture"): services::ImageLoader
+// -> ui::Image -> ui::ImageView or web::WebPageView -> display::draw::image -> display::ImageCache.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 
-// One piece of a web page (see WebSource.h) laid out at a width by the
-// layout engine (litehtml), which asks us for fonts, text widths and picture
-// sizes: text is measured with the app's pinned font through TextMetrics, as
-// the display draws it. What the piece draws is kept as a list of paints
+// The layout container: one piece of a web page (see WebSource.h) laid out
+// at a width by the layout engine (litehtml), which asks us for fonts, text
+// widths and picture sizes: text is measured with the app's pinned font
+// through TextMetrics, as the display draws it. What the piece draws is kept as a list of paints
 // (fills, texts, pictures, list markers) in the piece's own coordinates, and
 // the areas of its links with their addresses. Chinese text breaks between
 // any two characters (punctuation that closes a phrase stays with the
@@ -16,7 +16,7 @@
 // picture wider than its box is scaled down to fit.
 //
 // What a page can make the engine do is bounded: its style sheet is given
-// to the engine as boundedStyleSheet (WebSource.h) leaves it and indexed
+// to the engine as boundedStyleSheet (WebStyleSheet.h) leaves it and indexed
 // once, so that an element is tried only against the rules that can match
 // it (by the id, class or tag their selector ends with), each rule's
 // declarations read once; matching that sheet against a piece, applying
@@ -25,6 +25,9 @@
 // page, even under a framework's sheet of hundreds of rules, takes a few
 // hundredths of it); a text size is at most 1000 points. So no piece holds
 // the main thread long or takes memory without bound, whatever the page.
+// The elements of a piece are in WebElements.h, the index of the rules in
+// WebRuleIndex.h, the budget in WebBudget.h, line breaks in WebTextBreaks.h.
+// What a piece draws is painted by the display (display/WebPageDrawing.h).
 // Main thread only.
 
 #include <functional>
@@ -37,7 +40,7 @@
 #include "ui/Geometry.h"
 #include "ui/Image.h"
 
-namespace ui {
+namespace web {
 
 // What a piece draws, in drawing order.
 struct WebPaint {
@@ -46,20 +49,20 @@ struct WebPaint {
     enum class MarkerShape { Disc, Circle, Square };
 
     Kind kind = Kind::Fill;
-    Rect frame;
-    Color color;
+    ui::Rect frame;
+    ui::Color color;
     std::string text;  // Text: what it says; Picture: its address
-    Font font;         // Text
+    ui::Font font;         // Text
     double baseline = 0;  // Text: the y of its baseline
     unsigned decoration = 0;  // Text
-    std::shared_ptr<Image> image;  // Picture
+    std::shared_ptr<ui::Image> image;  // Picture
     MarkerShape marker = MarkerShape::Disc;  // Marker
 };
 
 // An area that opens an address when tapped.
 struct WebLink {
     std::string url;
-    Rect frame;
+    ui::Rect frame;
 };
 
 struct WebPieceLayout {
@@ -76,7 +79,7 @@ struct WebPieceLayout {
 class WebLayoutEngine {
 public:
     // The picture at an absolute address if it is here, else nullptr.
-    using PictureLookup = std::function<std::shared_ptr<Image>(const std::string& url)>;
+    using PictureLookup = std::function<std::shared_ptr<ui::Image>(const std::string& url)>;
 
     // styles: the page's style sheets; base: the address relative addresses
     // resolve against ("" for none).
@@ -88,8 +91,6 @@ public:
     // Lays out one piece (a whole document) at the width.
     WebPieceLayout layout(const std::string& piece, double width);
 
-    const std::string& base() const { return base_; }
-
     // The size of text the engine gets when a page sets none.
     static constexpr int kDefaultFontSize = 15;
 
@@ -99,4 +100,4 @@ private:
     std::unique_ptr<Container> container_;
 };
 
-}  // namespace ui
+}  // namespace web

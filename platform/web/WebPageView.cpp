@@ -7,7 +7,7 @@
 
 #include "foundation/Dispatch.h"
 
-namespace ui {
+namespace web {
 
 namespace {
 
@@ -64,7 +64,7 @@ void WebPageView::setPictureSource(PictureSource source, PictureCancel cancel) {
     pictureCancel() = std::move(cancel);
 }
 
-WebPageView::WebPageView(Rect frame) : ScrollView(frame) {}
+WebPageView::WebPageView(ui::Rect frame) : ui::ScrollView(frame) {}
 
 WebPageView::~WebPageView() { cancelAsks(); }
 
@@ -206,7 +206,7 @@ std::size_t WebPageView::anchorFor(double top, double bottom, std::size_t changi
     return at;
 }
 
-std::shared_ptr<Image> WebPageView::pictureFor(const std::string& url) {
+std::shared_ptr<ui::Image> WebPageView::pictureFor(const std::string& url) {
     if (auto it = arrived_.find(url); it != arrived_.end()) return it->second;
     auto it = pictures_.find(url);
     if (it == pictures_.end()) return nullptr;
@@ -215,7 +215,7 @@ std::shared_ptr<Image> WebPageView::pictureFor(const std::string& url) {
     // Let go since: a picture of its size keeps its room, and it is asked
     // for again when it comes near sight (one that failed then keeps its
     // room too, empty, so that nothing moves).
-    auto standIn = std::make_shared<Image>("", "", "", it->second.size, 1);
+    auto standIn = std::make_shared<ui::Image>("", "", "", it->second.size, 1);
     standIns_.push_back(standIn);
     return standIn;
 }
@@ -350,7 +350,7 @@ void WebPageView::ask(const std::string& url) {
     asking_.insert(url);
     std::weak_ptr<WebPageView> weak = std::static_pointer_cast<WebPageView>(weak_from_this().lock());
     const std::uint64_t generation = generation_;
-    source(url, [weak, generation, url](std::shared_ptr<Image> image) {
+    source(url, [weak, generation, url](std::shared_ptr<ui::Image> image) {
         auto page = weak.lock();
         if (page && page->generation_ == generation) page->pictureArrived(url, std::move(image));
     });
@@ -458,7 +458,7 @@ void WebPageView::bindPicturesOnce() {
     }
 }
 
-void WebPageView::pictureArrived(const std::string& url, std::shared_ptr<Image> image) {
+void WebPageView::pictureArrived(const std::string& url, std::shared_ptr<ui::Image> image) {
     asking_.erase(url);
     auto it = pictures_.find(url);
     if (it == pictures_.end()) return;
@@ -469,7 +469,7 @@ void WebPageView::pictureArrived(const std::string& url, std::shared_ptr<Image> 
         bindPictures();  // the next ones near sight, if any wait
         return;
     }
-    const Size known = picture.size;
+    const ui::Size known = picture.size;
     picture.size = image->size();
     picture.image = image;
     picture.state = Picture::State::Here;
@@ -534,11 +534,11 @@ void WebPageView::layOutAgain() {
 
 void WebPageView::didScroll() {
     arrange();
-    ScrollView::didScroll();
+    ui::ScrollView::didScroll();
 }
 
-void WebPageView::frameSizeChanged(Size oldSize) {
-    ScrollView::frameSizeChanged(oldSize);
+void WebPageView::frameSizeChanged(ui::Size oldSize) {
+    ui::ScrollView::frameSizeChanged(oldSize);
     if (parts_.empty()) return;
     if (frame().width() != laidWidth_) {
         // Another width: the page is laid out anew, from its top.
@@ -549,14 +549,14 @@ void WebPageView::frameSizeChanged(Size oldSize) {
     arrange();
 }
 
-std::vector<WebPageView::Line> WebPageView::lines(Rect area) const {
+std::vector<WebPageView::Line> WebPageView::lines(ui::Rect area) const {
     std::vector<Line> out;
     for (const auto& piece : laidOut_) {
         if (piece.top > area.maxY() || piece.top + piece.layout.height < area.y()) continue;
         double baseline = -1;
         for (const auto& paint : piece.layout.paints) {
             if (paint.kind != WebPaint::Kind::Text) continue;
-            const Rect frame{paint.frame.x(), paint.frame.y() + piece.top, paint.frame.width(), paint.frame.height()};
+            const ui::Rect frame{paint.frame.x(), paint.frame.y() + piece.top, paint.frame.width(), paint.frame.height()};
             if (!frame.intersects(area)) continue;
             if (!out.empty() && paint.baseline == baseline && frame.x() >= out.back().frame.maxX() - 0.5) {
                 Line& line = out.back();
@@ -573,19 +573,19 @@ std::vector<WebPageView::Line> WebPageView::lines(Rect area) const {
     return out;
 }
 
-std::vector<WebLink> WebPageView::links(Rect area) const {
+std::vector<WebLink> WebPageView::links(ui::Rect area) const {
     std::vector<WebLink> out;
     for (const auto& piece : laidOut_) {
         if (piece.top > area.maxY() || piece.top + piece.layout.height < area.y()) continue;
         for (const auto& link : piece.layout.links) {
-            const Rect frame{link.frame.x(), link.frame.y() + piece.top, link.frame.width(), link.frame.height()};
+            const ui::Rect frame{link.frame.x(), link.frame.y() + piece.top, link.frame.width(), link.frame.height()};
             if (frame.intersects(area)) out.push_back({link.url, frame});
         }
     }
     return out;
 }
 
-std::vector<WebPaint> WebPageView::pictures(Rect area) const {
+std::vector<WebPaint> WebPageView::pictures(ui::Rect area) const {
     std::vector<WebPaint> out;
     for (const auto& piece : laidOut_) {
         if (piece.top > area.maxY() || piece.top + piece.layout.height < area.y()) continue;
@@ -598,14 +598,14 @@ std::vector<WebPaint> WebPageView::pictures(Rect area) const {
     return out;
 }
 
-std::string WebPageView::linkAt(Point p) const {
+std::string WebPageView::linkAt(ui::Point p) const {
     for (const auto& link : links({p.x - 1, p.y - 1, 2, 2})) {
         if (link.frame.contains(p)) return link.url;
     }
     return {};
 }
 
-bool WebPageView::tapEnded(Point locationInSelf) {
+bool WebPageView::tapEnded(ui::Point locationInSelf) {
     // The page keeps the tap: it is something to read, not the page behind.
     const std::string url = linkAt(locationInSelf);
     if (!url.empty() && linkHandler_) {
@@ -615,4 +615,4 @@ bool WebPageView::tapEnded(Point locationInSelf) {
     return true;
 }
 
-}  // namespace ui
+}  // namespace web

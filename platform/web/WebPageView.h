@@ -51,19 +51,19 @@
 #include "web/WebLayout.h"
 #include "web/WebSource.h"
 
-namespace ui {
+namespace web {
 
-class WebPageView : public ScrollView {
+class WebPageView : public ui::ScrollView {
 public:
     // Fetches the picture at an absolute http(s) address and calls done once,
     // on the main run loop, with it or with nullptr when it cannot be had.
     using PictureSource =
-        std::function<void(const std::string& url, std::function<void(std::shared_ptr<Image>)> done)>;
+        std::function<void(const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done)>;
     // One ask of the picture at url is no longer wanted: its done need not run.
     using PictureCancel = std::function<void(const std::string& url)>;
     static void setPictureSource(PictureSource source, PictureCancel cancel = {});
 
-    explicit WebPageView(Rect frame = {});
+    explicit WebPageView(ui::Rect frame = {});
     ~WebPageView() override;
 
     // Shows the page, from its top; base: its address, against which its
@@ -97,34 +97,32 @@ public:
     const std::vector<Piece>& laidOut() const { return laidOut_; }
     // The most bytes the pieces laid out at once take together.
     static constexpr std::size_t kLaidOutBudget = 32 * 1024 * 1024;
-    // The address relative addresses resolve against.
-    const std::string& base() const { return base_; }
 
     // The text of the page within an area, a line each (words drawn side by
     // side on one baseline), with the frame of each line.
     struct Line {
         std::string text;
-        Rect frame;
+        ui::Rect frame;
     };
-    std::vector<Line> lines(Rect area) const;
+    std::vector<Line> lines(ui::Rect area) const;
     std::vector<Line> lines() const { return lines({0, 0, contentSize().width, contentSize().height}); }
-    std::vector<WebLink> links(Rect area) const;
+    std::vector<WebLink> links(ui::Rect area) const;
     // The pictures within the area (text: the address; image: nullptr while
     // it is on its way).
-    std::vector<WebPaint> pictures(Rect area) const;
+    std::vector<WebPaint> pictures(ui::Rect area) const;
     // The address of the link under a point, or "".
-    std::string linkAt(Point contentPoint) const;
+    std::string linkAt(ui::Point contentPoint) const;
 
-    bool tapEnded(Point locationInSelf) override;
+    bool tapEnded(ui::Point locationInSelf) override;
 
 protected:
     void didScroll() override;
-    void frameSizeChanged(Size oldSize) override;
+    void frameSizeChanged(ui::Size oldSize) override;
 
 private:
     struct Picture {
-        Size size;  // known once it arrived
-        std::weak_ptr<Image> image;
+        ui::Size size;  // known once it arrived
+        std::weak_ptr<ui::Image> image;
         // Dropped: its ask was cancelled, or it was never asked (not near sight yet).
         enum class State { Dropped, Asking, Here, Failed } state = State::Dropped;
     };
@@ -150,7 +148,7 @@ private:
     // Where piece `index` stands, or would stand, among those laid out.
     std::size_t laidOutPosition(std::size_t index) const;
     const Piece* laidOutPiece(std::size_t index) const;
-    std::shared_ptr<Image> pictureFor(const std::string& url);
+    std::shared_ptr<ui::Image> pictureFor(const std::string& url);
     void ask(const std::string& url);
     // Every ask not yet answered cancelled.
     void cancelAsks();
@@ -159,7 +157,7 @@ private:
     // makes it go round again rather than deeper.
     void bindPictures();
     void bindPicturesOnce();
-    void pictureArrived(const std::string& url, std::shared_ptr<Image> image);
+    void pictureArrived(const std::string& url, std::shared_ptr<ui::Image> image);
     void layOutAgain();
     void updateContentSize();
     void reset();
@@ -189,9 +187,9 @@ private:
     bool binding_ = false;
     bool bindAgain_ = false;
     // Pictures that arrived for pieces to be laid out again, held until they are.
-    std::map<std::string, std::shared_ptr<Image>> arrived_;
+    std::map<std::string, std::shared_ptr<ui::Image>> arrived_;
     // Pictures of the known size that stand in for one not held, while a piece is laid out.
-    std::vector<std::shared_ptr<Image>> standIns_;
+    std::vector<std::shared_ptr<ui::Image>> standIns_;
     std::vector<std::size_t> waitingRelayout_;
     bool relayoutPosted_ = false;
     bool continuing_ = false;
@@ -200,4 +198,4 @@ private:
     bool arranging_ = false;
 };
 
-}  // namespace ui
+}  // namespace web

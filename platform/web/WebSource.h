@@ -1,15 +1,23 @@
 #pragma once
 
-// A web page made ready to lay out. The page is read once by the HTML parser
-// (gumbo), a page of more than 256 KB a part at a time (cut before a tag,
-// each part opening again the elements the one before left open, no more
-// of them than the nesting limit, so that the parser's tree, some fifty to
-// a hundred times the bytes it is read from, is never that of the whole
-// page; the parser's memory for a part is let go at once, never by walking
-// its tree), and written out again as pieces
-// of bounded size, each a whole
-// document that the layout engine takes in one go: a page of megabytes shows
-// its beginning as soon as its first piece is laid out, and no step of its
+// The preparer: a web page made ready to lay out, the web engine's one
+// entry point for a page's bytes. Its steps live in files of their own: the
+// page is cut into the parts the parser reads (WebPageCutter.h), dropping
+// the tags that would nest it deeper than any real page (WebNesting.h);
+// each part is read by the parser into an arena let go at once (here); what
+// it read is written out as pieces (WebPieces.h); the page's style sheets
+// are kept as written, and filtered as the layout engine gets them
+// (WebStyleSheet.h). The pieces are laid out by WebLayout.h and shown by
+// WebPageView.h.
+//
+// The page is read once by the HTML parser (gumbo), a page of more than
+// 256 KB a part at a time (cut before a tag, each part opening again the
+// elements the one before left open, no more of them than the nesting
+// limit, so that the parser's tree, some fifty to a hundred times the bytes
+// it is read from, is never that of the whole page; the parser's memory for
+// a part is let go at once, never by walking its tree), and written out
+// again as pieces of bounded size, each a whole document that the layout
+// engine takes in one go: a page of megabytes shows its beginning as soon as its first piece is laid out, and no step of its
 // layout holds the main thread long. A piece ends between two blocks or,
 // within an over-long text, at a break point; the elements open at a cut are
 // closed there and opened again, with their attributes, at the start of the
@@ -42,7 +50,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ui {
+namespace web {
 
 struct WebSource {
     // Each a document of its own: "<html><body …>…</body></html>".
@@ -103,27 +111,4 @@ constexpr std::size_t kWebNestingLimit = 256;
 // width; links as the page's text has them, unless links is false.
 WebSource prepareWebPlainText(const std::string& text, const std::string& bodyStyle = {}, bool links = true);
 
-// A page's style sheet as the layout engine is given it: only what the
-// engine can match and apply in bounded time and memory, whatever the page
-// wrote. Comments are taken out; rules are written out as they are, but
-//  - a selector is dropped when it is longer than 1 KB, has more than 16
-//    compound parts (more than 15 combinators), more than 32 classes,
-//    attributes and pseudo-classes, parentheses nested more than twice
-//    (":not(:not(:not(…)))"), or a comma the engine would cut it at; at most
-//    4096 selectors are kept;
-//  - a declaration longer than 2 KB is dropped, and so is "content" of more
-//    than 64 bytes (the engine makes an element of every word it shows, for
-//    every element it matches); a rule's block keeps at most 8 KB of them;
-//  - a rule whose selectors, or whose block, come out empty is left out;
-//    the engine keeps a copy of a rule's block for each of its selectors,
-//    and selectors past 1 MB of such copies in all are left out too;
-//  - @media blocks are kept (nested at most four deep), other at-rules,
-//    which the engine does nothing with, are left out.
-// The engine matches a selector by trying each element against every
-// ancestor or earlier sibling for each combinator in turn: a selector of 30
-// descendant steps would take it minutes over a page of nested blocks, and
-// 64 KB of rules for every element would have it read each rule again for
-// every element of a piece. No real page writes such sheets.
-std::string boundedStyleSheet(std::string_view sheet);
-
-}  // namespace ui
+}  // namespace web

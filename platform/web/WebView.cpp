@@ -14,7 +14,7 @@
 #include "web/WebPageView.h"
 #include "web/WebSource.h"
 
-namespace ui {
+namespace web {
 
 namespace {
 
@@ -65,10 +65,10 @@ std::string baseOf(const WebSource& source, const std::string& address) {
 
 }  // namespace
 
-WebView::WebView(Rect frame) : View(frame) {
+WebView::WebView(ui::Rect frame) : ui::View(frame) {
     page_ = std::make_shared<WebPageView>(bounds());
-    page_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    page_->setBackgroundColor(Color::clear());
+    page_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    page_->setBackgroundColor(ui::Color::clear());
     // The page is this view's own: the view clears this before it goes.
     page_->setLinkHandler([this](const std::string& url) { followLink(url); });
     addSubview(page_);
@@ -142,17 +142,17 @@ void WebView::showContent() {
         page_->clear();  // pictures, PDFs and the like: nothing we can show
         return;
     }
-    if (content_.size() <= kPreparedAside) {
+    if (content_.size() <= kPreparedAtOnce) {
         auto source = prepared(content_, encoding_, html);
         page_->show(source, baseOf(*source, url_));
         return;
     }
-    // A bigger page is read on a thread of its own; until its first part is, the view is empty.
+    // A bigger page is read on its preparation thread; until its first part is, the view is empty.
     page_->clear();
-    prepareAside(html);
+    startPreparing(html);
 }
 
-void WebView::prepareAside(bool html) {
+void WebView::startPreparing(bool html) {
     auto preparation = std::make_shared<Preparation>();
     preparation_ = preparation;
     std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(weak_from_this().lock());
@@ -315,7 +315,7 @@ void WebView::followLink(const std::string& url) {
         std::string number = url.substr(4);
         if (number.rfind("//", 0) == 0) number.erase(0, 2);
         number = percentDecoded(number);
-        if (!number.empty()) Application::shared().openURL("tel://" + number);
+        if (!number.empty()) ui::Application::shared().openURL("tel://" + number);
         return;
     }
     if (!net::isWebAddress(url)) return;
@@ -327,4 +327,4 @@ void WebView::followLink(const std::string& url) {
     fetch(url);
 }
 
-}  // namespace ui
+}  // namespace web

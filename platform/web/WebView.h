@@ -8,7 +8,7 @@
 // around it. No script runs, and style sheets by address are not fetched;
 // a page's own style elements and attributes apply. Bytes in another
 // encoding are converted to UTF-8 first; a page of more than
-// kPreparedAside bytes is read on a thread of its own, so the window goes
+// kPreparedAtOnce bytes is read on a preparation thread, so the window goes
 // on while it is: its first part's pieces show as soon as they are ready,
 // and those of each part after join the page as the page takes them (the
 // thread reads a part only when the page took the one before, a moment
@@ -45,7 +45,7 @@ namespace net {
 class HttpRequest;
 }
 
-namespace ui {
+namespace web {
 
 class WebPageView;
 class WebView;
@@ -57,17 +57,18 @@ public:
     virtual void webViewDidFailLoad(WebView& /*webView*/, const std::string& /*error*/) {}
 };
 
-class WebView : public View {
+class WebView : public ui::View {
 public:
     enum class Source { None, Html, Url, Data };
     // Seconds a page fetch may take unless set.
     static constexpr double kDefaultTimeout = 30;
-    // Pages larger than this are read and cut into pieces off the main thread.
-    static constexpr std::size_t kPreparedAside = 16 * 1024;
+    // Pages of up to this many bytes are made ready at once; larger ones are
+    // read and cut into pieces on a preparation thread of their own.
+    static constexpr std::size_t kPreparedAtOnce = 16 * 1024;
     // How long after the pieces of a part showed the next part is asked for.
     static constexpr double kNextPartSeconds = 0.001;
 
-    explicit WebView(Rect frame = {});
+    explicit WebView(ui::Rect frame = {});
     ~WebView() override;
 
     void loadHTMLString(std::string html, std::string baseURL = {});
@@ -110,7 +111,8 @@ private:
     void showContent();
     void followLink(const std::string& url);
     void cancelRequest();
-    void prepareAside(bool html);
+    // Starts the page's preparation thread.
+    void startPreparing(bool html);
     void stopPreparing();
 
     Source source_ = Source::None;
@@ -127,4 +129,10 @@ private:
     std::shared_ptr<Preparation> preparation_;
 };
 
+}  // namespace web
+
+// Pages build the web view with the other views they hold, under the same names.
+namespace ui {
+using WebView = web::WebView;
+using WebViewDelegate = web::WebViewDelegate;
 }  // namespace ui

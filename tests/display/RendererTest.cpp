@@ -711,7 +711,7 @@ TEST_F(RendererTest, TellsWhenThePictureNextMovesByItself) {
 // pictures where the page laid them out, all moved up by its scroll offset.
 TEST_F(RendererTest, AWebPageDrawsItsLinksAndPicturesWhereItLaidThemOut) {
     writePng(env.root() + "/res/green.png", 40, 20, Color::rgb(0, 1, 0), Color::rgb(0, 1, 0));
-    WebPageView::setPictureSource([this](const std::string& url, auto done) {
+    web::WebPageView::setPictureSource([this](const std::string& url, auto done) {
         std::ifstream in(env.root() + "/res/green.png", std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
@@ -724,7 +724,7 @@ TEST_F(RendererTest, AWebPageDrawsItsLinksAndPicturesWhereItLaidThemOut) {
     web->loadHTMLString("<p>正文<a href=\"http://h/x\">链接链接</a></p><p><img src=\"http://h/g.png\"></p>" +
                         std::string(40, '\n') + "<p>尾</p>");
     env.settle();
-    WebPageView::setPictureSource({});
+    web::WebPageView::setPictureSource({});
 
     auto page = web->page();
     const auto links = page->links({0, 0, 320, 300});

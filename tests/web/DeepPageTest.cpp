@@ -37,7 +37,7 @@ std::size_t deepestNesting(const std::string& text) {
         }
     }
     // Released only when shallow: the parser's release recurses as deep as the tree.
-    if (deepest <= 4 * ui::kWebNestingLimit) gumbo_destroy_output(&kGumboDefaultOptions, parsed);
+    if (deepest <= 4 * web::kWebNestingLimit) gumbo_destroy_output(&kGumboDefaultOptions, parsed);
     return deepest;
 }
 
@@ -68,7 +68,7 @@ TEST(DeepPageTest, WhatTheParserReadsOfAPageNestedWithoutEndStaysWithinTheNestin
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ui::WebHtmlPreparer preparer("<p>首</p>" + c.nesting + "尾");
+        web::WebHtmlPreparer preparer("<p>首</p>" + c.nesting + "尾");
         std::size_t deepest = 0, parts = 0;
         std::string pieces;
         while (!preparer.finished()) {
@@ -77,7 +77,7 @@ TEST(DeepPageTest, WhatTheParserReadsOfAPageNestedWithoutEndStaysWithinTheNestin
             ++parts;
         }
         // <html>, <body>, the text, and the formatting elements opened again after a block.
-        EXPECT_LE(deepest, ui::kWebNestingLimit + 3 + 8);
+        EXPECT_LE(deepest, web::kWebNestingLimit + 3 + 8);
         EXPECT_NE(pieces.find("首"), std::string::npos);
         EXPECT_EQ(pieces.find("尾") != std::string::npos, c.endShown);
         EXPECT_GE(parts, 1u);
@@ -88,7 +88,7 @@ TEST(DeepPageTest, WhatTheParserReadsOfAPageNestedWithoutEndStaysWithinTheNestin
 // and blocks, closed as written, lose no tag up to the limit.
 TEST(DeepPageTest, NestingWithinTheLimitKeepsEveryElement) {
     const std::string html = "<p>首</p>" + manyOf("<div><b>", 100) + "深" + manyOf("</b></div>", 100) + "尾";
-    ui::WebHtmlPreparer preparer(html);
+    web::WebHtmlPreparer preparer(html);
     while (!preparer.finished()) preparer.nextPart();
     EXPECT_EQ(deepestNesting(preparer.parsed()), 2 + 200 + 1u) << "<html>, <body>, 200 elements, the text";
 }
@@ -99,12 +99,12 @@ TEST(DeepPageTest, APageReadAPartAtATimeGivesThePiecesOfThePageReadAtOnce) {
     std::string html = "<html><head><style>p{color:red}</style></head><body>";
     for (int i = 0; i < 12000; ++i) html += "<p>第" + std::to_string(i) + "段 <b>粗</b> 文字文字文字文字</p>";
     html += "</body></html>";
-    const ui::WebSource whole = ui::prepareWebHtml(html);
-    ui::WebHtmlPreparer preparer(html);
+    const web::WebSource whole = web::prepareWebHtml(html);
+    web::WebHtmlPreparer preparer(html);
     std::vector<std::string> pieces;
     std::size_t parts = 0;
     while (!preparer.finished()) {
-        ui::WebSource part = preparer.nextPart();
+        web::WebSource part = preparer.nextPart();
         EXPECT_EQ(part.styles, whole.styles);
         for (auto& piece : part.pieces) pieces.push_back(std::move(piece));
         ++parts;

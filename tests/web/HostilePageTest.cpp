@@ -100,7 +100,7 @@ protected:
     static std::optional<ui::Color> colorOf(const ui::WebView& web, const std::string& text) {
         for (const auto& piece : web.page()->laidOut()) {
             for (const auto& paint : piece.layout.paints) {
-                if (paint.kind == ui::WebPaint::Kind::Text && paint.text.rfind(text, 0) == 0) return paint.color;
+                if (paint.kind == web::WebPaint::Kind::Text && paint.text.rfind(text, 0) == 0) return paint.color;
             }
         }
         return std::nullopt;

@@ -19,20 +19,20 @@ using testsupport::Reply;
 namespace {
 
 // The first text paint of a piece that says `text`.
-const ui::WebPaint* textPaint(const ui::WebPieceLayout& layout, const std::string& text) {
+const web::WebPaint* textPaint(const web::WebPieceLayout& layout, const std::string& text) {
     for (const auto& paint : layout.paints) {
-        if (paint.kind == ui::WebPaint::Kind::Text && paint.text == text) return &paint;
+        if (paint.kind == web::WebPaint::Kind::Text && paint.text == text) return &paint;
     }
     return nullptr;
 }
 
 // The fill drawn last under the middle of a paint drawn after it: what the
 // rider sees behind it.
-const ui::WebPaint* fillBehind(const ui::WebPieceLayout& layout, const ui::WebPaint& over) {
-    const ui::WebPaint* behind = nullptr;
+const web::WebPaint* fillBehind(const web::WebPieceLayout& layout, const web::WebPaint& over) {
+    const web::WebPaint* behind = nullptr;
     for (const auto& paint : layout.paints) {
         if (&paint == &over) break;
-        if (paint.kind == ui::WebPaint::Kind::Fill && paint.frame.contains(over.frame.center())) behind = &paint;
+        if (paint.kind == web::WebPaint::Kind::Fill && paint.frame.contains(over.frame.center())) behind = &paint;
     }
     return behind;
 }
@@ -98,17 +98,17 @@ TEST_F(WebTest, AnOrdinarySheetOverADenseTableStylesTheLastRowOfEveryPiece) {
             // The last row it holds whole (a piece may end within a row).
             int last = -1;
             for (const auto& paint : piece.layout.paints) {
-                if (paint.kind != ui::WebPaint::Kind::Text || paint.text.rfind("R", 0) != 0) continue;
+                if (paint.kind != web::WebPaint::Kind::Text || paint.text.rfind("R", 0) != 0) continue;
                 const int row = std::stoi(paint.text.substr(1));
                 if (row > last && textPaint(piece.layout, std::to_string(row * kColumns + kColumns - 1))) last = row;
             }
             if (last < 0) continue;
             SCOPED_TRACE("piece " + std::to_string(piece.index) + ", row " + std::to_string(last));
             lastRowOfPiece[piece.index] = last;
-            const ui::WebPaint* first = textPaint(piece.layout, "R" + std::to_string(last));
-            const ui::WebPaint* second = textPaint(piece.layout, std::to_string(last * kColumns + 1));
+            const web::WebPaint* first = textPaint(piece.layout, "R" + std::to_string(last));
+            const web::WebPaint* second = textPaint(piece.layout, std::to_string(last * kColumns + 1));
             ASSERT_TRUE(first && second);
-            const ui::WebPaint* cell = fillBehind(piece.layout, *second);
+            const web::WebPaint* cell = fillBehind(piece.layout, *second);
             ASSERT_TRUE(cell) << "no background behind the last row";
             EXPECT_TRUE(cell->color == plain || cell->color == striped);
             // Padding of 5 points above and 7 to the left of the text.
@@ -116,12 +116,12 @@ TEST_F(WebTest, AnOrdinarySheetOverADenseTableStylesTheLastRowOfEveryPiece) {
             EXPECT_GE(second->frame.y() - cell->frame.y(), 5 - 0.5);
             EXPECT_NEAR(cell->frame.height(), second->frame.height() + 10, 1);
             // The first column's own border.
-            const ui::WebPaint* border = fillBehind(piece.layout, *first);
+            const web::WebPaint* border = fillBehind(piece.layout, *first);
             ASSERT_TRUE(border);
             EXPECT_EQ(border->color, cell->color);
             bool edged = false;
             for (const auto& paint : piece.layout.paints) {
-                edged = edged || (paint.kind == ui::WebPaint::Kind::Fill && paint.color == edge &&
+                edged = edged || (paint.kind == web::WebPaint::Kind::Fill && paint.color == edge &&
                                   paint.frame.width() == 3 && paint.frame.y() <= first->frame.y() &&
                                   paint.frame.maxY() >= first->frame.maxY());
             }
@@ -203,13 +203,13 @@ TEST_F(WebTest, TheRulesThatWinOnAnElementAreTheOnesTheCascadePicks) {
         auto opened = openNotice(server().base() + path.substr(1));
         ASSERT_TRUE(opened->webView && !opened->webView->page()->laidOut().empty());
         const auto& layout = opened->webView->page()->laidOut().front().layout;
-        const ui::WebPaint* text = textPaint(layout, c.text);
+        const web::WebPaint* text = textPaint(layout, c.text);
         ASSERT_TRUE(text) << testsupport::shownText(*opened->webView);
         if (c.color) {
             EXPECT_EQ(text->color, *c.color);
         }
         if (c.background) {
-            const ui::WebPaint* fill = fillBehind(layout, *text);
+            const web::WebPaint* fill = fillBehind(layout, *text);
             ASSERT_TRUE(fill);
             EXPECT_EQ(fill->color, *c.background);
         }

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "web/WebSource.h"
+#include "web/WebStyleSheet.h"
 
 namespace {
 
 std::string onePiece(const std::string& html) {
-    const ui::WebSource source = ui::prepareWebHtml(html);
+    const web::WebSource source = web::prepareWebHtml(html);
     return source.pieces.empty() ? std::string() : source.pieces[0];
 }
 
@@ -29,7 +30,7 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
 }
 
 // The text of the pieces, tags left out, in order.
-std::string piecesText(const ui::WebSource& source) {
+std::string piecesText(const web::WebSource& source) {
     std::string out;
     for (const auto& piece : source.pieces) {
         bool inTag = false;
@@ -55,15 +56,15 @@ TEST(WebBoundsTest, ABigPageReadInPartsSaysAllOfItInTheElementsItWasWrittenIn) {
     for (int i = 0; i < 30000; ++i) cells += "<tr><td>" + std::to_string(i) + "<td>格";
     for (int i = 0; i < 30000; ++i) paragraphs += "<p>段" + std::to_string(i) + "</p>";
     // Lines kept whole across the parts, a leading newline dropped once.
-    const ui::WebSource pre = ui::prepareWebHtml("<pre>\n" + lines + "</pre>");
+    const web::WebSource pre = web::prepareWebHtml("<pre>\n" + lines + "</pre>");
     std::string expected;
     for (int i = 0; i < 60000; ++i) expected += "行" + std::to_string(i) + " 粗\n";
     EXPECT_EQ(piecesText(pre), expected);
 
     // A list counts on, a table keeps its rows in order, a colour left open stays on.
-    const ui::WebSource list = ui::prepareWebHtml("<ol start=5>" + items + "</ol>");
-    const ui::WebSource table = ui::prepareWebHtml("<table border=1>" + cells + "</table>");
-    const ui::WebSource font = ui::prepareWebHtml("<font color=red>" + paragraphs);
+    const web::WebSource list = web::prepareWebHtml("<ol start=5>" + items + "</ol>");
+    const web::WebSource table = web::prepareWebHtml("<table border=1>" + cells + "</table>");
+    const web::WebSource font = web::prepareWebHtml("<font color=red>" + paragraphs);
     for (const auto* source : {&list, &table, &font}) {
         ASSERT_GT(source->pieces.size(), 20u);
     }
@@ -162,16 +163,16 @@ TEST(WebBoundsTest, AStyleSheetKeepsWhatTheEngineCanMatchAndApplyInBoundedTime) 
         {"@media nested five deep", times("@media screen{", 5) + "p{color:red}" + std::string(5, '}'), ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ui::boundedStyleSheet(c.sheet), c.kept) << c.name;
+        EXPECT_EQ(web::boundedStyleSheet(c.sheet), c.kept) << c.name;
     }
 
     // At most 4096 selectors.
     std::string many;
     for (int i = 0; i < 5000; ++i) many += ".c" + std::to_string(i) + "{color:red}";
-    EXPECT_EQ(occurrences(ui::boundedStyleSheet(many), "{"), 4096u);
+    EXPECT_EQ(occurrences(web::boundedStyleSheet(many), "{"), 4096u);
     // Every selector keeps a copy of its block: 1 MB of copies in all.
     const std::string block = "{color:red;" + std::string(1000, ' ') + "margin:" + std::string(990, '0') + "}";
-    const std::string copied = ui::boundedStyleSheet(times("p", 2000, ",") + block);
+    const std::string copied = web::boundedStyleSheet(times("p", 2000, ",") + block);
     const std::size_t open = copied.find('{');
     ASSERT_NE(open, std::string::npos);
     const std::size_t declarations = copied.rfind('}') - open - 1;

@@ -215,7 +215,7 @@ TEST_F(WebTest, ALinkWhosePageIsOnItsWayIsDroppedWithThePageThatCloses) {
 // it is as more of the page is laid out below it, and when it is laid out again.
 TEST_F(WebTest, ABigPageShowsItsBeginningAndIsLaidOutAsTheRiderComesToIt) {
     const std::string body = testsupport::numberedParagraphs(3000);
-    ASSERT_GT(body.size(), ui::WebView::kPreparedAside);
+    ASSERT_GT(body.size(), ui::WebView::kPreparedAtOnce);
     server().reply("/big.html", html("<html><body>" + body + "</body></html>", "text/html; charset=utf-8"));
     auto page = openNotice(server().base() + "big.html");
     auto& web = *page->webView;

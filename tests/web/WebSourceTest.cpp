@@ -13,7 +13,7 @@
 namespace {
 
 // The text of the pieces, tags left out and "&amp;" read back, in order.
-std::string textOf(const ui::WebSource& source) {
+std::string textOf(const web::WebSource& source) {
     std::string out;
     for (const auto& piece : source.pieces) {
         bool inTag = false;
@@ -59,19 +59,19 @@ TEST(WebSourceTest, ABigPageIsCutIntoPiecesOfBoundedSizeThatSayAllOfItOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ui::WebSource source = ui::prepareWebHtml(c.html);
+        const web::WebSource source = web::prepareWebHtml(c.html);
         ASSERT_GT(source.pieces.size(), 1u);
         for (const auto& piece : source.pieces) {
             EXPECT_TRUE(piece.starts_with("<html><body")) << piece.substr(0, 80);
             EXPECT_TRUE(piece.ends_with("</body></html>"));
-            EXPECT_LT(textOf({{piece}, {}, {}}).size(), 2 * ui::kWebPieceBytes + 1);
+            EXPECT_LT(textOf({{piece}, {}, {}}).size(), 2 * web::kWebPieceBytes + 1);
         }
         if (!c.text.empty()) {
             EXPECT_EQ(textOf(source), c.text);
         }
     }
     // Paragraphs are never cut in two: each piece closes every one it opens.
-    const ui::WebSource source = ui::prepareWebHtml(paragraphs);
+    const web::WebSource source = web::prepareWebHtml(paragraphs);
     std::size_t total = 0;
     for (const auto& piece : source.pieces) {
         EXPECT_EQ(count(piece, "<p "), count(piece, "</p>"));
@@ -83,8 +83,8 @@ TEST(WebSourceTest, ABigPageIsCutIntoPiecesOfBoundedSizeThatSayAllOfItOnce) {
 TEST(WebSourceTest, WhatIsOpenAtACutOpensAgainAndAListGoesOnCounting) {
     std::string items;
     for (int i = 0; i < 3000; ++i) items += "<li>第" + std::to_string(i + 1) + "项：柯岚公交提醒乘客文明乘车</li>";
-    const ui::WebSource source =
-        ui::prepareWebHtml("<body class=\"doc\"><div style=\"color:red\"><ol start=\"5\">" + items + "</ol></div></body>");
+    const web::WebSource source =
+        web::prepareWebHtml("<body class=\"doc\"><div style=\"color:red\"><ol start=\"5\">" + items + "</ol></div></body>");
     ASSERT_GT(source.pieces.size(), 2u);
     int next = 5;  // the number of the next item
     for (std::size_t i = 0; i < source.pieces.size(); ++i) {
@@ -117,7 +117,7 @@ TEST(WebSourceTest, APageNestedWithoutEndOrWithEndlessAttributesIsReadAndShowsIt
     const std::pair<std::string, std::string> cases[] = {
         {nested + "文字", "文字"}, {reopened, "xxxx"}, {attributes + ">文字", "文字"}};
     for (const auto& [html, text] : cases) {
-        const ui::WebSource source = ui::prepareWebHtml(html);
+        const web::WebSource source = web::prepareWebHtml(html);
         ASSERT_FALSE(source.pieces.empty());
         EXPECT_NE(textOf(source).find(text), std::string::npos);
         // What is written out stays near the page's own size.
@@ -130,8 +130,8 @@ TEST(WebSourceTest, APageNestedWithoutEndOrWithEndlessAttributesIsReadAndShowsIt
 // The layout engine makes a cell of its grid for every column and row a
 // cell spans: a page cannot ask it for millions.
 TEST(WebSourceTest, ACellSpansAtMostSixtyFourColumnsAndAThousandRows) {
-    const ui::WebSource source =
-        ui::prepareWebHtml("<table><tr><td colspan=\"99999\" rowspan=\"99999\">a</td><td colspan=\"3\">b</td>"
+    const web::WebSource source =
+        web::prepareWebHtml("<table><tr><td colspan=\"99999\" rowspan=\"99999\">a</td><td colspan=\"3\">b</td>"
                            "<td colspan=\"-2\" rowspan=\"x\">c</td></tr></table>");
     ASSERT_EQ(source.pieces.size(), 1u);
     const std::string& piece = source.pieces[0];

@@ -1,0 +1,144 @@
+#pragma once
+
+// What styling and laying out one piece may cost: the limits, and the
+// budget that counts the work against them. A last guard against pages
+// built to be slow: an ordinary page, even under a framework's sheet of
+// hundreds of rules, takes a few hundredths of it.
+
+#include <litehtml/litehtml.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <unordered_map>
+
+namespace web {
+
+// What styling and laying out one piece may cost, and what each kind of
+// work counts. An ordinary page takes a few hundredths of each limit.
+struct PieceLimits {
+    // Matching: the most steps a piece takes, a step being one element
+    // tried against one selector (see RuleIndex: only against the rules
+    // that can match it), weighed by the selector's parts (see Matched::weight).
+    std::size_t matchSteps = 1'000'000;
+    // The units of a step: comparing a class, looking at a sibling, or
+    // looking up one of an element's names in a sheet's index is one.
+    std::size_t stepUnits = 16;
+    // Applying what matches: the most units a piece takes, a unit being
+    // about a tenth of a microsecond (the whole, about a tenth of a second).
+    std::size_t appliedUnits = 1 << 20;
+    // Each rule applied to an element, whatever its block.
+    std::size_t perMatch = 4;
+    // Each property a rule's block names, its block read once for the sheet.
+    std::size_t perProperty = 3;
+    // Each byte of a block read again for every element it applies to (as
+    // the engine reads the few whose reading depends on the element).
+    std::size_t perByteReadAgain = 1;
+    // Each byte of a block read for an element made for ::before or
+    // ::after: the engine makes an element of each word it shows, so its
+    // words count many times over.
+    std::size_t perGeneratedByte = 16;
+    // Laying out: the most steps a piece takes, an element laid out
+    // counting one, and one more for each of its children.
+    std::size_t layoutSteps = 500'000;
+};
+inline constexpr PieceLimits kPieceLimits;
+
+// The cost of laying out a piece, kept within bounds: matching the style
+// sheet against it, and laying its elements out.
+//
+// Matching. The engine matches a selector from its right: for a descendant (or
+// sibling) combinator it tries the rest of the selector on every ancestor
+// (or earlier sibling) in turn, each of which tries the rest of the rest on
+// its own ancestors, so that "div div … div" of 30 steps over 60 nested
+// blocks takes minutes. Each element of the piece is ours (see
+// makePieceElement): it is tried against the rules that can match
+// it (see RuleIndex) and matches through select() here: what an element
+// answers for a part of a selector with combinators is remembered for the
+// piece, so each pair is worked out once, and every step, and what the
+// rules that match apply, counts against the piece's budget, past which
+// nothing more matches (the page keeps the styles given so far and the
+// engine's own).
+//
+// Laying out. The engine lays a table's cells out three times (for their
+// narrowest and widest, then at their width), and so everything within a
+// table within a table nine times, and so on: a text within a dozen nested
+// tables is laid out half a million times. Every time one of the piece's
+// elements is laid out counts, with its children, against the piece's
+// budget, past which elements are no longer laid out (they keep the place
+// and size they had, or none), so that the piece still ends in bounded
+// time, if not as written. Per document.
+class PieceBudget {
+public:
+    void reset() {
+        remembered_.clear();
+        steps_ = 0;
+        applied_ = 0;
+        depth_ = 0;
+        laidOut_ = 0;
+    }
+
+    // How much of the piece's budget the work so far took (1: all of one of them).
+    double spent() const {
+        return std::max({double(steps_) / double(kMatchUnits), double(applied_) / double(kPieceLimits.appliedUnits),
+                         double(laidOut_) / double(kPieceLimits.layoutSteps)});
+    }
+
+    bool exhausted() const { return steps_ >= kMatchUnits || applied_ >= kPieceLimits.appliedUnits; }
+    // A rule applied to an element, at its cost.
+    void applied(std::size_t cost) { applied_ += kPieceLimits.perMatch + cost; }
+    // An element's names looked up in a sheet's index: a unit each.
+    void lookedUp(std::size_t names) { steps_ += names; }
+
+    // Whether an element with this many children may be laid out (again).
+    bool layOut(std::size_t children) {
+        if (laidOut_ >= kPieceLimits.layoutSteps) return false;
+        laidOut_ += 1 + children;
+        return true;
+    }
+
+    // weight: in units of a step (see Matched::weight).
+    template <class Match>
+    int select(const litehtml::element* element, const litehtml::css_selector& selector, bool pseudo,
+               std::size_t weight, Match match) {
+        if (exhausted()) return litehtml::select_no_match;
+        steps_ += weight;
+        // The engine's calls for the sheet's rules themselves come at depth
+        // 0; those of their combinators, which repeat, below.
+        const bool top = depth_ == 0;
+        const bool remember = !top && selector.m_left;
+        const Key key{element, &selector, pseudo};
+        if (remember) {
+            if (auto it = remembered_.find(key); it != remembered_.end()) return it->second;
+        }
+        ++depth_;
+        const int result = match();
+        --depth_;
+        if (remember) remembered_.emplace(key, result);
+        return result;
+    }
+
+private:
+    static constexpr std::size_t kMatchUnits = kPieceLimits.matchSteps * kPieceLimits.stepUnits;
+
+    struct Key {
+        const void* element;
+        const void* selector;
+        bool pseudo;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            const std::size_t a = std::hash<const void*>()(k.element), b = std::hash<const void*>()(k.selector);
+            return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2)) ^ std::size_t(k.pseudo);
+        }
+    };
+
+    std::unordered_map<Key, int, KeyHash> remembered_;
+    std::size_t steps_ = 0;
+    std::size_t applied_ = 0;
+    int depth_ = 0;
+    std::size_t laidOut_ = 0;
+};
+
+}  // namespace web

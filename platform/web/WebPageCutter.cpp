@@ -1,0 +1,172 @@
+#include "web/WebPageCutter.h"
+
+#include <optional>
+
+#include "web/WebTags.h"
+
+namespace web {
+
+namespace {
+
+// Attributes of one tag beyond this many are dropped.
+constexpr std::size_t kMostAttributes = 64;
+
+// Where the tag starting at html[at] ('<') ends (after its '>'; quoted
+// attribute values may hold '>'), and where its attributes beyond
+// kMostAttributes start (npos when it has no more).
+struct TagSpan {
+    std::size_t end;
+    std::size_t tooMany = std::string_view::npos;
+};
+
+TagSpan tagSpan(std::string_view html, std::size_t at) {
+    std::size_t i = at + 1;
+    while (i < html.size() && !blank(html[i]) && html[i] != '/' && html[i] != '>') ++i;
+    TagSpan span{html.size()};
+    std::size_t attributes = 0;
+    bool inName = false;
+    while (i < html.size()) {
+        const char c = html[i];
+        if (c == '>') {
+            span.end = i + 1;
+            return span;
+        }
+        if (c == '=') {
+            inName = false;
+            ++i;
+            while (i < html.size() && blank(html[i])) ++i;
+            if (i < html.size() && (html[i] == '"' || html[i] == '\'')) {
+                const std::size_t close = html.find(html[i], i + 1);
+                if (close == std::string_view::npos) return span;
+                i = close + 1;
+            } else {
+                while (i < html.size() && !blank(html[i]) && html[i] != '>') ++i;
+            }
+            continue;
+        }
+        if (blank(c) || c == '/') {
+            inName = false;
+        } else if (!inName) {
+            inName = true;
+            if (++attributes > kMostAttributes && span.tooMany == std::string_view::npos) span.tooMany = i;
+        }
+        ++i;
+    }
+    return span;
+}
+
+std::string tagName(std::string_view html, std::size_t from) {
+    std::size_t end = from;
+    while (end < html.size() && !blank(html[end]) && html[end] != '/' && html[end] != '>') ++end;
+    return lowerCase(html.substr(from, end - from));
+}
+
+// Where the text of a raw-text element (a script, a style) that starts at
+// `from` ends: at its own end tag, or at the end of the page.
+std::size_t rawTextEnd(std::string_view html, std::size_t from, const std::string& name) {
+    for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
+        if (html.size() - at - 2 < name.size()) break;
+        if (lowerCase(html.substr(at + 2, name.size())) != name) continue;
+        const std::size_t after = at + 2 + name.size();
+        if (after == html.size() || blank(html[after]) || html[after] == '/' || html[after] == '>') return at;
+    }
+    return html.size();
+}
+
+// Elements that, at the start of a part, would be read into its head: no
+// part starts with their tags.
+bool headPart(std::string_view name) {
+    return oneOf(name, {"html", "head", "body", "title", "meta", "link", "style", "script", "base", "noscript",
+                        "template"});
+}
+
+}  // namespace
+
+std::string PageCutter::next() {
+    std::string part;
+    std::optional<std::size_t> cut;
+    // A kept tag starts at `at`: a cut there when one is due.
+    const auto tagAt = [&](std::size_t at, bool formattingBefore) {
+        const std::size_t where = at - dropped_;
+        if (!inBody_ || where < nextCut_ || (formattingBefore && where < nextCut_ + kWebPartBytes)) return;
+        cut = at;
+        nextCut_ = where + kWebPartBytes;
+    };
+    const std::string_view html = html_;
+    std::size_t& i = at_;
+    while (!cut && (i = html.find('<', i)) != std::string_view::npos) {
+        // A part that took this much of the page ends, even when most of it was dropped.
+        if (inBody_ && i - copied_ >= kLongestPart) {
+            cut = i;
+            nextCut_ = i - dropped_ + kWebPartBytes;
+            break;
+        }
+        if (i > textFrom_) model_.text();
+        const std::size_t dropsBefore = drops_.size();
+        if (html.compare(i, 4, "<!--") == 0) {
+            const std::size_t close = html.find("-->", i + 4);
+            i = close == std::string_view::npos ? html.size() : close + 3;
+        } else if (i + 1 < html.size() && (html[i + 1] == '!' || html[i + 1] == '?')) {
+            const std::size_t close = html.find('>', i);
+            i = close == std::string_view::npos ? html.size() : close + 1;
+        } else if (i + 2 < html.size() && html[i + 1] == '/' && letter(html[i + 2])) {
+            const std::size_t end = tagSpan(html, i).end;
+            const std::string name = tagName(html, i + 2);
+            const bool formattingBefore = model_.formattingOpen();
+            if (!model_.end(name)) {
+                drops_.push_back({i, end});
+            } else if (!headPart(name) && kindOfTag(name) != TagKind::Text) {
+                tagAt(i, formattingBefore);
+            }
+            i = end;
+        } else if (i + 1 < html.size() && letter(html[i + 1])) {
+            const TagSpan span = tagSpan(html, i);
+            const std::size_t end = span.end;
+            const std::string name = tagName(html, i + 1);
+            const bool formattingBefore = model_.formattingOpen();
+            if (!model_.start(name, html.substr(i, end - i))) {
+                drops_.push_back({i, end});
+            } else {
+                if (!headPart(name)) {
+                    tagAt(i, formattingBefore);
+                    inBody_ = true;
+                }
+                if (span.tooMany != std::string_view::npos) {
+                    // The parser would compare each attribute with every one before it.
+                    drops_.push_back({span.tooMany, html[end - 1] == '>' ? end - 1 : end});
+                }
+            }
+            i = end;
+            if (kindOfTag(name) == TagKind::Text) i = name == "plaintext" ? html.size() : rawTextEnd(html, i, name);
+        } else {
+            ++i;
+            continue;  // a "<" that opens nothing: text
+        }
+        // The tag is done with: its drops count from here on.
+        for (std::size_t k = dropsBefore; k < drops_.size(); ++k) dropped_ += drops_[k].second - drops_[k].first;
+        textFrom_ = i;
+    }
+    if (cut) {
+        emitTo(part, *cut);
+    } else {
+        emitTo(part, html.size());
+        finished_ = true;
+    }
+    return part;
+}
+
+void PageCutter::emitTo(std::string& out, std::size_t to) {
+    while (applied_ < drops_.size() && drops_[applied_].first < to) {
+        out.append(html_.substr(copied_, drops_[applied_].first - copied_));
+        copied_ = drops_[applied_].second;
+        ++applied_;
+    }
+    if (applied_ == drops_.size()) {
+        drops_.clear();
+        applied_ = 0;
+    }
+    out.append(html_.substr(copied_, to - copied_));
+    copied_ = to;
+}
+
+}  // namespace web
