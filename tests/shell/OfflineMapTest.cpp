@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -463,20 +460,6 @@ TEST_F(OfflineMapTest, ADiskThatFillsUpLeavesTheDownloadPausedAndResumeGoesOn) {
     open();
     ASSERT_EQ(shownButton(), 322);
 
-    struct FileSizeLimit {
-        rlimit before{};
-        void (*handler)(int) = ::signal(SIGXFSZ, SIG_IGN);
-        explicit FileSizeLimit(rlim_t bytes) {
-            ::getrlimit(RLIMIT_FSIZE, &before);
-            rlimit limited = before;
-            limited.rlim_cur = bytes;
-            ::setrlimit(RLIMIT_FSIZE, &limited);
-        }
-        ~FileSizeLimit() {
-            ::setrlimit(RLIMIT_FSIZE, &before);
-            ::signal(SIGXFSZ, handler);
-        }
-    };
     {
         FileSizeLimit full(4096);
         tapRow(322);
