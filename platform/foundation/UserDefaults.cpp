@@ -653,12 +653,11 @@ void UserDefaults::load() {
             entries_[e.key] = Entry{std::string(e.bytes), e.file.name};
         } else {
             std::string own(e.bytes);
-            // A large value of a store of the first form goes to a file of its own at the next save.
-            if (own.size() >= kOwnFileFrom) {
-                unwritten_[e.key] = std::move(own);
-            } else {
-                entries_[e.key] = Entry{std::move(own), {}};
-            }
+            // A large value of a store of the first form goes to a file of its
+            // own at the next save; until its file is written, the store file
+            // keeps it in itself.
+            if (own.size() >= kOwnFileFrom) unwritten_[e.key] = own;
+            entries_[e.key] = Entry{std::move(own), {}};
         }
         values.insert_or_assign(std::move(e.key), std::move(e.value));
     }
@@ -851,7 +850,8 @@ void UserDefaults::runWriter() {
                 log("the settings store could not save \"" + key + "\" (it keeps its former value): " + error);
             }
             // A change that failed while this text took the room is written now that it is gone.
-            saved_ = (storeCurrent_ && unwritten_.empty()) ? false : (saveLocked(), false);
+            if (!storeCurrent_ || !unwritten_.empty()) saveLocked();
+            saved_ = false;
             continue;
         }
         // The store file names it even when the key was set again meanwhile:

@@ -160,6 +160,15 @@ TEST_F(StoreFilesTest, AStoreOfTheSingleFileFormIsReadAndTakesTheNewFormAtItsNex
     EXPECT_EQ(readFile(path()), old);  // opening changes nothing
     EXPECT_EQ(UserDefaults::read(path())["allBusInfo"].stringValue(), big);
 
+    // No room for the large value's file: the change is saved and the store
+    // file keeps the large value in itself meanwhile.
+    UserDefaults::setWriteFaultForTesting(
+        [](const std::string& file, std::size_t) { return file.find(".value-") != std::string::npos ? ENOSPC : 0; });
+    store->setObject(Value(4), "RefreshInterval");
+    UserDefaults::setWriteFaultForTesting({});
+    EXPECT_TRUE(valueFiles(path()).empty());
+    EXPECT_EQ(UserDefaults::read(path()), store->dictionaryRepresentation());
+
     store->setObject(Value(5), "RefreshInterval");
     EXPECT_EQ(valueFiles(path()).size(), 1u);
     EXPECT_LT(readFile(path()).size(), 1024u);
