@@ -61,6 +61,8 @@ void Program::end() {
     ended_ = true;
     auto& application = ui::Application::shared();
     application.terminate();
+    // Whatever the app's hooks did, what the store holds is on disk before the program ends.
+    foundation::UserDefaults::standard()->synchronize();
     application.setDelegate(nullptr);
     ui::Window::setSnapshotRenderer({});
     app_.reset();

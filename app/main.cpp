@@ -7,6 +7,7 @@
 #include "Program.h"
 #include "display/SdlWindow.h"
 #include "foundation/Clock.h"
+#include "foundation/QuitSignals.h"
 #include "foundation/RunLoop.h"
 
 int main(int argc, char** argv) {
@@ -23,10 +24,13 @@ int main(int argc, char** argv) {
     if (options->printStore) return Program::printStore(options->root, std::cout, std::cerr);
 
     foundation::RunLoop::setMainThread();
+    // The desktop logging out, Ctrl-C or a closed terminal end the app as
+    // closing its window does (headless, the loop below notices them).
+    foundation::QuitSignals::install([] { display::SdlWindow::close(); });
     Program program(*options);
     program.start();
 
-    if (!options->headless) {
+    if (!options->headless && !foundation::QuitSignals::requested()) {
         bool quit = false;
         const int status = display::SdlWindow::run(program.app()->window, [&] { quit = true; });
         if (status == 0) {
@@ -38,8 +42,9 @@ int main(int argc, char** argv) {
     // Headless: the main run loop on the real clock until the script has run,
     // asleep whenever nothing is due (the script's steps run on this loop).
     auto main = foundation::RunLoop::main();
-    while (!program.scriptDone()) main->runUntil(foundation::distantFuture(), [&] { return program.scriptDone(); });
-    const int failures = program.scriptFailures();
+    const auto ended = [&] { return program.scriptDone() || foundation::QuitSignals::requested(); };
+    while (!ended()) main->runUntil(foundation::distantFuture(), ended);
+    const int failures = foundation::QuitSignals::requested() ? 0 : program.scriptFailures();
     program.end();
     return failures > 0 ? 1 : 0;
 }

@@ -296,6 +296,13 @@ private:
 
 void SdlWindow::shake() { shakeEnd = SDL_GetTicks() + kShakeMs; }
 
+void SdlWindow::close() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 int SdlWindow::run(std::shared_ptr<ui::Window> window, std::function<void()> onQuit) {
     if (!window) return 2;
     if (!hasEnv("DISPLAY") && !hasEnv("WAYLAND_DISPLAY") && !hasEnv("SDL_VIDEODRIVER")) {
@@ -359,6 +366,8 @@ int SdlWindow::run(std::shared_ptr<ui::Window>, std::function<void()>) {
 }
 
 void SdlWindow::shake() {}
+
+void SdlWindow::close() {}
 
 }  // namespace display
 

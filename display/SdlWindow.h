@@ -22,6 +22,9 @@ public:
     // display can be opened (no DISPLAY or WAYLAND_DISPLAY, or this build has
     // no SDL): the program then carries on headless. Main thread only.
     static int run(std::shared_ptr<ui::Window> window, std::function<void()> onQuit);
+    // Closes the open window as its close button does: run() then returns.
+    // Nothing happens without a window. Main thread only.
+    static void close();
     // The phone vibrates: the picture in the open window shakes for a moment.
     // Nothing happens without a window. Main thread only.
     static void shake();

@@ -443,9 +443,15 @@ void settings::downloadFailed(net::FileDownload&, const net::HttpError&) {
     PublicMethod::setAlertInfo("网络连接不畅", *view());
 }
 
-void settings::downloadFinished(net::FileDownload&, bool success, const std::string& path) {
+void settings::downloadFinished(net::FileDownload& download, bool success, const std::string& path) {
     foundation::logf("FINISHED%d---%@", success ? 1 : 0, path);
-    if (!success) return;
+    if (!success) {
+        // The transfer has ended (a broken connection, an error status, a full
+        // disk, or a pause): the row says so, and 继续下载 goes on from the
+        // partial file. A transfer already replaced by a newer one has no say.
+        if (&download == sharedDownload.get()) showOnly(kResumeButton);
+        return;
+    }
     if (contains(path, kFirstFile)) {
         PublicMethod::removeObjectForKey(kMapData);
         beginDownload(secondFileURL());

@@ -1,5 +1,6 @@
 #include "UserDefaults.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -405,8 +406,24 @@ void syncFolder(const std::string& folder) {
     }
 }
 
+std::mutex gWriteFaultMutex;
+UserDefaults::WriteFault gWriteFault;
+
 // Writes the pieces to fd whole and syncs them; false (with error) otherwise.
 bool writeAndSync(int fd, std::initializer_list<std::string_view> pieces, const std::string& name, std::string& error) {
+    {
+        UserDefaults::WriteFault fault;
+        {
+            std::lock_guard lock(gWriteFaultMutex);
+            fault = gWriteFault;
+        }
+        std::size_t bytes = 0;
+        for (std::string_view piece : pieces) bytes += piece.size();
+        if (const int failure = fault ? fault(name, bytes) : 0) {
+            error = "cannot write " + name + ": " + std::strerror(failure);
+            return false;
+        }
+    }
     for (std::string_view piece : pieces) {
         std::size_t written = 0;
         while (written < piece.size()) {
@@ -463,14 +480,15 @@ std::string freshValueFileName(const std::string& storePath) {
     return valuePrefix(storePath) + digits;
 }
 
-// The first name of the form base + ".damaged-N" that no file has. A name
-// whose state cannot be learnt counts as taken, up to a bound.
-std::string asideName(const std::string& base) {
+// The name under which a damaged file is quarantined: the first of the form
+// base + ".damaged-N" that no file has. A name whose state cannot be learnt
+// counts as taken, up to a bound.
+std::string quarantineName(const std::string& base) {
     constexpr int kTries = 10000;
     for (int n = 1;; ++n) {
-        std::string aside = base + ".damaged-" + std::to_string(n);
+        std::string name = base + ".damaged-" + std::to_string(n);
         std::error_code ec;
-        if (fs::symlink_status(aside, ec).type() == fs::file_type::not_found || n == kTries) return aside;
+        if (fs::symlink_status(name, ec).type() == fs::file_type::not_found || n == kTries) return name;
     }
 }
 
@@ -552,6 +570,11 @@ void UserDefaults::setOpenFaultForTesting(OpenFault fault) {
     gOpenFault = std::move(fault);
 }
 
+void UserDefaults::setWriteFaultForTesting(WriteFault fault) {
+    std::lock_guard lock(gWriteFaultMutex);
+    gWriteFault = std::move(fault);
+}
+
 std::string UserDefaults::pathIn(const std::string& libraryFolder) {
     return (fs::path(libraryFolder) / "Preferences" / "kelanbus.store").string();
 }
@@ -590,33 +613,33 @@ void UserDefaults::load() {
     std::vector<ReadEntry> entries;
     if (state == FileRead::Failed || (state == FileRead::Whole && !readStoreFile(bytes, entries))) {
         // Neither the store file nor the value files it may name are used or
-        // written over: they are kept for inspection under one new name, and
-        // the store starts empty. Until they can be moved, nothing is saved.
+        // written over: they are quarantined for inspection under one new
+        // name, and the store starts empty. Until they are, nothing is saved.
         unreadable_ = state == FileRead::Failed ? std::strerror(error) : std::string();
-        asidePending_ = true;
+        quarantinePending_ = true;
         std::string why;
-        if (setAsideLocked(why)) return;
+        if (quarantineLocked(why)) return;
         log("the settings store " + path_ + " could not be read" +
-            (unreadable_.empty() ? std::string() : " (" + unreadable_ + ")") + " and could not be moved aside (" + why +
-            "); the app starts with an empty store and saves nothing until it can be moved aside");
+            (unreadable_.empty() ? std::string() : " (" + unreadable_ + ")") + " and could not be quarantined (" + why +
+            "); the app starts with an empty store and saves nothing until it is quarantined");
         return;
     }
 
     const std::string folder = folderOf(path_);
-    // Files of unreadable values that could not be moved aside: kept where they are.
+    // Files of unreadable values that could not be quarantined: kept where they are.
     std::set<std::string> left;
     Value::Dictionary values;
     for (auto& e : entries) {
         if (e.inFile) {
             if (!readValueFile(path_, e.file, e.value)) {
-                // Only this key is lost; its file is kept aside for inspection.
+                // Only this key is lost; its file is quarantined for inspection.
                 std::string where = "missing";
                 if (isValueFileName(path_, e.file.name)) {
                     const std::string file = (fs::path(folder) / e.file.name).string();
-                    const std::string aside = asideName(file);
+                    const std::string quarantined = quarantineName(file);
                     std::error_code moved;
-                    fs::rename(file, aside, moved);
-                    if (!moved) where = "moved to " + aside;
+                    fs::rename(file, quarantined, moved);
+                    if (!moved) where = "moved to " + quarantined;
                     else if (moved != std::errc::no_such_file_or_directory) {
                         where = "left in " + file;
                         left.insert(e.file.name);
@@ -630,12 +653,11 @@ void UserDefaults::load() {
             entries_[e.key] = Entry{std::string(e.bytes), e.file.name};
         } else {
             std::string own(e.bytes);
-            // A large value of a store of the first form goes to a file of its own at the next save.
-            if (own.size() >= kOwnFileFrom) {
-                unwritten_[e.key] = std::move(own);
-            } else {
-                entries_[e.key] = Entry{std::move(own), {}};
-            }
+            // A large value of a store of the first form goes to a file of its
+            // own at the next save; until its file is written, the store file
+            // keeps it in itself.
+            if (own.size() >= kOwnFileFrom) unwritten_[e.key] = own;
+            entries_[e.key] = Entry{std::move(own), {}};
         }
         values.insert_or_assign(std::move(e.key), std::move(e.value));
     }
@@ -654,7 +676,7 @@ void UserDefaults::load() {
     }
 }
 
-bool UserDefaults::setAsideLocked(std::string& why) {
+bool UserDefaults::quarantineLocked(std::string& why) {
     const std::string folder = folderOf(path_);
     // The value files go with the store file, so that none of them is later
     // taken for a file that no store file names.
@@ -664,23 +686,23 @@ bool UserDefaults::setAsideLocked(std::string& why) {
         why = "its folder cannot be listed: " + unlisted;
         return false;
     }
-    const std::string aside = asideName(path_);
+    const std::string quarantined = quarantineName(path_);
     std::error_code ec;
-    fs::rename(path_, aside, ec);
-    // A store file removed meanwhile leaves nothing to write over; its value files still go aside.
+    fs::rename(path_, quarantined, ec);
+    // A store file removed meanwhile leaves nothing to write over; its value files are still quarantined.
     if (ec && ec != std::errc::no_such_file_or_directory) {
         why = ec.message();
         return false;
     }
-    const std::string asidePrefix = fs::path(aside).filename().string() + kValueWord;
+    const std::string quarantinedPrefix = fs::path(quarantined).filename().string() + kValueWord;
     const std::size_t prefixSize = valuePrefix(path_).size();
     for (const auto& name : present) {
         std::error_code moved;
-        fs::rename(fs::path(folder) / name, fs::path(folder) / (asidePrefix + name.substr(prefixSize)), moved);
+        fs::rename(fs::path(folder) / name, fs::path(folder) / (quarantinedPrefix + name.substr(prefixSize)), moved);
     }
-    asidePending_ = false;
+    quarantinePending_ = false;
     log("the settings store " + path_ + " could not be read" +
-        (unreadable_.empty() ? std::string() : " (" + unreadable_ + ")") + "; it was moved to " + aside +
+        (unreadable_.empty() ? std::string() : " (" + unreadable_ + ")") + "; it was moved to " + quarantined +
         " and the app starts with an empty store");
     return true;
 }
@@ -705,20 +727,22 @@ void UserDefaults::setObject(Value value, std::string_view key) {
     if (saved_ && values_[key] == value) return;
     const std::string name(key);
     unwritten_.erase(name);
-    aside_.erase(name);
-    if (value.textSize() >= kWriteAsideFrom) {
+    // A change also tries again the texts that could not be written before.
+    retryBackgroundWritesLocked();
+    if (value.textSize() >= kBackgroundWriteFrom) {
         // The store file keeps naming the old value until the writer thread has written the new one.
-        aside_[name] = ++settings_;
+        auto [write, first] = background_.try_emplace(name);
+        write->second.setting = ++settings_;
+        if (first) write->second.since = write->second.setting;
+        write->second.failed = false;
         {
             std::unique_lock lock(mutex_);
             values_.set(key, std::move(value));
         }
-        if (!writing_) {
-            writing_ = true;
-            Thread::detach([this] { writeAside(); }, "settings store");
-        }
+        startWriterLocked();
         return;
     }
+    background_.erase(name);
     if (value.isNil()) {
         entries_.erase(name);
     } else if (std::string bytes = encoded(value); bytes.size() >= kOwnFileFrom) {
@@ -738,6 +762,7 @@ void UserDefaults::removeObject(std::string_view key) { setObject(Value(), key);
 
 bool UserDefaults::synchronize() {
     std::unique_lock saveLock(saveMutex_);
+    retryBackgroundWritesLocked();
     written_.wait(saveLock, [this] { return !writing_; });
     if (!saved_) saved_ = saveLocked();
     return saved_;
@@ -746,57 +771,95 @@ bool UserDefaults::synchronize() {
 bool UserDefaults::writeValueFilesLocked() {
     if (unwritten_.empty()) return true;
     std::string error;
-    bool written = true;
-    while (!unwritten_.empty() && written) {
-        auto it = unwritten_.begin();
+    bool written = false;
+    for (auto it = unwritten_.begin(); it != unwritten_.end();) {
         std::string name, ref;
-        written = writeValueFile(path_, it->second, name, ref, error);
-        if (!written) break;
+        if (!writeValueFile(path_, it->second, name, ref, error)) {
+            // Its key keeps naming its former value; the other keys are saved.
+            log("the settings store could not save \"" + it->first + "\" (it keeps its former value): " + error);
+            ++it;
+            continue;
+        }
+        written = true;
         files_.insert(name);
         entries_[it->first] = Entry{std::move(ref), name};
-        unwritten_.erase(it);
+        it = unwritten_.erase(it);
     }
     // The new files' names are on disk before a store file names them.
-    syncFolder(folderOf(path_));
-    if (!written) log("the settings store was not saved: " + error);
-    return written;
+    if (written) syncFolder(folderOf(path_));
+    return unwritten_.empty();
 }
 
-void UserDefaults::writeAside() {
+bool UserDefaults::backgroundWriteFailedLocked() const {
+    for (const auto& [key, write] : background_) {
+        if (write.failed) return true;
+    }
+    return false;
+}
+
+void UserDefaults::retryBackgroundWritesLocked() {
+    bool again = false;
+    for (auto& [key, write] : background_) {
+        again |= write.failed;
+        write.failed = false;
+    }
+    if (again) startWriterLocked();
+}
+
+void UserDefaults::startWriterLocked() {
+    if (writing_) return;
+    writing_ = true;
+    Thread::detach([this] { runWriter(); }, "settings store");
+}
+
+void UserDefaults::runWriter() {
     std::unique_lock saveLock(saveMutex_);
-    while (!aside_.empty()) {
-        const std::string key = aside_.begin()->first;
-        const std::uint64_t setting = aside_.begin()->second;
-        saveLock.unlock();
-        // Encoded and written without holding up the main thread's changes;
-        // the value is read as held now (a newer one is written in its turn).
+    for (;;) {
+        const auto next = std::find_if(background_.begin(), background_.end(),
+                                       [](const auto& write) { return !write.second.failed; });
+        if (next == background_.end()) break;
+        const std::string key = next->first;
+        const std::uint64_t setting = next->second.setting;
+        // The text of that setting: values_ changes only while saveMutex_ is held.
         Value value;
         {
             std::shared_lock lock(mutex_);
             value = values_[key];
         }
+        // Encoded and written without holding up the main thread's changes.
+        saveLock.unlock();
         std::string bytes = encoded(value);
         value = Value();
         std::string name, ref, error;
         const bool written = writeValueFile(path_, bytes, name, ref, error);
+        bytes = std::string();
         if (written) syncFolder(folderOf(path_));
         saveLock.lock();
-        const auto now = aside_.find(key);
-        if (now == aside_.end() || now->second != setting) {
-            // Set again or removed meanwhile: this file is named by no store file.
+        const auto now = background_.find(key);
+        if (now == background_.end() || now->second.since > setting) {
+            // Set to a smaller value or removed meanwhile, which the store
+            // file names since: this file is named by no store file.
             if (written) ::unlink((fs::path(folderOf(path_)) / name).c_str());
             continue;
         }
-        aside_.erase(now);
         if (!written) {
-            // Pending like any failed save: the next change or synchronize() writes it.
-            log("the settings store was not saved: " + error);
-            unwritten_[key] = std::move(bytes);
+            // Its key keeps naming its former value; tried again at the next
+            // change or synchronize(). (A text set again meanwhile is tried now.)
+            if (now->second.setting == setting) {
+                now->second.failed = true;
+                log("the settings store could not save \"" + key + "\" (it keeps its former value): " + error);
+            }
+            // A change that failed while this text took the room is written now that it is gone.
+            if (!storeCurrent_ || !unwritten_.empty()) saveLocked();
             saved_ = false;
             continue;
         }
+        // The store file names it even when the key was set again meanwhile:
+        // the newer text is written next, and a key set again faster than one
+        // write takes still comes to disk.
         files_.insert(name);
         entries_[key] = Entry{std::move(ref), name};
+        if (now->second.setting == setting) background_.erase(now);
         saved_ = saveLocked();
     }
     writing_ = false;
@@ -804,15 +867,16 @@ void UserDefaults::writeAside() {
 }
 
 bool UserDefaults::saveLocked() {
-    if (asidePending_) {
+    if (quarantinePending_) {
         std::string why;
-        if (!setAsideLocked(why)) {
-            log("the settings store was not saved: " + path_ + " could not be read and could not be moved aside (" +
+        if (!quarantineLocked(why)) {
+            log("the settings store was not saved: " + path_ + " could not be read and could not be quarantined (" +
                 why + ")");
+            storeCurrent_ = false;
             return false;
         }
     }
-    if (!writeValueFilesLocked()) return false;
+    const bool valuesWritten = writeValueFilesLocked();
     std::string payload(1, char(Dictionary));
     putU32(payload, std::uint32_t(entries_.size()));
     for (const auto& [key, entry] : entries_) {
@@ -824,10 +888,12 @@ bool UserDefaults::saveLocked() {
     std::string error;
     if (!writeWhole(path_, {std::string_view(kMagic, kMagicSize), payload, trailer}, error)) {
         log("the settings store was not saved: " + error);
+        storeCurrent_ = false;
         return false;
     }
+    storeCurrent_ = true;
     removeUnnamedValueFilesLocked();
-    return true;
+    return valuesWritten && !backgroundWriteFailedLocked();
 }
 
 void UserDefaults::removeUnnamedValueFilesLocked() {

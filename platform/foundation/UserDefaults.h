@@ -12,23 +12,27 @@
 // store is next opened.
 //
 // A store file that cannot be read, damaged or failing to open or read (each
-// read is tried again at once first), is moved aside under a new name with
-// its value files, logged, and the store starts empty; until it could be
-// moved, nothing is written over it. A value file that cannot be read loses
-// only its own key: it is moved aside and logged, every other value is kept.
-// A save that fails keeps its changes pending: the next change, or
-// synchronize(), writes them. A temporary file left by a kill during a save
-// is removed when the store opens. Stores of the earlier single-file form
-// are read as ever and take the new form at their next change. Reads are
-// safe from any thread while the main thread writes.
+// read is tried again at once first), is quarantined: renamed with its value
+// files to a name of its own (".damaged-N"), logged, and the store starts
+// empty; until it is quarantined, nothing is written over it. A value file
+// that cannot be read loses only its own key: it is quarantined the same way
+// and logged, every other value is kept. A save that fails keeps its changes
+// pending: the next change, or synchronize(), writes them. A large value
+// whose file cannot be written (a full disk) leaves its key naming its former
+// value meanwhile; every other change is still saved. A temporary file left
+// by a kill during a save is removed when the store opens. Stores of the
+// earlier single-file form are read as ever and take the new form at their
+// next change. Reads are safe from any thread while the main thread writes.
 //
-// A text of a megabyte or more (a cached reply of megabytes) is encoded and
-// written on the store's writer thread, so that keeping it costs the main
-// thread nothing per byte: it reads back at once, and is on disk once its
-// value file is written and a store file names it; until then the store file
-// names the value it replaced, so a kill meanwhile loses that one change and
-// nothing else. synchronize() waits for such writes; a failed one stays
-// pending like any other.
+// Background writes: a text of a megabyte or more (a cached reply of
+// megabytes) is encoded and written on the store's writer thread, so that
+// keeping it costs the main thread nothing per byte. It reads back at once,
+// and is on disk once its value file is written and a store file names it;
+// until then the store file names the value it replaced, so a kill meanwhile
+// loses that one change and nothing else. A text set again while the one
+// before is being written is written next, the one before coming to disk in
+// between. One that cannot be written is tried again by the writer thread at
+// the next change or synchronize(); synchronize() waits for the writer.
 
 #include <condition_variable>
 #include <cstdint>
@@ -80,8 +84,8 @@ public:
 
     // An encoded value from this size on goes to a value file of its own.
     static constexpr std::size_t kOwnFileFrom = 4096;
-    // A text from this size on is written on the writer thread.
-    static constexpr std::size_t kWriteAsideFrom = 1 << 20;
+    // A text from this size on is a background write, on the writer thread.
+    static constexpr std::size_t kBackgroundWriteFrom = 1 << 20;
 
     // The store at path with its value files, read without changing anything:
     // nil when the store file is missing or cannot be read. The keys whose
@@ -98,6 +102,12 @@ public:
     // would. An empty function removes it.
     using OpenFault = std::function<int(const std::string& path)>;
     static void setOpenFaultForTesting(OpenFault fault);
+    // For tests of full disks: asked, on the thread that writes it, before a
+    // file of the store (its temporary store file or a value file) is
+    // written, with the number of bytes it is to hold; an errno it returns
+    // fails that write as the system would. An empty function removes it.
+    using WriteFault = std::function<int(const std::string& path, std::size_t bytes)>;
+    static void setWriteFaultForTesting(WriteFault fault);
 
 private:
     // What the store file holds for one key: the value's bytes, or the name
@@ -108,15 +118,25 @@ private:
     };
 
     void load();
+    // Writes the value files it can of unwritten_, then the store file naming
+    // entries_. False when the store file could not be written or a change is
+    // still not on disk (a value file or a background write that failed).
     bool saveLocked();
-    // Writes the value files of the keys in unwritten_; false at the first that fails.
+    // Writes the value files of the keys in unwritten_; a key whose file
+    // cannot be written stays there, naming its former value meanwhile.
+    // False when any is left.
     bool writeValueFilesLocked();
     void removeUnnamedValueFilesLocked();
-    // Moves the store file that could not be read aside with its value files;
-    // false (with why) when that cannot be done now.
-    bool setAsideLocked(std::string& why);
-    // The writer thread: writes the texts in aside_ until none is left.
-    void writeAside();
+    // Quarantines the store file that could not be read with its value
+    // files; false (with why) when that cannot be done now.
+    bool quarantineLocked(std::string& why);
+    bool backgroundWriteFailedLocked() const;
+    // The background writes that failed are tried again.
+    void retryBackgroundWritesLocked();
+    void startWriterLocked();
+    // The writer thread: writes the texts of background_ until none is left
+    // to try.
+    void runWriter();
 
     std::string path_;
     mutable std::shared_mutex mutex_;
@@ -127,9 +147,18 @@ private:
     std::map<std::string, Entry, std::less<>> entries_;
     // Large values whose value file is still to be written, by key.
     std::map<std::string, std::string, std::less<>> unwritten_;
-    // Texts set but not yet written by the writer thread, by key: the
-    // number of the setting, so that one replaced meanwhile is not written.
-    std::map<std::string, std::uint64_t, std::less<>> aside_;
+    // Background writes: texts set but not yet written by the writer thread, by key.
+    struct BackgroundWrite {
+        // The number of the key's newest setting, so that a text replaced
+        // while it was written is followed by the newer one.
+        std::uint64_t setting = 0;
+        // The first of the texts the key was set to in a row, since it last
+        // took another value: a text written from then on may be named.
+        std::uint64_t since = 0;
+        // Its last write failed; it waits for the next change or synchronize().
+        bool failed = false;
+    };
+    std::map<std::string, BackgroundWrite, std::less<>> background_;
     std::uint64_t settings_ = 0;
     bool writing_ = false;  // the writer thread runs
     std::condition_variable written_;  // told when it ends
@@ -137,9 +166,11 @@ private:
     std::set<std::string> files_;
     // Whether the last save wrote everything (a failed one is tried again at the next change).
     bool saved_ = true;
-    // The store file could not be read and is still to be moved aside before
+    // Whether the last write of the store file succeeded.
+    bool storeCurrent_ = true;
+    // The store file could not be read and is still to be quarantined before
     // anything is written; why it could not be read (empty: it was damaged).
-    bool asidePending_ = false;
+    bool quarantinePending_ = false;
     std::string unreadable_;
 };
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "Program.h"
@@ -16,6 +20,7 @@
 #include "shell/PublicMethodStore.h"
 #include "support/AppEnvironment.h"
 #include "support/Files.h"
+#include "support/LoopbackServer.h"
 #include "demo/DemoServer.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
@@ -142,4 +147,89 @@ TEST_F(ProgramTest, AFileSizeLimitFailsTheStoreWriteAndTheAppRunsOn) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(testsupport::readFile(store), before);
     EXPECT_EQ(foundation::UserDefaults::read(store)["RefreshInterval"].stringValue(), "60");
+}
+
+// The signals that ask the program to end (SIGTERM: the desktop logging out;
+// SIGINT: Ctrl-C; SIGHUP: its terminal closed) end it as closing its window
+// does: the app hears that it will terminate, what the store holds is saved,
+// and it exits with 0. Here each comes while the store's writer thread writes
+// the route list of megabytes that the start-up received: the list is on
+// disk, whole, and no file the store does not name is left beside it.
+TEST_F(ProgramTest, ASignalToEndSavesTheTextBeingWrittenAndExitsAsClosingTheWindow) {
+    std::string routes = "{\"RouteList\":[";
+    for (int i = 1; routes.size() < (6 << 20); ++i) {
+        routes += "{\"RouteID\":\"" + std::to_string(i) + "\",\"RouteName\":\"" + std::to_string(i) + "路\"},";
+    }
+    routes.back() = ']';
+    routes += "}";
+    testsupport::LoopbackServer operatorServer;
+    operatorServer.reply("/BusService/Require_AllRouteData/", 200, routes);
+    operatorServer.handleOthers([](const testsupport::ReceivedRequest&) { return testsupport::Reply{404, "", "text/plain", {}}; });
+
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string root = env.root() + "/signal-" + std::to_string(signal);
+        const std::string store = foundation::UserDefaults::pathIn(root + "/Library");
+        const fs::path folder = fs::path(store).parent_path();
+        fs::create_directories(folder);
+        // Told when the writer thread makes its value file.
+        const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+
+        const std::string output = root + "/output.txt";
+        std::vector<std::string> args{KELAN_PROGRAM, "--headless", "--root=" + root, "--script=wait:600",
+                                      "--main-base=" + operatorServer.base(), "--advert-base=" + operatorServer.base()};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Started as a shell starts it: the signals at their defaults.
+            for (int s : {SIGTERM, SIGINT, SIGHUP}) ::signal(s, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        bool writing = false;
+        int status = 0;
+        bool exited = false;
+        const auto start = std::chrono::steady_clock::now();
+        while (!writing && !exited && std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
+            pollfd ready{watch, POLLIN, 0};
+            ::poll(&ready, 1, 200);
+            alignas(inotify_event) char events[4096];
+            for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+                for (char* p = events; p < events + n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(p);
+                    writing |= e->len > 0 && std::string(e->name).find(".value-") != std::string::npos;
+                    p += sizeof(inotify_event) + e->len;
+                }
+            }
+            exited = ::waitpid(child, &status, WNOHANG) == child;
+        }
+        ::close(watch);
+        ASSERT_FALSE(exited) << testsupport::readFile(output);
+        if (!writing) ::kill(child, SIGKILL);
+        ASSERT_TRUE(writing) << "the route list was never written";
+        ASSERT_EQ(::kill(child, signal), 0);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << testsupport::readFile(output);
+
+        EXPECT_EQ(foundation::UserDefaults::read(store)["allBusInfo"].stringValue(), routes);
+        std::vector<std::string> beside;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            if (e.path() != fs::path(store)) beside.push_back(e.path().filename().string());
+        }
+        ASSERT_EQ(beside.size(), 1u) << beside.front();
+        EXPECT_TRUE(beside[0].starts_with("kelanbus.store.value-")) << beside[0];
+    }
 }

@@ -457,7 +457,7 @@ TEST_F(PrintStore, ADamagedStoreIsReportedAndLeftAsItIs) {
         EXPECT_EQ(print(out, err), 1) << c.name;
         EXPECT_NE(err.find("damaged"), std::string::npos) << c.name << ": " << err;
         EXPECT_TRUE(out.empty()) << c.name;
-        // Left on disk as it was, and nothing moved aside.
+        // Left on disk as it was, and nothing quarantined.
         EXPECT_EQ(testsupport::readFile(path()), c.bytes) << c.name;
         EXPECT_FALSE(fs::exists(path() + ".damaged-1")) << c.name;
     }

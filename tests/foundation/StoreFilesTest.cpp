@@ -13,11 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 
 #include "foundation/UserDefaults.h"
 #include "support/AppEnvironment.h"
@@ -52,8 +55,15 @@ std::vector<std::string> valueFiles(const std::string& storePath) {
 
 // A text of about `bytes` bytes that tells `n` apart.
 std::string bigText(int n, std::size_t bytes = 9000) {
+    std::string route = "{\"RouteID\":" + std::to_string(n) + ",\"RouteName\":\"" + std::to_string(n) + "路\"},";
     std::string t = "{\"RouteList\":[";
-    while (t.size() < bytes) t += "{\"RouteID\":" + std::to_string(n) + ",\"RouteName\":\"" + std::to_string(n) + "路\"},";
+    std::size_t routes = bytes > t.size() ? (bytes - t.size() + route.size() - 1) / route.size() : 0;
+    t.reserve(t.size() + routes * route.size() + 4);
+    // The routes appended by doubling: a text of megabytes costs a few copies.
+    for (; routes > 0; routes >>= 1) {
+        if (routes & 1) t += route;
+        if (routes > 1) route += route;
+    }
     return t + "{}]}";
 }
 
@@ -150,6 +160,15 @@ TEST_F(StoreFilesTest, AStoreOfTheSingleFileFormIsReadAndTakesTheNewFormAtItsNex
     EXPECT_EQ(readFile(path()), old);  // opening changes nothing
     EXPECT_EQ(UserDefaults::read(path())["allBusInfo"].stringValue(), big);
 
+    // No room for the large value's file: the change is saved and the store
+    // file keeps the large value in itself meanwhile.
+    UserDefaults::setWriteFaultForTesting(
+        [](const std::string& file, std::size_t) { return file.find(".value-") != std::string::npos ? ENOSPC : 0; });
+    store->setObject(Value(4), "RefreshInterval");
+    UserDefaults::setWriteFaultForTesting({});
+    EXPECT_TRUE(valueFiles(path()).empty());
+    EXPECT_EQ(UserDefaults::read(path()), store->dictionaryRepresentation());
+
     store->setObject(Value(5), "RefreshInterval");
     EXPECT_EQ(valueFiles(path()).size(), 1u);
     EXPECT_LT(readFile(path()).size(), 1024u);
@@ -216,7 +235,7 @@ TEST_F(StoreFilesTest, AValueFileThatCannotBeReadLosesOnlyItsKey) {
             EXPECT_FALSE(fs::exists(spoiled));
             EXPECT_EQ(readFile(spoiled + ".damaged-1"), spoiledBytes);
         }
-        // The next change leaves the lost key out for good; the kept file stays aside.
+        // The next change leaves the lost key out for good; the quarantined file stays.
         reopened->setObject(Value("0"), "isVoiceOP");
         env.reopenStore();
         EXPECT_EQ(UserDefaults::standard()->dictionaryRepresentation().count(), 2u);
@@ -224,7 +243,7 @@ TEST_F(StoreFilesTest, AValueFileThatCannotBeReadLosesOnlyItsKey) {
     }
 }
 
-TEST_F(StoreFilesTest, ADamagedStoreFileIsMovedAsideWithItsValueFiles) {
+TEST_F(StoreFilesTest, ADamagedStoreFileIsQuarantinedWithItsValueFiles) {
     auto store = UserDefaults::standard();
     store->setObject(Value(bigText(8)), "allBusInfo");
     store->setObject(Value(3), "RefreshInterval");
@@ -240,16 +259,16 @@ TEST_F(StoreFilesTest, ADamagedStoreFileIsMovedAsideWithItsValueFiles) {
     EXPECT_TRUE(env.logged("could not be read; it was moved to"));
     EXPECT_TRUE(valueFiles(path()).empty());
     const std::string stem = fs::path(path()).filename().string();
-    const std::string asideValue = stem + ".damaged-1" + valueFile.substr(stem.size());
-    EXPECT_EQ(filesBeside(path()), (std::vector<std::string>{stem + ".damaged-1", asideValue}));
+    const std::string quarantinedValue = stem + ".damaged-1" + valueFile.substr(stem.size());
+    EXPECT_EQ(filesBeside(path()), (std::vector<std::string>{stem + ".damaged-1", quarantinedValue}));
     EXPECT_EQ(readFile(path() + ".damaged-1"), torn);
-    EXPECT_EQ(readFile((fs::path(path()).parent_path() / asideValue).string()), valueBytes);
+    EXPECT_EQ(readFile((fs::path(path()).parent_path() / quarantinedValue).string()), valueBytes);
 
-    // Kept aside, they stay through later launches and changes.
+    // Quarantined, they stay through later launches and changes.
     fresh->setObject(Value(bigText(9)), "allBusInfo");
     env.reopenStore();
     EXPECT_EQ(UserDefaults::standard()->objectForKey("allBusInfo").stringValue(), bigText(9));
-    EXPECT_EQ(readFile((fs::path(path()).parent_path() / asideValue).string()), valueBytes);
+    EXPECT_EQ(readFile((fs::path(path()).parent_path() / quarantinedValue).string()), valueBytes);
 }
 
 TEST_F(StoreFilesTest, FilesLeftByAKillAreRemovedWhenTheStoreOpens) {
@@ -282,9 +301,9 @@ TEST_F(StoreFilesTest, FilesLeftByAKillAreRemovedWhenTheStoreOpens) {
 
 // A store file (or a value file) there on disk that an open fails to reach
 // is never taken for a missing one: the open is tried again, and when it
-// keeps failing the files are set aside whole, as a damaged store's are; no
+// keeps failing the files are quarantined whole, as a damaged store's are; no
 // value file is removed and no store file is written over.
-TEST_F(StoreFilesTest, AFileThatCannotBeOpenedIsTriedAgainOrSetAsideAndNothingIsLost) {
+TEST_F(StoreFilesTest, AFileThatCannotBeOpenedIsTriedAgainOrQuarantinedAndNothingIsLost) {
     struct Case {
         const char* name;
         bool valueFile;  // the open of the value file fails, else that of the store file
@@ -333,7 +352,7 @@ TEST_F(StoreFilesTest, AFileThatCannotBeOpenedIsTriedAgainOrSetAsideAndNothingIs
             EXPECT_EQ(after, before);
             continue;
         }
-        // Set aside whole, each file under the one new name, and the store starts empty.
+        // Quarantined whole, each file under the one new name, and the store starts empty.
         EXPECT_EQ(reopened->dictionaryRepresentation().count(), 0u);
         EXPECT_TRUE(env.logged("could not be read (" + std::string(std::strerror(c.error)) + "); it was moved to"));
         const std::string stem = fs::path(path()).filename().string();
@@ -354,7 +373,7 @@ TEST_F(StoreFilesTest, AFileThatCannotBeOpenedIsTriedAgainOrSetAsideAndNothingIs
 // Out of file descriptors for real: neither the store file nor its folder
 // can be opened. Nothing is moved, removed or written over while that lasts;
 // the change made meanwhile stays pending, and once files open again the old
-// store goes aside whole and the change is written.
+// store is quarantined whole and the change is written.
 TEST_F(StoreFilesTest, OutOfFileDescriptorsNothingIsWrittenOverAndTheChangeWaits) {
     auto store = UserDefaults::standard();
     store->setObject(Value(bigText(13)), "allBusInfo");
@@ -382,7 +401,7 @@ TEST_F(StoreFilesTest, OutOfFileDescriptorsNothingIsWrittenOverAndTheChangeWaits
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
     }
     EXPECT_EQ(starved->objectForKey("FavouriteRouteStation").count(), 2u);
-    EXPECT_TRUE(env.logged("could not be read (" + std::string(std::strerror(EMFILE)) + ") and could not be moved aside"));
+    EXPECT_TRUE(env.logged("could not be read (" + std::string(std::strerror(EMFILE)) + ") and could not be quarantined"));
     EXPECT_TRUE(env.logged("the settings store was not saved"));
     std::map<std::string, std::string> during;
     for (const auto& f : filesBeside(path())) during[f] = readFile((folder / f).string());
@@ -435,48 +454,119 @@ namespace {
 // a fresh process is small, so forking a writer from it is cheap, where
 // forking the test process with all it holds is not. The variable names the
 // store; the host reads on fd 3 the change a writer starts after (a negative
-// number ends it), answers on fd 4 with the writer's pid and, once the writer
+// number ends it) and the last change it makes before it idles (0: none),
+// answers on fd 4 with the writer's pid and, once the writer
 // is gone, its wait status; the writer reports on fd 5 each change it completed.
 constexpr const char* kHostVariable = "KELAN_STORE_KILL_HOST";
 constexpr int kCommandFd = 3, kAnswerFd = 4, kReportFd = 5;
 
-// Change i: a large value every third change (a file of its own), a key
-// removed every seventh, else a small number; made through set and remove.
-template <class Set, class Remove>
-void change(int i, Set set, Remove remove) {
-    if (i % 3 == 0) {
-        set("big" + std::to_string(i % 2), Value(bigText(i, 6000)));
-    } else if (i % 7 == 0) {
-        remove("k" + std::to_string(i % 4));
-    } else {
-        set("k" + std::to_string(i % 4), Value(i));
-    }
+// Change i: a text over the writer thread's threshold every tenth change (a
+// background write, always under "big0"), a large value every third (a file
+// of its own, written at once, under "big0" or "big1"), a key removed every
+// seventh, else a small number.
+bool isBackgroundWrite(int i) { return i % 10 == 0; }
+std::string keyOf(int i) {
+    return isBackgroundWrite(i) || i % 3 == 0 ? "big" + std::to_string(i % 2) : "k" + std::to_string(i % 4);
 }
-
-void applyChange(Value::Dictionary& state, int i) {
-    change(i, [&](const std::string& key, Value v) { state[key] = std::move(v); },
-           [&](const std::string& key) { state.erase(key); });
+bool removes(int i) { return !isBackgroundWrite(i) && i % 3 != 0 && i % 7 == 0; }
+Value valueOf(int i) {
+    if (isBackgroundWrite(i)) return Value(bigText(i, UserDefaults::kBackgroundWriteFrom + 100));
+    if (i % 3 == 0) return Value(bigText(i, 6000));
+    return Value(i);
 }
 
 void makeChange(UserDefaults& store, int i) {
-    change(i, [&](const std::string& key, const Value& v) { store.setObject(v, key); },
-           [&](const std::string& key) { store.removeObject(key); });
+    if (removes(i)) {
+        store.removeObject(keyOf(i));
+    } else {
+        store.setObject(valueOf(i), keyOf(i));
+    }
 }
+
+// The change that set a value the store holds under key (every value tells
+// its change apart), or 0 for none; -1 when it is no value of any change, or
+// not that value whole.
+int changeOf(const std::string& key, const Value& held) {
+    if (held.isNil()) return 0;
+    int i = -1;
+    if (key.starts_with("big")) {
+        const std::string text = held.stringValue();
+        const std::string head = "{\"RouteList\":[{\"RouteID\":";
+        if (text.compare(0, head.size(), head) == 0) i = std::atoi(text.c_str() + head.size());
+    } else if (held.isInteger()) {
+        i = int(held.intValue());
+    }
+    return i > 0 && keyOf(i) == key && !removes(i) && valueOf(i) == held ? i : -1;
+}
+
+// What the store on disk may hold after a run of changes, by the change that
+// set each value (0: none): each key its latest, except a key whose latest
+// changes are background writes, which may hold any of the values it took
+// since it last had a value on disk, that one first.
+struct DiskModel {
+    std::map<std::string, int> latest;
+    std::map<std::string, std::vector<int>> mayHold;
+
+    void apply(int i) {
+        const std::string key = keyOf(i);
+        const int now = removes(i) ? 0 : i;
+        if (isBackgroundWrite(i)) {
+            auto [held, first] = mayHold.try_emplace(key);
+            if (first) held->second.push_back(latestOf(key));
+            held->second.push_back(now);
+        } else {
+            mayHold.erase(key);
+        }
+        latest[key] = now;
+    }
+    int latestOf(const std::string& key) const {
+        const auto it = latest.find(key);
+        return it == latest.end() ? 0 : it->second;
+    }
+    // The model of what a store on disk holds.
+    static DiskModel of(const std::map<std::string, int>& onDisk) { return DiskModel{onDisk, {}}; }
+    bool allows(const std::map<std::string, int>& onDisk) const {
+        std::set<std::string> keys;
+        for (const auto& [key, i] : latest) keys.insert(key);
+        for (const auto& [key, i] : onDisk) keys.insert(key);
+        for (const auto& key : keys) {
+            const auto it = onDisk.find(key);
+            const int held = it == onDisk.end() ? 0 : it->second;
+            const auto maybe = mayHold.find(key);
+            if (maybe == mayHold.end() ? held != latestOf(key)
+                                       : std::find(maybe->second.begin(), maybe->second.end(), held) ==
+                                             maybe->second.end()) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Whether a key holds, on disk, a value older than its latest.
+    bool behind(const std::map<std::string, int>& onDisk) const {
+        for (const auto& [key, values] : mayHold) {
+            const auto it = onDisk.find(key);
+            if ((it == onDisk.end() ? 0 : it->second) != latestOf(key)) return true;
+        }
+        return false;
+    }
+};
 
 bool readInt(int fd, int& n) { return ::read(fd, &n, sizeof n) == ssize_t(sizeof n); }
 bool writeInt(int fd, int n) { return ::write(fd, &n, sizeof n) == ssize_t(sizeof n); }
 
 [[noreturn]] void serveWriters(const std::string& storePath) {
-    int after;
-    while (readInt(kCommandFd, after) && after >= 0) {
+    int after, until;
+    while (readInt(kCommandFd, after) && after >= 0 && readInt(kCommandFd, until)) {
         const pid_t writer = ::fork();
         if (writer < 0) ::_exit(2);
         if (writer == 0) {
             UserDefaults store(storePath);
-            for (int i = after + 1;; ++i) {
+            for (int i = after + 1; until == 0 || i <= until; ++i) {
                 makeChange(store, i);
                 if (!writeInt(kReportFd, i)) ::_exit(3);
             }
+            // Idle, while the writer thread writes what it was given.
+            for (;;) ::pause();
         }
         int status = 0;
         if (!writeInt(kAnswerFd, int(writer)) || ::waitpid(writer, &status, 0) != writer || !writeInt(kAnswerFd, status)) {
@@ -499,7 +589,10 @@ std::string killFolder() {
 
 // A process that changes the store again and again is killed at a random
 // moment, 1,000 times over: each time the store holds every change that was
-// complete before the kill, and the one under way either whole or not at all.
+// complete before the kill, and the one under way either whole or not at
+// all; a key whose text the writer thread was still to write holds its former
+// value or a newer one, whole; and no file that the store does not name
+// survives the next open.
 TEST(StoreKillTest, AKillAtAnyMomentLosesNoCompletedChange) {
     if (const char* store = std::getenv(kHostVariable)) serveWriters(store);
 
@@ -547,17 +640,34 @@ TEST(StoreKillTest, AKillAtAnyMomentLosesNoCompletedChange) {
     } hostEnd{command[1], answer[0], report[0], host};
 
     std::mt19937 random(20240611);
-    Value::Dictionary done;  // the store after every change reported complete
+    DiskModel done;  // the store after every change reported complete
     int completed = 0;
     // A running mean of one change, for the moment of the kill.
     double changeSeconds = 0.001;
+    // How long the writer thread takes over a text, here.
+    double backgroundSeconds = 0;
+    {
+        const auto start = std::chrono::steady_clock::now();
+        UserDefaults probe(folder + "/probe.store");
+        probe.setObject(valueOf(10), keyOf(10));
+        ASSERT_TRUE(probe.synchronize());
+        backgroundSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    for (const auto& e : fs::directory_iterator(folder)) fs::remove(e.path());
     int landedWhole = 0, landedNot = 0;
+    int formerKept = 0, writtenInBackground = 0;  // rounds that caught the writer thread before and after a write
     for (int round = 0; round < 1000; ++round) {
+        // Let up to two changes complete, then kill at a random moment of the
+        // next one; in every other round the writer makes no further change,
+        // and the kill may also come after the writer thread wrote its text.
+        const int wait = int(random() % 3);
+        const bool idles = random() % 2;
+        bool writerBusy = false;
+        for (int i = completed + 1; i <= completed + wait + 1; ++i) writerBusy |= idles && isBackgroundWrite(i);
         ASSERT_TRUE(writeInt(hostEnd.command, completed));
+        ASSERT_TRUE(writeInt(hostEnd.command, idles ? completed + wait + 1 : 0));
         int writer = 0;
         ASSERT_TRUE(readInt(hostEnd.answer, writer)) << "the host is gone";
-        // Let up to two changes complete, then kill at a random moment of the next one.
-        const int wait = int(random() % 3);
         int reported = 0, last = completed;
         const auto roundStart = std::chrono::steady_clock::now();
         auto from = roundStart;
@@ -574,7 +684,8 @@ TEST(StoreKillTest, AKillAtAnyMomentLosesNoCompletedChange) {
                 from = now;
             }
         }
-        const double delay = std::uniform_real_distribution<double>(0, 1.5 * changeSeconds)(random);
+        const double delay = std::uniform_real_distribution<double>(
+            0, 1.5 * changeSeconds + (writerBusy ? 2 * backgroundSeconds : idles ? 1.5 * changeSeconds : 0))(random);
         const auto killAt = std::chrono::steady_clock::now() + std::chrono::duration<double>(delay);
         while (std::chrono::steady_clock::now() < killAt) {
         }
@@ -584,28 +695,45 @@ TEST(StoreKillTest, AKillAtAnyMomentLosesNoCompletedChange) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
         while (readInt(hostEnd.report, last)) {
         }
-        for (int i = completed + 1; i <= last; ++i) applyChange(done, i);
+        for (int i = completed + 1; i <= last; ++i) done.apply(i);
         completed = last;
 
         // The store as the next launch reads it.
-        const Value onDisk = UserDefaults(storePath).dictionaryRepresentation();
-        Value::Dictionary next = done;
-        applyChange(next, completed + 1);
-        if (next != done && onDisk == Value(next)) {
+        const Value stored = UserDefaults(storePath).dictionaryRepresentation();
+        std::map<std::string, int> onDisk;
+        for (const auto& [key, held] : stored.dictionaryItems()) {
+            onDisk[key] = changeOf(key, held);
+            ASSERT_GE(onDisk[key], 0) << "round " << round << ": \"" << key << "\" holds no value whole";
+        }
+        DiskModel next = done;
+        next.apply(completed + 1);
+        if (done.allows(onDisk)) {
+            ++landedNot;
+        } else {
+            ASSERT_TRUE(next.allows(onDisk)) << "round " << round << ", " << completed << " changes complete";
             ++landedWhole;
             done = std::move(next);
             ++completed;
-        } else {
-            ASSERT_EQ(onDisk, Value(done)) << "round " << round << ", " << completed << " changes complete";
-            ++landedNot;
         }
+        if (!done.mayHold.empty()) ++(done.behind(onDisk) ? formerKept : writtenInBackground);
+        // What it holds is now what the next writer starts from.
+        done = DiskModel::of(onDisk);
+        // The big keys hold values of 6,000 bytes or more, each in a file of its own; nothing else is left.
+        std::size_t bigKeys = 0;
+        for (const auto& [key, i] : onDisk) bigKeys += key.starts_with("big");
+        ASSERT_EQ(valueFiles(storePath).size(), bigKeys) << "round " << round;
         for (const auto& name : filesBeside(storePath)) {
             ASSERT_EQ(name.find("damaged"), std::string::npos) << "round " << round;
             ASSERT_EQ(name.find(".tmp"), std::string::npos) << "round " << round;
         }
     }
-    // The kills fell both before and after the store file of the change under way was renamed.
+    // The kills fell both before and after the store file of the change under
+    // way was renamed, and both before and after the writer thread wrote a text.
     EXPECT_GT(landedWhole, 0);
     EXPECT_GT(landedNot, 0);
-    EXPECT_LE(valueFiles(storePath).size(), 2u);
+    EXPECT_GT(formerKept, 0);
+    EXPECT_GT(writtenInBackground, 0);
+    std::printf("kills: %d after the change under way, %d before; %d before a background write, %d after "
+                "(%.1f ms a change, %.1f ms a background write)\n",
+                landedWhole, landedNot, formerKept, writtenInBackground, changeSeconds * 1000, backgroundSeconds * 1000);
 }

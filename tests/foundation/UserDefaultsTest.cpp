@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,12 +41,40 @@ std::vector<std::string> storeValueFiles(const std::string& storePath) {
     return out;
 }
 
-// A cached reply of megabytes that tells n apart.
-std::string megabytes(int n) {
+// A cached reply of megabytes (at least `bytes`) that tells n apart.
+std::string megabytes(int n, std::size_t bytes = UserDefaults::kBackgroundWriteFrom + 1000) {
     std::string text = "[" + std::to_string(n);
-    while (text.size() < UserDefaults::kWriteAsideFrom + 1000) text += ",{\"GoodsName\":\"黑色雨伞一把\"}";
+    while (text.size() < bytes) text += ",{\"GoodsName\":\"黑色雨伞一把\"}";
     return text + "]";
 }
+
+// A limit on the size of the files this process writes, lifted again at the
+// end; a write past it fails (SIGXFSZ ignored, as the program does).
+class FileSizeLimit {
+public:
+    FileSizeLimit() {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        lift();
+        ::signal(SIGXFSZ, handler_);
+    }
+    void set(rlim_t bytes) {
+        rlimit limited = before_;
+        limited.rlim_cur = bytes;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    void lift() { ::setrlimit(RLIMIT_FSIZE, &before_); }
+
+private:
+    rlimit before_{};
+    void (*handler_)(int) = nullptr;
+};
+
+struct ResetWriteFault {
+    ~ResetWriteFault() { UserDefaults::setWriteFaultForTesting({}); }
+};
 
 }  // namespace
 
@@ -103,7 +136,7 @@ TEST_F(UserDefaultsTest, AFailedSaveLeavesTheOldFileWhole) {
     EXPECT_TRUE(UserDefaults::standard()->objectForKey("b").isNil());
 }
 
-TEST_F(UserDefaultsTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
+TEST_F(UserDefaultsTest, ADamagedFileIsQuarantinedAndTheStoreStartsEmpty) {
     auto store = UserDefaults::standard();
     store->setObject(Value::array({"1", "2", "3"}), "BusHistory");
     const std::string path = store->path();
@@ -227,5 +260,130 @@ TEST_F(UserDefaultsTest, ATextOfMegabytesReadsBackAtOnceAndIsOnDiskOnceWritten) 
     EXPECT_EQ(reopened->objectForKey("infoListPage_array_1").stringValue(), megabytes(5));
     EXPECT_EQ(reopened->objectForKey("RefreshInterval").intValue(), 30);
     EXPECT_TRUE(reopened->objectForKey("newsList").isNil());
+    EXPECT_EQ(storeValueFiles(path).size(), 1u);
+}
+
+// A new route list the disk has no room for (300 KB left; a 1.2 MB limit on
+// file sizes) leaves its key holding, on disk, the list it replaced, whole,
+// and every other change is saved as ever: the line the rider stars, a
+// line's cached reply. Once there is room, the next change or synchronize()
+// has the writer thread write the list.
+TEST_F(UserDefaultsTest, ATextWithoutRoomKeepsTheFormerTextAndNoOtherChangeWaitsForIt) {
+    struct Case {
+        const char* name;
+        bool fileSizeLimit;  // else a full disk
+        bool retryBySynchronize;  // else by the next change
+    };
+    const Case cases[] = {
+        {"300 KB left on the disk, then a change", false, false},
+        {"a 1.2 MB limit on file sizes, then synchronize()", true, true},
+    };
+    const std::size_t routeList = 3 << 20;
+    const auto mainThread = std::this_thread::get_id();
+    ResetWriteFault reset;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(fs::path(UserDefaults::standard()->path()).parent_path());
+        env.reopenStore();
+        auto store = UserDefaults::standard();
+        const std::string path = store->path();
+        store->setObject(megabytes(1, routeList), "allBusInfo");
+        store->setObject(Value::array({"1"}), "FavouriteRouteStation");
+        ASSERT_TRUE(store->synchronize());
+
+        std::mutex mutex;
+        std::vector<std::thread::id> routeListWriters;
+        std::atomic<bool> full{!c.fileSizeLimit};
+        UserDefaults::setWriteFaultForTesting([&](const std::string&, std::size_t bytes) {
+            if (bytes >= routeList) {
+                std::lock_guard lock(mutex);
+                routeListWriters.push_back(std::this_thread::get_id());
+            }
+            return full && bytes > 300 * 1024 ? ENOSPC : 0;
+        });
+        FileSizeLimit limit;
+        if (c.fileSizeLimit) limit.set(1200 * 1024);
+
+        store->setObject(megabytes(2, routeList), "allBusInfo");
+        env.settle();
+        store->setObject(Value::array({"1", "7"}), "FavouriteRouteStation");
+        store->setObject(megabytes(3, 6000), "eachList_7");
+        env.settle();
+        const Value onDisk = UserDefaults::read(path);
+        EXPECT_EQ(onDisk["FavouriteRouteStation"], Value::array({"1", "7"}));
+        EXPECT_EQ(onDisk["eachList_7"].stringValue(), megabytes(3, 6000));
+        EXPECT_EQ(onDisk["allBusInfo"].stringValue(), megabytes(1, routeList));
+        EXPECT_EQ(store->objectForKey("allBusInfo").stringValue(), megabytes(2, routeList));
+        EXPECT_TRUE(env.logged("the settings store could not save \"allBusInfo\" (it keeps its former value)"));
+        EXPECT_FALSE(store->synchronize());  // still no room
+        EXPECT_EQ(UserDefaults::read(path), onDisk);
+
+        // Room again.
+        full = false;
+        limit.lift();
+        if (c.retryBySynchronize) {
+            EXPECT_TRUE(store->synchronize());
+        } else {
+            store->setObject(30, "RefreshInterval");
+            env.settle();
+        }
+        EXPECT_EQ(UserDefaults::read(path), store->dictionaryRepresentation());
+        {
+            std::lock_guard lock(mutex);
+            EXPECT_GE(routeListWriters.size(), 3u);  // the first write, the try of synchronize(), the last
+            for (const auto& writer : routeListWriters) EXPECT_NE(writer, mainThread);
+        }
+        UserDefaults::setWriteFaultForTesting({});
+        env.reopenStore();
+        EXPECT_EQ(UserDefaults::standard()->objectForKey("allBusInfo").stringValue(), megabytes(2, routeList));
+        EXPECT_EQ(UserDefaults::standard()->objectForKey("FavouriteRouteStation"), Value::array({"1", "7"}));
+        EXPECT_EQ(storeValueFiles(path).size(), 2u);
+    }
+}
+
+// A text set again while the writer thread still writes the one before it,
+// each time (faster than one write takes): every text written comes to disk
+// in its turn, so the disk keeps up, and the newest is written last.
+TEST_F(UserDefaultsTest, ATextSetAgainDuringEachWriteStillComesToDiskNewestLast) {
+    auto store = UserDefaults::standard();
+    const std::string path = store->path();
+    store->setObject(megabytes(0), "eachList_7");
+    env.settle();
+
+    ResetWriteFault reset;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int writing = 0, allowed = 0;
+    UserDefaults::setWriteFaultForTesting([&](const std::string&, std::size_t bytes) {
+        if (bytes < UserDefaults::kBackgroundWriteFrom) return 0;
+        std::unique_lock lock(mutex);
+        ++writing;
+        changed.notify_all();
+        changed.wait(lock, [&] { return allowed >= writing; });
+        return 0;
+    });
+    store->setObject(megabytes(1), "eachList_7");
+    for (int n = 1; n <= 4; ++n) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return writing >= n; });
+        }
+        // The writer writes text n; the one before it is on disk.
+        EXPECT_EQ(UserDefaults::read(path)["eachList_7"].stringValue(), megabytes(n - 1)) << n;
+        store->setObject(megabytes(n + 1), "eachList_7");
+        std::lock_guard lock(mutex);
+        allowed = n;
+        changed.notify_all();
+    }
+    {
+        std::lock_guard lock(mutex);
+        allowed = 1000;
+        changed.notify_all();
+    }
+    env.settle();
+    UserDefaults::setWriteFaultForTesting({});
+    EXPECT_EQ(UserDefaults::read(path)["eachList_7"].stringValue(), megabytes(5));
+    env.reopenStore();
+    EXPECT_EQ(UserDefaults::standard()->objectForKey("eachList_7").stringValue(), megabytes(5));
     EXPECT_EQ(storeValueFiles(path).size(), 1u);
 }

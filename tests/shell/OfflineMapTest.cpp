@@ -234,7 +234,7 @@ TEST_F(OfflineMapTest, TheRowIsRestoredFromTheFolderAndTheRecord) {
     EXPECT_EQ(harness.server().requestCount("/mapdata/jiangsu.pvf"), 0u);
 }
 
-TEST_F(OfflineMapTest, DownloadPauseLeaveResumeCompleteAndDelete) {
+TEST_F(OfflineMapTest, DownloadBreakLeaveResumeCompleteAndDelete) {
     MapHost host;
     useMapHost(host.base());
     const std::string baseBytes = bytes(5 * kMiB, 1), jiangsuBytes = bytes(2 * kMiB, 2);
@@ -254,11 +254,10 @@ TEST_F(OfflineMapTest, DownloadPauseLeaveResumeCompleteAndDelete) {
     EXPECT_TRUE(progressShown());
     EXPECT_EQ(stored(), atForty);
     EXPECT_EQ(fs::file_size(base), 2 * kMiB);
-    EXPECT_EQ(shownButton(), 323);
-
-    // Pause, leave, come back: the stored texts and the resume button.
-    tapRow(323);
+    // The transfer has ended: the row is paused, not running.
     EXPECT_EQ(shownButton(), 324);
+
+    // Leave, come back: the stored texts and the resume button.
     leave();
     open();
     EXPECT_EQ(shownButton(), 324);
@@ -273,21 +272,20 @@ TEST_F(OfflineMapTest, DownloadPauseLeaveResumeCompleteAndDelete) {
     EXPECT_EQ(row(), std::make_tuple("2.00M/5.00M", "正在下载(1/2)...", "40%", 0.4f));
     EXPECT_EQ(stored(), atForty);
     EXPECT_EQ(fs::file_size(base), 3 * kMiB);
+    EXPECT_EQ(shownButton(), 324);
 
     // Resume again: the first file completes and the second starts at once
     // (here its connection drops half way).
     host.dropAfter("/mapdata/jiangsu.pvf", 1 * kMiB);
-    tapRow(323);
     tapRow(324);
     EXPECT_EQ(host.requests().back(), Request("/mapdata/jiangsu.pvf", ""));
     EXPECT_EQ(readFile(base), baseBytes);
     EXPECT_EQ(toasts(), Texts{"网络连接不畅"});
     EXPECT_EQ(row(), std::make_tuple("1.00M/2.00M", "正在下载(2/2)...", "50%", 0.5f));
     EXPECT_EQ(stored(), record("1.00M/2.00M", "正在下载(2/2)...", "50%", "0.500000", second));
-    EXPECT_EQ(shownButton(), 323);
+    EXPECT_EQ(shownButton(), 324);
 
     // Both files complete: only the delete button, the record is gone.
-    tapRow(323);
     tapRow(324);
     EXPECT_EQ(host.requests().back(), Request("/mapdata/jiangsu.pvf", "bytes=1048576-"));
     EXPECT_EQ(readFile(jiangsu), jiangsuBytes);
@@ -332,7 +330,6 @@ TEST_F(OfflineMapTest, TheMapDrawsFromTheDownloadedFilesOnceBothAreWhole) {
     EXPECT_EQ(fs::file_size(jiangsu), jiangsuBytes.size() / 2);
     EXPECT_EQ(source(), mapkit::MBCityMap::Source::BuiltIn);
 
-    tapRow(323);
     tapRow(324);
     EXPECT_EQ(shownButton(), 325);
     EXPECT_EQ(readFile(jiangsu), jiangsuBytes);
@@ -450,3 +447,48 @@ TEST_F(OfflineMapTest, APagePushedOverTheDownloadLeavesItPausedAndSaysSo) {
     EXPECT_EQ(readFile(jiangsu), jiangsuBytes);
 }
 
+
+// A disk that fills up during the download (here: a limit on file sizes, as
+// the program runs with SIGXFSZ ignored): the rider is told as of a failed
+// connection, the row stays paused on what was written, and 继续下载 goes on
+// from there once there is room again.
+TEST_F(OfflineMapTest, ADiskThatFillsUpLeavesTheDownloadPausedAndResumeGoesOn) {
+    const std::string baseBytes = bytes(9161, 3), jiangsuBytes = bytes(5000, 4);
+    harness.server().serveFile("/mapdata/base.pvf", baseBytes);
+    harness.server().serveFile("/mapdata/jiangsu.pvf", jiangsuBytes);
+    const std::string first = harness.server().base() + "mapdata/base.pvf";
+    open();
+    ASSERT_EQ(shownButton(), 322);
+
+    {
+        FileSizeLimit full(4096);
+        tapRow(322);
+        EXPECT_EQ(fs::file_size(base), 4096u);
+    }
+    EXPECT_TRUE(env.logged("FINISHED0---" + base.string()));
+    EXPECT_EQ(toasts(), Texts{"网络连接不畅"});
+    EXPECT_EQ(shownButton(), 324);
+    EXPECT_TRUE(progressShown());
+    EXPECT_EQ(std::get<1>(row()), "正在下载(1/2)...");
+    EXPECT_EQ(stored()[4].stringValue(), first);
+    // It stays so for as long as the page shows.
+    env.advance(30);
+    EXPECT_EQ(shownButton(), 324);
+
+    // Room again. 继续下载, 暂停 and 继续下载 at once: the paused transfer's
+    // end, which comes after, leaves the new one running.
+    harness.server().hold("/mapdata/base.pvf");
+    for (int tag : {324, 323, 324}) ASSERT_TRUE(testsupport::tap(testsupport::findTag(*page->view(), tag))) << tag;
+    env.settle();
+    EXPECT_EQ(shownButton(), 323);
+    ASSERT_TRUE(page->sharedDownload->isExecuting());
+
+    // It asks for the rest and both files complete.
+    harness.server().release("/mapdata/base.pvf");
+    env.settle();
+    EXPECT_EQ(harness.server().requestsTo("/mapdata/base.pvf").back().headers["range"], "bytes=4096-");
+    EXPECT_EQ(readFile(base), baseBytes);
+    EXPECT_EQ(readFile(jiangsu), jiangsuBytes);
+    EXPECT_EQ(shownButton(), 325);
+    EXPECT_TRUE(stored().isNil());
+}

@@ -187,15 +187,15 @@ TEST_F(StartupTest, AStoreThatCannotBeOpenedAtLaunchLosesNothing) {
         // The launch started empty and wrote a store of its own beside the old one, kept whole.
         EXPECT_TRUE(PublicMethod::getFavouriteRouteStation().empty());
         std::vector<std::string> valueKeys;
-        const Value aside = foundation::UserDefaults::read(path + ".damaged-1", &valueKeys);
-        EXPECT_EQ(aside["FavouriteRouteStation"], favourites);
+        const Value quarantined = foundation::UserDefaults::read(path + ".damaged-1", &valueKeys);
+        EXPECT_EQ(quarantined["FavouriteRouteStation"], favourites);
         std::sort(valueKeys.begin(), valueKeys.end());
         EXPECT_EQ(valueKeys, (std::vector<std::string>{"eachList_12", "eachList_7"}));
-        int asideValueFiles = 0;
+        int quarantinedValueFiles = 0;
         for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
-            asideValueFiles += e.path().filename().string().starts_with("kelanbus.store.damaged-1.value-");
+            quarantinedValueFiles += e.path().filename().string().starts_with("kelanbus.store.damaged-1.value-");
         }
-        EXPECT_EQ(asideValueFiles, 2);
+        EXPECT_EQ(quarantinedValueFiles, 2);
     }
 }
 
