@@ -20,6 +20,7 @@
 
 #include "BigReply.h"
 #include "demo/DemoServer.h"
+#include "net/HttpRequest.h"
 #include "support/DemoServerFixture.h"
 #include "support/LoopbackServer.h"
 
@@ -52,7 +53,12 @@ struct BigPath {
             return nullptr;
         }
         try {
-            made_ = std::make_shared<const BigReply>(grow(city.body));
+            auto made = std::make_shared<const BigReply>(grow(city.body));
+            // Room for the addresses pointed here, below the cap a reply may fill.
+            if (made->body.size() + (64 << 10) > net::HttpRequest::kMaxBody) {
+                throw std::runtime_error(std::to_string(made->body.size()) + " bytes, too near the cap");
+            }
+            made_ = std::move(made);
         } catch (const std::exception& e) {
             error_ = "no big reply from the city's reply to " + target + ": " + e.what();
         }
