@@ -179,12 +179,15 @@ TimePoint RunLoop::nextFireDateLocked() const {
 }
 
 bool RunLoop::step(std::unique_lock<std::mutex>& lock) {
+    const PassObserver observe = passObserver_.load(std::memory_order_relaxed);
     if (!blocks_.empty()) {
         auto block = std::move(blocks_.front());
         blocks_.pop_front();
         lock.unlock();
+        if (observe) observe(true);
         block();
         block = nullptr;  // destroy captures outside the lock
+        if (observe) observe(false);
         lock.lock();
         return true;
     }
@@ -202,8 +205,10 @@ bool RunLoop::step(std::unique_lock<std::mutex>& lock) {
     }
     if (!due) return false;
     lock.unlock();
+    if (observe) observe(true);
     due->fire(now);
     due.reset();
+    if (observe) observe(false);
     lock.lock();
     return true;
 }

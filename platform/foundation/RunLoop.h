@@ -74,6 +74,12 @@ public:
     void setMode(RunLoopMode mode);
     RunLoopMode mode() const;
 
+    // Told on the loop's thread as each pass of this loop begins (true) and
+    // ends (false); a pass runs one block or one due timer. For measuring how
+    // long the loop is held at a stretch; unset, a pass pays one load for it.
+    using PassObserver = void (*)(bool began);
+    void setPassObserver(PassObserver observer) { passObserver_.store(observer, std::memory_order_relaxed); }
+
     std::size_t timerCount() const;
     std::thread::id thread() const { return thread_; }
 
@@ -119,6 +125,7 @@ private:
     std::atomic<std::uint64_t> notified_{0};
     // Steady-clock ticks until which a wait spins first.
     std::atomic<std::int64_t> spinUntil_{0};
+    std::atomic<PassObserver> passObserver_{nullptr};
 };
 
 }  // namespace foundation

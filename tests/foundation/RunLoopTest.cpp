@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "foundation/Activity.h"
@@ -257,4 +258,25 @@ TEST_F(RunLoopTest, RunUntilReturnsOnceItsConditionHolds) {
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
     env.settle();
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
+namespace {
+std::vector<std::string> gPassEvents;
+void notePass(bool began) { gPassEvents.push_back(began ? "begin" : "end"); }
+}  // namespace
+
+TEST_F(RunLoopTest, APassObserverIsToldAroundEachBlockAndTimerOfItsLoopOnly) {
+    gPassEvents.clear();
+    auto main = RunLoop::main();
+    main->setPassObserver(&notePass);
+    main->perform([] { gPassEvents.push_back("block"); });
+    auto timer = Timer::scheduled(1, false, [](Timer&) { gPassEvents.push_back("timer"); });
+    // Another thread's loop keeps its own counsel.
+    Thread::detach([] { RunLoop::current()->perform([] {}); RunLoop::current()->runPending(); });
+    env.advance(1);
+    main->setPassObserver(nullptr);
+    main->perform([] { gPassEvents.push_back("unobserved"); });
+    env.settle();
+    EXPECT_EQ(gPassEvents,
+              (std::vector<std::string>{"begin", "block", "end", "begin", "timer", "end", "unobserved"}));
 }
