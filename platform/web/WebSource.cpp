@@ -198,6 +198,9 @@ public:
     // Text between tags: the parser opens again the formatting elements a block closed.
     void text() { reopenFormatting(); }
 
+    // The deepest the parser may have nested the page so far.
+    std::size_t deepest() const { return deepest_; }
+
     // Whether a formatting element (<b>, <font>, …) is open, or would be
     // opened again around text that follows a block that closed it.
     bool formattingOpen() const { return !formatting_.empty(); }
@@ -229,6 +232,7 @@ private:
         ++counts_[name];
         open_.push_back({name, formattingBefore, formatting,
                          kindOfTag(name) == TagKind::Cell || name == "caption", scopeBoundary(name)});
+        deepest_ = std::max(deepest_, depth());
     }
     struct Formatting {
         std::string tag;  // its start tag, as written (lower case)
@@ -366,6 +370,7 @@ private:
     std::vector<Formatting> formatting_;  // the parser's list of them, oldest first
     std::uint64_t lastId_ = 0;
     std::unordered_map<std::string, int> dropped_;
+    std::size_t deepest_ = 0;
 };
 
 // Where the tag starting at html[at] ('<') ends (after its '>'; quoted
@@ -449,6 +454,7 @@ public:
     explicit PageCutter(std::string_view html) : html_(html) {}
 
     bool finished() const { return finished_; }
+    std::size_t deepestNesting() const { return model_.deepest(); }
 
     // The next part, as the parser is to read it.
     std::string next() {
@@ -1167,6 +1173,12 @@ WebSource WebHtmlPreparer::nextPart() {
     out.styles = s.named.styles;
     out.baseHref = s.named.baseHref;
     return out;
+}
+
+std::size_t webNestingDepth(std::string_view html) {
+    PageCutter cutter(html);
+    while (!cutter.finished()) cutter.next();
+    return cutter.deepestNesting();
 }
 
 WebSource prepareWebHtml(const std::string& html) {

@@ -68,7 +68,13 @@ TEST(DeepPageTest, WhatTheParserReadsOfAPageNestedWithoutEndStaysWithinTheNestin
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ui::WebHtmlPreparer preparer("<p>首</p>" + c.nesting + "尾");
+        const std::string page = "<p>首</p>" + c.nesting + "尾";
+        // The model that drops start tags, first: a page it lets nest without
+        // end would take the parser minutes below.
+        const std::size_t modelled = ui::webNestingDepth(page);
+        EXPECT_LE(modelled, ui::kWebNestingLimit + 2) << "nested by the model";
+        if (modelled > ui::kWebNestingLimit + 2) continue;
+        ui::WebHtmlPreparer preparer(page);
         std::size_t deepest = 0, parts = 0;
         std::string pieces;
         while (!preparer.finished()) {
