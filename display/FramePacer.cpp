@@ -13,16 +13,25 @@ FramePacer::FramePacer(double refreshRate)
 bool FramePacer::shouldDraw(foundation::TimePoint now, bool wanted) {
     wanted = wanted || waiting_;
     if (!wanted) return false;
-    if (now < due_) {
+    const bool idle = now - last_ >= 2 * interval_;
+    if (now < due_ && !idle && !afterIdle_) {
         waiting_ = true;
         return false;
     }
+    if (idle || now < due_) {
+        // After an idle time, or the one frame that may follow such a frame
+        // at once: the refreshes count from now.
+        due_ = now + interval_;
+    } else {
+        // The refresh after the one this frame was due at, however late it
+        // is drawn; after a frame so late that the next would follow within
+        // half a refresh, the refreshes count from now.
+        due_ += interval_;
+        if (due_ < now + interval_ / 2) due_ = now + interval_;
+    }
+    afterIdle_ = idle;
     waiting_ = false;
-    // The refresh after the one this frame was due at, however late it is
-    // drawn; after a pause (or a frame so late that the next would follow
-    // within half a refresh) the refreshes count from now.
-    due_ += interval_;
-    if (due_ < now + interval_ / 2) due_ = now + interval_;
+    last_ = now;
     return true;
 }
 

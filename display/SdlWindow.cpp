@@ -101,7 +101,8 @@ public:
     // the next motion on screen; draws only when something on screen changed
     // or moved: frames follow one another only while something moves all
     // the time, a spinning wheel is drawn at its steps, a marquee not in its
-    // pauses, and a still screen is not drawn at all; never more than once a
+    // pauses, and a still screen is not drawn at all; a change after an idle
+    // time at once, and frames that follow frames never more than once a
     // refresh of the display, however fast the events come.
     void loop() {
         auto main = foundation::RunLoop::main();

@@ -128,10 +128,12 @@ std::string jpegOf(int width, int height, int pixelFormat, int flags) {
 
 struct Pictures {
     std::string png = pngOf(64, 48);
-    // Larger than any screen, so it is always drawn reduced, yet small
-    // enough that a page of twenty decodes within an input's time in the
-    // instrumented build (a PNG is decoded whole, whatever size it is drawn at).
-    std::string bigPng = pngOf(2048, 2048);
+    // Larger than the harness's screen (640 x 960 pixels) either way, so it
+    // is always drawn reduced, yet small enough that a page of twenty
+    // decodes within an input's time in the instrumented build (a PNG is
+    // decoded whole, whatever size it is drawn at: 2048 x 2048 took a
+    // quarter of a second each).
+    std::string bigPng = pngOf(1024, 1024);
     std::string jpeg = jpegOf(640, 480, TJPF_RGB, 0);
     std::string progressive = jpegOf(800, 600, TJPF_RGB, TJFLAG_PROGRESSIVE);
     std::string cmyk = jpegOf(320, 240, TJPF_CMYK, 0);
@@ -181,6 +183,19 @@ std::string expandRepeats(std::string_view input) {
         }
         page.append(input.substr(at, mark - at));
         const std::string_view text = input.substr(textStart, textEnd - textStart);
+        if (text.find("%n") == std::string_view::npos && !text.empty()) {
+            // Copies alike: written by doubling what is written, not one at a time.
+            const std::size_t from = page.size();
+            const std::size_t room = from < kMaxPage ? kMaxPage - from : 0;
+            const std::size_t copies = std::min(count, (room + text.size() - 1) / text.size());
+            page.reserve(from + copies * text.size());
+            if (copies > 0) page.append(text);
+            while (page.size() < from + copies * text.size()) {
+                page.append(page, from, std::min(page.size() - from, from + copies * text.size() - page.size()));
+            }
+            at = textEnd + close.size();
+            continue;
+        }
         for (std::size_t i = 0; i < count && page.size() < kMaxPage && !text.empty(); ++i) {
             std::size_t from = 0;
             for (std::size_t n = text.find("%n"); n != std::string_view::npos; n = text.find("%n", from)) {

@@ -110,6 +110,7 @@ void NestingModel::push(const std::string& name, std::size_t formattingBefore, s
     ++counts_[name];
     open_.push_back({name, formattingBefore, formatting,
                      kindOfTag(name) == TagKind::Cell || name == "caption", scopeBoundary(name)});
+    deepest_ = std::max(deepest_, depth());
 }
 
 std::size_t NestingModel::depth() const {

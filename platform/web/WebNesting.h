@@ -60,6 +60,8 @@ private:
     // How deep the parser may nest the page now: what is open, and what it
     // would open again.
     std::size_t depth() const;
+    // The deepest the parser may have nested the page so far.
+    std::size_t deepest() const { return deepest_; }
 
     // Where the formatting elements of the innermost open cell begin in their list.
     std::size_t marker() const;
@@ -96,6 +98,7 @@ private:
     std::vector<Formatting> formatting_;  // the parser's list of them, oldest first
     std::uint64_t lastId_ = 0;
     std::unordered_map<std::string, int> dropped_;
+    std::size_t deepest_ = 0;
 };
 
 }  // namespace web

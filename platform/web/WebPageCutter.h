@@ -26,6 +26,7 @@ public:
     explicit PageCutter(std::string_view html) : html_(html) {}
 
     bool finished() const { return finished_; }
+    std::size_t deepestNesting() const { return model_.deepest(); }
 
     // The next part, as the parser is to read it.
     std::string next();

@@ -361,6 +361,12 @@ WebSource WebHtmlPreparer::nextPart() {
     return out;
 }
 
+std::size_t webNestingDepth(std::string_view html) {
+    PageCutter cutter(html);
+    while (!cutter.finished()) cutter.next();
+    return cutter.deepestNesting();
+}
+
 WebSource prepareWebHtml(const std::string& html) {
     WebSource out;
     WebHtmlPreparer preparer(html);

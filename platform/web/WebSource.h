@@ -107,6 +107,10 @@ constexpr std::size_t kWebPartBytes = 256 * 1024;
 // The deepest the parser nests a page's elements, give or take the few
 // formatting elements (<b>, <i>, …) it opens again after a block.
 constexpr std::size_t kWebNestingLimit = 256;
+// How deep the page's elements may nest, by the model that drops start tags
+// before parsing (it counts more than the parser nests, never fewer): a
+// check of what the parser will be given that parses nothing.
+std::size_t webNestingDepth(std::string_view html);
 // Plain text in UTF-8: shown as written, its lines kept, wrapped within the
 // width; links as the page's text has them, unless links is false.
 WebSource prepareWebPlainText(const std::string& text, const std::string& bodyStyle = {}, bool links = true);

@@ -1,6 +1,6 @@
 // The window's frames under a flood of events: a wheel turned fast sends
 // hundreds of changes a second; the window draws at most once a refresh,
-// and the last change is still drawn.
+// and the last change is still drawn. After an idle time it draws at once.
 
 #include <gtest/gtest.h>
 
@@ -76,6 +76,58 @@ TEST_F(FramePacing, AScreenThatKeepsMovingIsDrawnAtTheDisplaysRate) {
         const double average = foundation::toSeconds(frames.back() - frames.front()) / double(frames.size() - 1);
         EXPECT_NEAR(average, 1.0 / rate, 0.001 / double(frames.size() - 1));
         env.advance(1);
+    }
+}
+
+// The window's loop on the test clock, given the moments (in ms after the
+// start) at which the screen changes: between changes it wakes for a frame
+// that waits, in whole milliseconds rounded up, as the window waits. When
+// each frame was drawn, in ms after the start.
+std::vector<double> framesDrawn(testsupport::AppEnvironment& env, display::FramePacer& pacer,
+                                const std::vector<double>& changes) {
+    const auto start = foundation::AppClock::now();
+    const auto msSince = [&](foundation::TimePoint t) { return foundation::toSeconds(t - start) * 1000; };
+    std::vector<double> frames;
+    std::size_t next = 0;
+    while (next < changes.size() || pacer.waitingUntil() != foundation::distantFuture()) {
+        const double change = next < changes.size() ? changes[next] : 1e9;
+        const double waiting = pacer.waitingUntil() == foundation::distantFuture()
+                                   ? 1e9
+                                   : double(((pacer.waitingUntil() - start).count() + 999999) / 1000000);
+        const double wake = std::min(change, waiting);
+        env.advance((wake - msSince(foundation::AppClock::now())) / 1000);
+        const bool wanted = next < changes.size() && changes[next] <= wake;
+        if (wanted) ++next;
+        if (pacer.shouldDraw(foundation::AppClock::now(), wanted)) frames.push_back(msSince(foundation::AppClock::now()));
+    }
+    return frames;
+}
+
+// A tiny page's reply changes the screen twice within a few milliseconds
+// (the page shown, then its first content): after an idle time both are
+// drawn at once, and only frames that follow frames wait for their refresh.
+TEST_F(FramePacing, AFrameAfterAnIdleTimeIsDrawnAtOnceAndOnlyFramesThatFollowFramesWait) {
+    struct Case {
+        const char* name;
+        int rate;
+        std::vector<double> changes, frames;  // ms
+    };
+    const Case cases[] = {
+        {"a reply and its content a millisecond later", 60, {0, 1}, {0, 1}},
+        {"the content eight milliseconds later", 60, {0, 8}, {0, 8}},
+        {"a third change waits for the refresh after the second", 60, {0, 1, 2}, {0, 1, 18}},
+        {"changes that keep coming are drawn a refresh apart", 60, {0, 5, 10, 15, 20, 25, 30, 35}, {0, 5, 22, 39}},
+        {"two refreshes without a frame are an idle time again", 60, {0, 1, 2, 52, 53, 54}, {0, 1, 18, 52, 53, 70}},
+        {"a refresh and a half without a frame is not", 60, {0, 1, 2, 43, 44}, {0, 1, 18, 43, 60}},
+        {"the same at 144 frames a second", 144, {0, 1, 2, 3, 30, 31, 40, 41}, {0, 1, 8, 30, 31, 40, 45}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.advance(1);  // idle before each case
+        display::FramePacer pacer(c.rate);
+        const auto frames = framesDrawn(env, pacer, c.changes);
+        ASSERT_EQ(frames.size(), c.frames.size());
+        for (std::size_t k = 0; k < frames.size(); ++k) EXPECT_NEAR(frames[k], c.frames[k], 1e-3) << k;
     }
 }
 

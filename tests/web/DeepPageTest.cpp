@@ -68,7 +68,13 @@ TEST(DeepPageTest, WhatTheParserReadsOfAPageNestedWithoutEndStaysWithinTheNestin
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        web::WebHtmlPreparer preparer("<p>首</p>" + c.nesting + "尾");
+        const std::string page = "<p>首</p>" + c.nesting + "尾";
+        // The model that drops start tags, first: a page it lets nest without
+        // end would take the parser minutes below.
+        const std::size_t modelled = web::webNestingDepth(page);
+        EXPECT_LE(modelled, web::kWebNestingLimit + 2) << "nested by the model";
+        if (modelled > web::kWebNestingLimit + 2) continue;
+        web::WebHtmlPreparer preparer(page);
         std::size_t deepest = 0, parts = 0;
         std::string pieces;
         while (!preparer.finished()) {
