@@ -40,6 +40,9 @@ public:
     // Whether the end tag is taken (false: it closes a start tag that was dropped).
     bool end(const std::string& name);
 
+    // The deepest the parser may have nested the page so far.
+    std::size_t deepest() const { return deepest_; }
+
 private:
     struct Open {
         std::string name;
@@ -60,9 +63,6 @@ private:
     // How deep the parser may nest the page now: what is open, and what it
     // would open again.
     std::size_t depth() const;
-    // The deepest the parser may have nested the page so far.
-    std::size_t deepest() const { return deepest_; }
-
     // Where the formatting elements of the innermost open cell begin in their list.
     std::size_t marker() const;
 
