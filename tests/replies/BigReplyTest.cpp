@@ -138,7 +138,7 @@ TEST_F(BigReplyTest, StoredRouteListIsReadAsideOncePerListStored) {
     auto query = busQuery(100, "夜12");
     ASSERT_TRUE(query);
     auto after = reader.record();
-    EXPECT_EQ(after.read, before.read + 1);
+    EXPECT_EQ(after.worked, before.worked + 1);
     EXPECT_NE(after.lastThread, std::this_thread::get_id());
     // 夜12路 and 夜120路 to 夜129路, 夜1200路 to 夜1299路.
     EXPECT_EQ(query->autoList()->contentSize().height, 111 * BusPage::kSuggestionRow);
@@ -146,14 +146,14 @@ TEST_F(BigReplyTest, StoredRouteListIsReadAsideOncePerListStored) {
     typeInto(query->searchField(), "9");
     typeInto(query->searchField(), "9");
     EXPECT_EQ(suggestions(*query), std::vector<std::string>{"夜1299路"});
-    EXPECT_EQ(reader.record().read, after.read);  // the list read once serves every keystroke
+    EXPECT_EQ(reader.record().worked, after.worked);  // the list read once serves every keystroke
 
     // A list stored anew is read anew, once.
     PublicMethod::setObject(Value(replies::replaceAll(list, "夜1299路", "夜1299快线")), "allBusInfo");
     before = reader.record();
     query->searchField()->deleteBackward();
     env.settle();
-    EXPECT_EQ(reader.record().read, before.read + 1);
+    EXPECT_EQ(reader.record().worked, before.worked + 1);
     // 夜129路, 夜1290路 to 夜1298路 and 夜1299快线.
     EXPECT_EQ(query->autoList()->contentSize().height, 11 * BusPage::kSuggestionRow);
     const auto shown = suggestions(*query);
