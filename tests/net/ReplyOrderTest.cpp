@@ -10,6 +10,7 @@
 #include "net/ReplyReader.h"
 #include "support/AppEnvironment.h"
 #include "support/LoopbackServer.h"
+#include "support/MainThreadCheck.h"
 
 using net::HttpRequest;
 using net::ReplyOrder;
@@ -27,6 +28,7 @@ std::string bigList(const std::string& tag) {
 
 class ReplyOrderTest : public testsupport::AppTest {
 protected:
+    testsupport::MainThreadCheckOff checkOff;
     testsupport::LoopbackServer server;
     ReplyReader& reader = ReplyReader::shared();
     std::vector<std::string> shown;

@@ -16,6 +16,7 @@
 #include "net/Xml.h"
 #include "support/AppEnvironment.h"
 #include "support/LoopbackServer.h"
+#include "support/MainThreadCheck.h"
 
 using foundation::Value;
 using net::HttpRequest;
@@ -92,6 +93,7 @@ private:
 
 class ReplyReaderTest : public testsupport::AppTest {
 protected:
+    testsupport::MainThreadCheckOff checkOff;
     testsupport::LoopbackServer server;
     ReplyReader& reader = ReplyReader::shared();
 
