@@ -129,7 +129,9 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->Args({13, 690000, 10})->Args({100, 690000, 10})->Args({13, 100, 62700})->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_LiveRefresh)->Apply(sizes);
-BENCHMARK(BM_LiveRefreshMainThread)->Apply(sizes);
+// A set number of rounds: each makes its rows untimed, which takes far
+// longer than the part measured.
+BENCHMARK(BM_LiveRefreshMainThread)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_LiveRefreshReplyParse)->Apply(sizes);
 BENCHMARK(BM_LiveRefreshBareNlohmannParse)->Apply(sizes);
 

@@ -187,7 +187,7 @@ void BusPage::textFieldChange() {
 
 void BusPage::shaiXuanBus(const std::string& text) {
     std::weak_ptr<BusPage> weak = sharedAs<BusPage>();
-    // A newly stored list is read aside first: the list shows once it is read,
+    // A newly stored list is read on a reply reader first: the list shows once it is read,
     // for what the field holds then.
     auto matches = lines::storedRoutesMatching(text, [weak] {
         if (auto page = weak.lock()) page->textFieldChange();

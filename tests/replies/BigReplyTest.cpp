@@ -1,8 +1,7 @@
 // Replies of more than 64 KB are read into values off the main thread before
 // the page takes them: the page shows what it would show of a small reply,
-// a reply nobody waits for any more is never read whole, one reply is read
-// at a time, and the stored route list is read aside once for each list
-// stored.
+// a reply nobody waits for any more is never read whole, and the stored
+// route list is read on a reply reader once for each list stored.
 
 #include <gtest/gtest.h>
 
@@ -126,7 +125,7 @@ TEST_F(BigReplyTest, FastTypingReadsOnlyTheNewestSuggestionReply) {
     for (const auto& s : shown) EXPECT_NE(s.find("火车"), std::string::npos) << s;
 }
 
-TEST_F(BigReplyTest, StoredRouteListIsReadAsideOncePerListStored) {
+TEST_F(BigReplyTest, StoredRouteListIsReadOnAReaderOncePerListStored) {
     // A stored list of over 64 KB: 1路 and many more.
     std::string list = R"({"RouteList":[{"RouteID":"101","RouteName":"1路"})";
     for (int i = 0; i < 3000; ++i) list += R"(,{"RouteID":")" + std::to_string(5000 + i) + R"(","RouteName":"夜)" + std::to_string(i) + R"(路"})";
