@@ -155,9 +155,9 @@ void EachBusInfo::ShuaXinShijan() {
     formRequest_->setTimeout(20);
     // Of the reply, the fields the page shows, moved out where it is read.
     formRequest_->setRowMaker([](std::optional<Value> reply) {
+        Value shown;
         // Anything but an object with keys names no vehicle.
-        if (!reply || !reply->isDictionary() || reply->empty() || !reply->contains("Busid")) return Value();
-        Value shown = Value::dictionary();
+        if (!reply || !reply->isDictionary() || reply->empty() || !reply->contains("Busid")) return shown;
         auto& fields = reply->mutableDictionary();
         for (const char* key : {"Busid", "Longitude", "Latitude", "Routename", "BusName", "CurrShiftInfo",
                                 "NextShiftInfo", "OnoffworkInfo", "Rundirtion"}) {

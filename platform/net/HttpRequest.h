@@ -237,7 +237,9 @@ private:
     };
     template <class Rows>
     struct RowsOf final : RowsBase {
-        explicit RowsOf(Rows r) : rows(std::move(r)) {}
+        // Made in place from what make returns.
+        template <class Make, class Read>
+        RowsOf(Make& make, Read&& read) : rows(make(std::forward<Read>(read))) {}
         Rows rows;
     };
     using JsonRowMaker = std::function<std::unique_ptr<RowsBase>(std::optional<foundation::Value>)>;
@@ -297,7 +299,7 @@ template <class Make>
 void HttpRequest::setRowMaker(Make make) {
     using Rows = std::decay_t<std::invoke_result_t<Make&, std::optional<foundation::Value>>>;
     setJsonRowMaker([make = std::move(make)](std::optional<foundation::Value> reply) mutable -> std::unique_ptr<RowsBase> {
-        return std::make_unique<RowsOf<Rows>>(make(std::move(reply)));
+        return std::make_unique<RowsOf<Rows>>(make, std::move(reply));
     });
 }
 
@@ -306,7 +308,7 @@ void HttpRequest::setXmlRowMaker(Make make) {
     using Rows = std::decay_t<std::invoke_result_t<Make&, std::unique_ptr<XmlDocument>>>;
     setXmlRowMakerErased([make = std::move(make)](std::unique_ptr<XmlDocument> document) mutable
                          -> std::unique_ptr<RowsBase> {
-        return std::make_unique<RowsOf<Rows>>(make(std::move(document)));
+        return std::make_unique<RowsOf<Rows>>(make, std::move(document));
     });
 }
 

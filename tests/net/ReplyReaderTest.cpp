@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "foundation/Activity.h"
@@ -196,7 +197,7 @@ TEST_F(ReplyReaderTest, SynchronousRepliesAreReadOnAThreadOfTheirOwnWhileTheCall
 // for a reader at once. Those nobody waits for any more are neither parsed
 // nor delivered.
 TEST_F(ReplyReaderTest, EveryRequestIsAnsweredWithItsOwnReplyAndOnlyThoseWanted) {
-    int served = 0;
+    std::atomic<int> served{0};
     server.handle("/list", [&](const testsupport::ReceivedRequest&) {
         testsupport::Reply reply;
         reply.body = recordList(8000, "reply " + std::to_string(++served));
@@ -204,14 +205,17 @@ TEST_F(ReplyReaderTest, EveryRequestIsAnsweredWithItsOwnReplyAndOnlyThoseWanted)
     });
     reader.holdForTesting(true);
     Taken cancelled, cleared, first, second, other;
+    // One after the other, so that each is served in the order asked.
     auto a = asked(server.base() + "list?a", cancelled);
     auto b = asked(server.base() + "list?b", cleared);
+    env.settle();
     auto c = asked(server.base() + "list?c", first);
     env.settle();
     auto d = asked(server.base() + "list?c", second);  // the same address, another owner
+    env.settle();
     auto e = asked(server.base() + "list?e", other);
     env.settle();
-    ASSERT_EQ(served, 5);
+    ASSERT_EQ(served, 5) << ::testing::PrintToString(server.targets());
     for (const auto& r : {a, b, c, d, e}) {
         EXPECT_TRUE(r->isFinished());  // transferred, waiting to be read
         EXPECT_FALSE(r->isDelivered());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "NewsFixture.h"
 #include "net/ReplyReader.h"
 #include "shell/AppDelegate.h"
@@ -22,7 +24,7 @@ namespace {
 
 class SharedAddressTest : public NewsTest {
 protected:
-    int served = 0;
+    std::atomic<int> served{0};
 
     void SetUp() override {
         NewsTest::SetUp();
