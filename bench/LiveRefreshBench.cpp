@@ -69,16 +69,36 @@ void BM_LiveRefresh(benchmark::State& state) {
     OpenMap map(stations);
     const std::string text = liveReply(stations, entries, buses);
     // The first reply puts the buses on the map; each refresh after it
-    // brings as many, as a running line's do.
-    map.page->takeLiveReply(lines::parseReply(text));
+    // brings as many, as a running line's do. Read, its rows made (on a
+    // reply reader in the app) and shown.
+    map.page->takeLiveRows(EachBusMapPage::liveRows(lines::parseReply(text), "60路"));
     for (auto _ : state) {
-        map.page->takeLiveReply(lines::parseReply(text));
+        map.page->takeLiveRows(EachBusMapPage::liveRows(lines::parseReply(text), "60路"));
     }
     // The last entries colour the stretches; every bus stands on the map.
     if (map.page->busMarkers().size() != std::size_t(buses) ||
         (entries > 0 && map.page->mapView()->overlays().front()->color() == 0)) {
         std::abort();
     }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+
+// The main thread's share of a refresh: showing the rows made on a reader.
+void BM_LiveRefreshMainThread(benchmark::State& state) {
+    const int stations = int(state.range(0)), entries = int(state.range(1)), buses = int(state.range(2));
+    OpenMap map(stations);
+    const std::string text = liveReply(stations, entries, buses);
+    map.page->takeLiveRows(EachBusMapPage::liveRows(lines::parseReply(text), "60路"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rows = EachBusMapPage::liveRows(lines::parseReply(text), "60路");
+        state.ResumeTiming();
+        map.page->takeLiveRows(std::move(rows));
+        state.PauseTiming();
+        rows = {};
+        state.ResumeTiming();
+    }
+    if (map.page->busMarkers().size() != std::size_t(buses)) std::abort();
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
 
@@ -109,6 +129,9 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->Args({13, 690000, 10})->Args({100, 690000, 10})->Args({13, 100, 62700})->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_LiveRefresh)->Apply(sizes);
+// A set number of rounds: each makes its rows untimed, which takes far
+// longer than the part measured.
+BENCHMARK(BM_LiveRefreshMainThread)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_LiveRefreshReplyParse)->Apply(sizes);
 BENCHMARK(BM_LiveRefreshBareNlohmannParse)->Apply(sizes);
 

@@ -17,6 +17,7 @@
 #include "display/Renderer.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/MainThreadWait.h"
 #include "foundation/RunLoop.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"
@@ -32,6 +33,8 @@ constexpr double kDisplayMargin = 60;
 constexpr Uint32 kShakeMs = 400;
 constexpr double kShakePixels = 8;
 Uint32 shakeEnd = 0;
+// Frames put to the window so far.
+std::atomic<std::uint64_t> frames{0};
 
 // The sideways offset of the picture now (0 when it does not shake).
 int shakeOffset() {
@@ -117,27 +120,24 @@ public:
                 if (SDL_PushEvent(&wake) != 1) *pending = false;
             });
         }
-        std::uint64_t drawn = ui::View::changeCount() - 1;
+        drawn_ = ui::View::changeCount() - 1;
         bool running = true;
         dirty_ = true;
+        // While the main thread waits for a synchronous request the window
+        // goes on drawing; the rider's input stays in SDL's queue, handled
+        // once this loop takes it again.
+        foundation::setMainThreadWaitHook([this] {
+            SDL_PumpEvents();
+            drawIfWanted(foundation::AppClock::now());
+        });
         while (running) {
             main->runUntil(foundation::AppClock::now());
             syncTextInput();
             const auto now = foundation::AppClock::now();
-            // A minimised or hidden window shows nothing: it is drawn again
-            // when it comes back, and nothing wakes the loop for its frames.
+            drawIfWanted(now);
             const bool onScreen = input_.isOnScreen();
-            const auto motion = onScreen ? Renderer::nextMotion(*window_, now) : foundation::distantFuture();
+            const auto motion = nextMotion_;
             const bool moving = onScreen && (motion <= now || shakeOffset() != 0);
-            // The step a wheel or a marquee was to take by now has come.
-            const bool stepped = nextMotion_ <= now;
-            const bool wanted = onScreen && (dirty_ || ui::View::changeCount() != drawn || moving || stepped);
-            if (onScreen && pacer_.shouldDraw(now, wanted)) {
-                drawn = ui::View::changeCount();
-                dirty_ = false;
-                draw();
-            }
-            nextMotion_ = motion;
 
             auto until = main->nextFireDate();
             until = std::min(until, moving ? pacer_.nextFrame(now) : motion);
@@ -160,11 +160,31 @@ public:
                 }
             } while (running && SDL_PollEvent(&e));
         }
+        foundation::setMainThreadWaitHook({});
         main->setWakeHook({});
         input_.cancel();
     }
 
 private:
+    // Draws a frame when something on screen changed or moved, and the
+    // display's refresh allows one; a minimised or hidden window shows
+    // nothing (it is drawn again when it comes back). Notes when the picture
+    // moves by itself next.
+    void drawIfWanted(foundation::TimePoint now) {
+        const bool onScreen = input_.isOnScreen();
+        const auto motion = onScreen ? Renderer::nextMotion(*window_, now) : foundation::distantFuture();
+        const bool moving = onScreen && (motion <= now || shakeOffset() != 0);
+        // The step a wheel or a marquee was to take by now has come.
+        const bool stepped = nextMotion_ <= now;
+        const bool wanted = onScreen && (dirty_ || ui::View::changeCount() != drawn_ || moving || stepped);
+        if (onScreen && pacer_.shouldDraw(now, wanted)) {
+            drawn_ = ui::View::changeCount();
+            dirty_ = false;
+            draw();
+        }
+        nextMotion_ = motion;
+    }
+
     ui::Point toPoints(double x, double y) const {
         int w = 0, h = 0;
         SDL_GetWindowSize(sdl_, &w, &h);
@@ -277,6 +297,7 @@ private:
         const SDL_Rect dst{static_cast<int>(std::lround(f.x)) + shakeOffset(), static_cast<int>(std::lround(f.y)), pw, ph};
         SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
         SDL_RenderPresent(renderer_);
+        ++frames;
     }
 
     std::shared_ptr<ui::Window> window_;
@@ -287,6 +308,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     cairo_surface_t* surface_ = nullptr;
     bool dirty_ = true;
+    // The views' change count at the last frame.
+    std::uint64_t drawn_ = 0;
     FramePacer pacer_;
     // When the picture was to move next, as seen at the last frame.
     foundation::TimePoint nextMotion_ = foundation::distantFuture();
@@ -303,6 +326,8 @@ void SdlWindow::close() {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
 }
+
+std::uint64_t SdlWindow::framesDrawn() { return frames.load(); }
 
 int SdlWindow::run(std::shared_ptr<ui::Window> window, std::function<void()> onQuit) {
     if (!window) return 2;
@@ -369,6 +394,8 @@ int SdlWindow::run(std::shared_ptr<ui::Window>, std::function<void()>) {
 void SdlWindow::shake() {}
 
 void SdlWindow::close() {}
+
+std::uint64_t SdlWindow::framesDrawn() { return 0; }
 
 }  // namespace display
 

@@ -5,9 +5,12 @@
 // small), which turns clicks, drags, the wheel and typing into the rider's
 // touches and typing, and its minimising, restoring and keyboard focus into
 // the app's life-cycle events (see EventTranslator), and between events runs
-// the app's main run loop on the real clock. Escape or the window's close button
-// ends it.
+// the app's main run loop on the real clock. While the main thread waits for
+// a synchronous request the window goes on drawing, and the rider's input
+// waits in its queue until the request has returned. Escape or the window's
+// close button ends it.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -28,6 +31,8 @@ public:
     // The phone vibrates: the picture in the open window shakes for a moment.
     // Nothing happens without a window. Main thread only.
     static void shake();
+    // Frames put to a window so far (for tests).
+    static std::uint64_t framesDrawn();
 };
 
 }  // namespace display

@@ -88,6 +88,17 @@ void ZiXunXinXi::getInfoList() {
     requestedPage_ = currentPage;
     request = net::HttpRequest::make(url);
     request->setTimeout(kTimeout);
+    // The items are taken from the reply where it is read.
+    request->setRowMaker([](std::optional<foundation::Value> reply) {
+        Page page;
+        // Only an array of items counts.
+        page.usable = reply && reply->isArray();
+        if (page.usable) {
+            page.elements = reply->count();
+            page.items = net::records(std::move(*reply));
+        }
+        return page;
+    });
     std::weak_ptr<ZiXunXinXi> weak = sharedAs<ZiXunXinXi>();
     request->setOnFinish([weak](net::HttpRequest& r) {
         if (auto self = weak.lock()) self->requestFinished(r);
@@ -99,15 +110,20 @@ void ZiXunXinXi::getInfoList() {
 }
 
 void ZiXunXinXi::requestFinished(net::HttpRequest& r) {
-    const auto reply = r.takeResponseJson();
-    // Only an array of items counts; anything else leaves the rows as they are.
-    const bool usable = reply && reply->isArray();
-    if (usable) {
+    Page page = r.takeRows<Page>().value_or(Page{});
+    // Anything but an array of items leaves the rows as they are.
+    if (page.usable) {
         if (requestedPage_ == 1) items = foundation::Value::array();
-        for (const auto& item : net::records(*reply)) items.append(item);
+        auto& shown = items.mutableArray();
+        if (shown.empty()) {
+            shown = std::move(page.items);
+        } else {
+            shown.insert(shown.end(), std::make_move_iterator(page.items.begin()),
+                         std::make_move_iterator(page.items.end()));
+        }
     }
     if (items.count() == 0) toast("暂无数据");
-    setCanLoadMore(isPaged() && usable && reply->count() > 0);
+    setCanLoadMore(isPaged() && page.usable && page.elements > 0);
     footer->infoLabel()->setHidden(!canLoadMore());
     tableView()->reloadData();
     ui::ProgressOverlay::hideIn(view());

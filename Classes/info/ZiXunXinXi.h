@@ -78,6 +78,12 @@ private:
 
     std::optional<std::string> routeID_;
     std::optional<std::string> stationID_;
+    // A page of items as made where its reply is read.
+    struct Page {
+        bool usable = false;        // the reply is an array
+        std::size_t elements = 0;   // its elements, records or not
+        foundation::Value::Array items;
+    };
     // The page number the request under way asked for.
     std::int64_t requestedPage_ = 1;
 };

@@ -165,12 +165,7 @@ void BusPage::viewDidClose() {
     NewsBarPage::viewDidClose();
 }
 
-void BusPage::releaseFormRequest() {
-    if (!formRequest_) return;
-    formRequest_->clearCallbacks();
-    formRequest_->cancel();
-    formRequest_.reset();
-}
+void BusPage::releaseFormRequest() { suggestions_.cancelAll(); }
 
 void BusPage::hideKeyboard() {
     if (field_) field_->resignFirstResponder();
@@ -192,7 +187,7 @@ void BusPage::textFieldChange() {
 
 void BusPage::shaiXuanBus(const std::string& text) {
     std::weak_ptr<BusPage> weak = sharedAs<BusPage>();
-    // A newly stored list is read aside first: the list shows once it is read,
+    // A newly stored list is read on a reply reader first: the list shows once it is read,
     // for what the field holds then.
     auto matches = lines::storedRoutesMatching(text, [weak] {
         if (auto page = weak.lock()) page->textFieldChange();
@@ -207,33 +202,27 @@ void BusPage::shaiXuanZhanDian(const std::string& text) {
     const std::string url =
         foundation::format("%@StationName=%@", PublicMethod::getGongJiaoListInfoByZhanDianName(), URLEncodedString(text));
     foundation::logURL(url);
-    // Only the reply for the newest text can still be shown: the one before goes.
-    releaseFormRequest();
-    formRequest_ = net::HttpRequest::make(url);
-    formRequest_->setTimeout(kSuggestionTimeout);
-    formRequest_->setUsername(text);  // the text asked for comes back with the reply
+    auto request = net::HttpRequest::make(url);
+    request->setTimeout(kSuggestionTimeout);
+    lines::makeStationRows(*request);
     std::weak_ptr<BusPage> weak = sharedAs<BusPage>();
-    formRequest_->setOnFinish([weak](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->zhaiDianRequestFinished(r);
-    });
-    formRequest_->setOnFailure([weak](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->zhaiDianRequestFailed(r);
-    });
+    // Only the reply for the newest text can still be shown: the one before
+    // goes, read or not.
+    suggestions_.track(
+        request,
+        [weak](net::HttpRequest& r) {
+            if (auto s = weak.lock()) s->zhaiDianRequestFinished(r);
+        },
+        [weak](net::HttpRequest& r) {
+            if (auto s = weak.lock()) s->zhaiDianRequestFailed(r);
+        });
     // Asked while the rider types on: the page keeps answering meanwhile.
-    formRequest_->startAsynchronous();
+    request->startAsynchronous();
 }
 
 void BusPage::zhaiDianRequestFinished(net::HttpRequest& request) {
-    // The rider has typed on since: these stations belong to another text.
-    if (!lines::isWantedReply(formRequest_, &request, field_->text())) return;
-    std::weak_ptr<BusPage> weak = sharedAs<BusPage>();
-    std::weak_ptr<net::HttpRequest> asked = formRequest_;
-    lines::readStationRecords(request, [weak, asked](Value::Array stations) {
-        // A big reply is read aside: meanwhile the rider may have typed on,
-        // closed the list or left the page.
-        auto page = weak.lock();
-        if (!page || !lines::isWantedReply(page->formRequest_, asked.lock().get(), page->field_->text())) return;
-        page->initAutoList(lines::SuggestionRecords(std::move(stations)), "Station", "StationName");
+    lines::showStationRows(request, [this](Value::Array stations) {
+        initAutoList(lines::SuggestionRecords(std::move(stations)), "Station", "StationName");
     });
 }
 
@@ -410,6 +399,8 @@ void BusPage::goVoice(ui::Button&) {
 
 void BusPage::onRecognitionEnded(services::SpeechDialog& dialog, const Value& results) {
     if (!view()->viewWithTag(5)) return;
+    // Suggestions still on their way belong to the text the field loses.
+    suggestions_.cancelAll();
     field_->setText("");
     std::string text;
     if (dialog.currentRecognitionProperty() == services::SpeechDialog::kInputMethodProperty) {

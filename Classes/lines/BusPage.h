@@ -20,6 +20,7 @@
 #include "lines/MapLocationViewController.h"
 #include "lines/RouteSuggestions.h"
 #include "net/HttpRequest.h"
+#include "net/ReplyOrder.h"
 #include "services/QRScannerViewController.h"
 #include "services/SpeechDialog.h"
 #include "shell/NewsBarPage.h"
@@ -135,7 +136,8 @@ private:
     std::shared_ptr<ui::TextField> field_;
     std::shared_ptr<ui::Button> searchButton_, voiceButton_, qrButton_;
     lines::ListTabs lists_;
-    std::shared_ptr<net::HttpRequest> formRequest_;
+    // The station-suggestion requests: only the newest text's reply shows.
+    net::ReplyOrder suggestions_;
     std::shared_ptr<services::SpeechDialog> recognizerViewController_;
     std::shared_ptr<services::QRScannerViewController> scanner_;
     foundation::NotificationCenter::Token textObserver_ = 0;

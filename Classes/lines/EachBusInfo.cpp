@@ -68,10 +68,6 @@ std::string EachBusInfo::requestURL(const std::string& vehicleName) {
 
 EachBusInfo::~EachBusInfo() {
     if (firstCall_) firstCall_->invalidate();
-    for (const auto& r : requests_) {
-        r->clearCallbacks();
-        r->cancel();
-    }
 }
 
 // ---- Life cycle
@@ -142,11 +138,8 @@ std::shared_ptr<mapkit::MBAnnotation> EachBusInfo::makeMarker(MapPoint pos, int 
 void EachBusInfo::viewDidClose() {
     closed_ = true;
     if (firstCall_) firstCall_->invalidate();
-    for (const auto& r : requests_) {
-        r->clearCallbacks();
-        r->cancel();
-    }
-    requests_.clear();
+    // Also replies whose transfer ended and that are still being read.
+    requests_.cancelAll();
     if (mapView_) mapView_->setDelegate({});
 }
 
@@ -158,23 +151,38 @@ void EachBusInfo::ShuaXinShijan() {
     if (closed_) return;
     const std::string url = requestURL(idString_);
     foundation::logURL(url);
-    std::erase_if(requests_, [](const auto& r) { return r->isFinished() || r->isCancelled(); });
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(20);
+    // Of the reply, the fields the page shows, moved out where it is read.
+    formRequest_->setRowMaker([](std::optional<Value> reply) {
+        Value shown;
+        // Anything but an object with keys names no vehicle.
+        if (!reply || !reply->isDictionary() || reply->empty() || !reply->contains("Busid")) return shown;
+        auto& fields = reply->mutableDictionary();
+        for (const char* key : {"Busid", "Longitude", "Latitude", "Routename", "BusName", "CurrShiftInfo",
+                                "NextShiftInfo", "OnoffworkInfo", "Rundirtion"}) {
+            const auto it = fields.find(std::string_view(key));
+            if (it != fields.end()) shown.set(key, std::move(it->second));
+        }
+        return shown;
+    });
     std::weak_ptr<EachBusInfo> weak = sharedAs<EachBusInfo>();
-    formRequest_->setOnFinish([weak](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->requestFinished(r);
-    });
-    formRequest_->setOnFailure([weak](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->requestFailed(r);
-    });
-    requests_.push_back(formRequest_);
+    // A tap does not cancel the requests before it, but a reply shows only
+    // while no later one has shown.
+    requests_.track(
+        formRequest_,
+        [weak](net::HttpRequest& r) {
+            if (auto s = weak.lock()) s->requestFinished(r);
+        },
+        [weak](net::HttpRequest& r) {
+            if (auto s = weak.lock()) s->requestFailed(r);
+        });
     formRequest_->startAsynchronous();
 }
 
 void EachBusInfo::requestFinished(net::HttpRequest& request) {
     if (closed_) return;
-    const Value reply = request.takeResponseJson().value_or(Value());
+    const Value reply = request.takeRows<Value>().value_or(Value());
     // Anything but an object with keys names no vehicle.
     if (!reply.isDictionary() || reply.empty() || !reply.contains("Busid")) {
         PublicMethod::setAlertInfo("暂无信息", *view());

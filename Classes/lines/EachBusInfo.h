@@ -17,6 +17,7 @@
 #include "foundation/Value.h"
 #include "mapkit/MBMapView.h"
 #include "net/HttpRequest.h"
+#include "net/ReplyOrder.h"
 #include "shell/BasePage.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -71,8 +72,9 @@ private:
     std::shared_ptr<mapkit::MBMapView> mapView_;
     std::shared_ptr<mapkit::MBAnnotation> marker_;
     std::shared_ptr<net::HttpRequest> formRequest_;
-    // Every request still in flight: taps do not cancel earlier ones, closing does.
-    std::vector<std::shared_ptr<net::HttpRequest>> requests_;
+    // The requests of the vehicle: taps do not cancel earlier ones, closing
+    // does; a reply older than one shown is not shown.
+    net::ReplyOrder requests_{net::ReplyOrder::Older::Kept};
     std::shared_ptr<foundation::Timer> firstCall_;
     std::shared_ptr<ui::Label> timeStrip_;
     std::shared_ptr<ui::View> panel_;

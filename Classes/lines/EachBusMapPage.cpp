@@ -12,6 +12,7 @@
 #include "lines/LineRecords.h"
 #include "lines/MapPositions.h"
 #include "lines/MapZoomButton.h"
+#include "net/ReplyReader.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodRequests.h"
 #include "shell/PublicMethodStore.h"
@@ -77,11 +78,6 @@ EachBusMapPage::~EachBusMapPage() {
     if (timer_) timer_->invalidate();
     if (geometryCall_) geometryCall_->invalidate();
     if (firstLiveCall_) firstLiveCall_->invalidate();
-    if (geometryRequest_) {
-        geometryRequest_->clearCallbacks();
-        geometryRequest_->cancel();
-    }
-    releaseLiveRequest();
 }
 
 // ---- Life cycle
@@ -140,20 +136,15 @@ void EachBusMapPage::viewDidClose() {
     if (timer_) timer_->invalidate();
     if (geometryCall_) geometryCall_->invalidate();
     if (firstLiveCall_) firstLiveCall_->invalidate();
-    if (geometryRequest_) {
-        geometryRequest_->clearCallbacks();
-        geometryRequest_->cancel();
-    }
+    geometry_.cancelAll();
     releaseLiveRequest();
     if (mapView_) mapView_->setDelegate({});
 }
 
 void EachBusMapPage::releaseLiveRequest() {
-    if (!formRequest_) return;
-    if (!formRequest_->isFinished()) {
-        formRequest_->clearCallbacks();
-        formRequest_->cancel();
-    }
+    // Cancelled even when its transfer has ended: a reply still being read
+    // belongs to the direction or tick before.
+    live_.cancelAll();
     formRequest_.reset();
 }
 
@@ -170,24 +161,30 @@ void EachBusMapPage::getRequestAPI() {
     const std::string url =
         foundation::format("%@RouteID=%@", PublicMethod::getDiTuZheXianTu(), URLEncodedString(routeID_));
     foundation::logURL(url);
-    geometryRequest_ = net::HttpRequest::make(url);
-    geometryRequest_->setTimeout(10);
+    auto request = net::HttpRequest::make(url);
+    request->setTimeout(10);
+    // Anything but a list brings no shape: the stretches are drawn straight.
+    request->setRowMaker([](std::optional<Value> reply) {
+        return reply && reply->isArray() ? std::move(reply->mutableArray()) : Value::Array{};
+    });
     std::weak_ptr<EachBusMapPage> weak = sharedAs<EachBusMapPage>();
-    geometryRequest_->setOnFinish([weak](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->requestFinished(r);
-    });
-    geometryRequest_->setOnFailure([weak](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->requestFailed(r);
-    });
-    geometryRequest_->startAsynchronous();
+    geometry_.track(
+        request,
+        [weak](net::HttpRequest& r) {
+            if (auto s = weak.lock()) s->requestFinished(r);
+        },
+        [weak](net::HttpRequest& r) {
+            if (auto s = weak.lock()) s->requestFailed(r);
+        });
+    request->startAsynchronous();
 }
 
 void EachBusMapPage::requestFinished(net::HttpRequest& request) {
     if (closed_) return;
-    Value reply = request.takeResponseJson().value_or(Value());
-    // Anything but a list brings no shape: the stretches are drawn straight.
-    if (reply.isArray()) {
-        auto& entries = reply.mutableArray();
+    auto entries = request.takeRows<Value::Array>().value_or(Value::Array{});
+    if (brokenlineArray_.empty()) {
+        brokenlineArray_ = std::move(entries);
+    } else {
         brokenlineArray_.insert(brokenlineArray_.end(), std::make_move_iterator(entries.begin()),
                                 std::make_move_iterator(entries.end()));
     }
@@ -340,7 +337,8 @@ void EachBusMapPage::timerFired(foundation::Timer&) { refreshTick(); }
 
 void EachBusMapPage::sendLiveRequest(bool force) {
     if (closed_) return;
-    if (!force && isFished_ == 1 && (!formRequest_ || !formRequest_->isFinished())) return;
+    // A tick waits for the reply before it; the direction button does not.
+    if (!force && isFished_ == 1 && live_.waiting()) return;
     if (downUp_ == "下行") {
         segmentid_ = idText((*dowmInfoDict_)["SegmentID"]);
     } else {
@@ -352,49 +350,90 @@ void EachBusMapPage::sendLiveRequest(bool force) {
     const std::string url = foundation::format("%@RouteID=%@&Segmentid=%@", PublicMethod::getLuMapRealTimequery(),
                                                URLEncodedString(routeID_), URLEncodedString(segmentid_));
     foundation::logURL(url);
-    formRequest_ = net::HttpRequest::make(url);
-    formRequest_->setTimeout(5);
+    auto request = net::HttpRequest::make(url);
+    request->setTimeout(5);
+    // The buses' markers and the stretch conditions are made where the reply
+    // is read, with the line's name as the page shows it now.
+    request->setRowMaker([line = title()](std::optional<Value> reply) {
+        return liveRows(reply ? std::move(*reply) : Value(), line);
+    });
     std::weak_ptr<EachBusMapPage> weak = sharedAs<EachBusMapPage>();
-    formRequest_->setOnFinish([weak](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->requestFinished1(r);
-    });
-    formRequest_->setOnFailure([weak](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->requestFailed1(r);
-    });
-    formRequest_->startAsynchronous();
+    // Only the newest request's reply shows: the one of a direction left, or
+    // of a tick before, goes, read or not.
+    live_.track(
+        request,
+        [weak](net::HttpRequest& r) {
+            if (auto s = weak.lock()) s->requestFinished1(r);
+        },
+        [weak](net::HttpRequest& r) {
+            if (auto s = weak.lock()) s->requestFailed1(r);
+        });
+    formRequest_ = request;
+    request->startAsynchronous();
+}
+
+EachBusMapPage::LiveRows EachBusMapPage::liveRows(Value reply, const std::string& line) {
+    LiveRows rows;
+    Value& buses = reply.mutableDictionary()["BusPosList"];
+    if (buses.isArray()) rows.buses = std::move(buses.mutableArray());
+    rows.markers.reserve(rows.buses.size());
+    for (const Value& bus : rows.buses) {
+        const Value& pos = bus["BusPostion"];
+        rows.markers.push_back({lines::mapPointOf(pos["Longitude"], pos["Latitude"]),
+                                foundation::format("开往:%@", idText(bus["NextStaInfo"])),
+                                foundation::format("%@:%@", idText(bus["BusName"]), line)});
+    }
+    // The last entry for a station decides: one condition per station tag,
+    // each entry read once, without splitting strings.
+    const Value& conditions = reply["StalineCon"];
+    rows.hasConditions = conditions.isArray() && !conditions.empty();
+    if (rows.hasConditions) {
+        std::unordered_map<std::int32_t, std::size_t> seen;
+        for (const auto& entry : conditions.arrayItems()) {
+            std::string text = entry.stringValue();
+            const auto comma = text.find(',');
+            std::int64_t condition = 0;
+            if (comma != std::string::npos) {
+                const auto end = text.find(',', comma + 1);
+                condition =
+                    Value(std::string_view(text).substr(comma + 1, end == std::string::npos ? end : end - comma - 1))
+                        .intValue();
+                text.resize(comma);
+            }
+            const std::int32_t tag = tagOf(text);
+            const auto [at, added] = seen.try_emplace(tag, rows.conditions.size());
+            if (added) {
+                rows.conditions.emplace_back(tag, condition);
+            } else {
+                rows.conditions[at->second].second = condition;
+            }
+        }
+    }
+    return rows;
 }
 
 void EachBusMapPage::requestFinished1(net::HttpRequest& request) {
     if (closed_ || !mapView_) return;
-    takeLiveReply(request.takeResponseJson().value_or(Value()));
+    takeLiveRows(request.takeRows<LiveRows>().value_or(LiveRows{}));
 }
 
-void EachBusMapPage::takeLiveReply(const Value& reply) {
+void EachBusMapPage::takeLiveRows(LiveRows rows) {
     if (closed_ || !mapView_) return;
-    const Value& buses = reply["BusPosList"];
-    realTimeArray_ = buses.isArray() ? buses.arrayItems() : Value::Array{};
-    recolourStretches(reply["StalineCon"]);
-    placeBuses();
+    // The buses before are freed on a reader: a reply may list tens of thousands.
+    if (!realTimeArray_.empty()) net::ReplyReader::shared().letGo(std::move(realTimeArray_));
+    realTimeArray_ = std::move(rows.buses);
+    if (rows.hasConditions) recolourStretches(rows.conditions);
+    placeBuses(rows.markers);
     removeOverlay();
     isFished_ = 1;
 }
 
-void EachBusMapPage::recolourStretches(const Value& conditions) {
-    if (!conditions.isArray() || conditions.empty() || stretches_.empty()) return;
-    // One pass over the entries: the last one for a station decides the
-    // colour of every stretch that begins there.
+void EachBusMapPage::recolourStretches(const std::vector<std::pair<std::int32_t, std::int64_t>>& conditions) {
+    if (stretches_.empty()) return;
+    // The condition of a station colours every stretch that begins there.
     std::vector<std::optional<std::int64_t>> last(stretchGroups_.size());
-    for (const auto& entry : conditions.arrayItems()) {
-        std::string text = entry.stringValue();
-        const auto comma = text.find(',');
-        std::int64_t condition = 0;
-        if (comma != std::string::npos) {
-            const auto end = text.find(',', comma + 1);
-            condition = Value(std::string_view(text).substr(comma + 1, end == std::string::npos ? end : end - comma - 1))
-                            .intValue();
-            text.resize(comma);
-        }
-        const auto group = stretchGroups_.find(tagOf(text));
+    for (const auto& [tag, condition] : conditions) {
+        const auto group = stretchGroups_.find(tag);
         if (group != stretchGroups_.end()) last[group->second] = condition;
     }
     for (std::size_t i = 0; i < stretches_.size(); ++i) {
@@ -402,29 +441,26 @@ void EachBusMapPage::recolourStretches(const Value& conditions) {
     }
 }
 
-void EachBusMapPage::placeBuses() {
+void EachBusMapPage::placeBuses(const std::vector<BusMarker>& buses) {
     // The markers of the last reply are kept and moved to this reply's buses
     // in order: a refresh of as many buses as before adds and removes
     // nothing on the map. Each is set as a new marker would be.
-    const std::size_t count = realTimeArray_.size();
+    const std::size_t count = buses.size();
     while (busMarkers_.size() > count) {
         mapView_->removeAnnotation(busMarkers_.back());
         busMarkers_.pop_back();
     }
-    const std::string& line = title();
     for (std::size_t i = 0; i < count; ++i) {
-        const Value& bus = realTimeArray_[i];
-        const Value& pos = bus["BusPostion"];
-        const MapPoint at = lines::mapPointOf(pos["Longitude"], pos["Latitude"]);
+        const BusMarker& bus = buses[i];
         const bool reused = i < busMarkers_.size();
-        auto marker = reused ? busMarkers_[i] : makeMarker(2, at, mapkit::MBIcon::kBus);
+        auto marker = reused ? busMarkers_[i] : makeMarker(2, bus.at, mapkit::MBIcon::kBus);
         if (reused) {
-            marker->setPosition(at);
+            marker->setPosition(bus.at);
             marker->showCallout(false);
         }
         marker->setTag(busTag(i).value_or(0));
-        marker->setTitle(foundation::format("开往:%@", idText(bus["NextStaInfo"])));
-        marker->setSubTitle(foundation::format("%@:%@", idText(bus["BusName"]), line));
+        marker->setTitle(bus.title);
+        marker->setSubTitle(bus.subTitle);
         if (!reused) {
             mapView_->addAnnotation(marker);
             busMarkers_.push_back(std::move(marker));

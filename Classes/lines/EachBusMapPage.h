@@ -27,6 +27,7 @@
 #include "foundation/Value.h"
 #include "mapkit/MBMapView.h"
 #include "net/HttpRequest.h"
+#include "net/ReplyOrder.h"
 #include "shell/BasePage.h"
 #include "ui/Button.h"
 
@@ -96,8 +97,23 @@ public:
     void refreshTick();
     void requestFinished1(net::HttpRequest& request);
     void requestFailed1(net::HttpRequest& request);
-    // Takes a parsed live reply: the buses and the stretch conditions.
-    void takeLiveReply(const foundation::Value& reply);
+    // A live reply as made where it is read: its buses (moved out of the
+    // reply), their markers' positions and texts, and the last stretch
+    // condition of each station tag.
+    struct BusMarker {
+        mapkit::MapPoint at;
+        std::string title, subTitle;
+    };
+    struct LiveRows {
+        foundation::Value::Array buses;
+        std::vector<BusMarker> markers;
+        bool hasConditions = false;  // the reply lists conditions
+        std::vector<std::pair<std::int32_t, std::int64_t>> conditions;
+    };
+    // line: the line's name the markers' subtitles show.
+    static LiveRows liveRows(foundation::Value reply, const std::string& line);
+    // Shows a live reply: the buses and the stretch conditions.
+    void takeLiveRows(LiveRows rows);
 
     // ---- Buttons and the map
     void rightBtnPressed(ui::Button& sender);
@@ -115,8 +131,8 @@ private:
     void removeOverlay();
     void addStretch(const foundation::Value& from, const foundation::Value& to, const std::string& shape,
                     const std::string& stationID);
-    void recolourStretches(const foundation::Value& conditions);
-    void placeBuses();
+    void recolourStretches(const std::vector<std::pair<std::int32_t, std::int64_t>>& conditions);
+    void placeBuses(const std::vector<BusMarker>& buses);
     std::shared_ptr<mapkit::MBAnnotation> makeMarker(int zLevel, mapkit::MapPoint pos, int icon) const;
 
     std::shared_ptr<const foundation::Value> upInfoDict_ =
@@ -132,7 +148,10 @@ private:
     std::optional<std::size_t> drawnBrokenline_;
     std::string segmentid_;
     foundation::Value::Array realTimeArray_;
-    std::shared_ptr<net::HttpRequest> geometryRequest_;
+    // The geometry request, and the live requests: only the newest live
+    // request's reply shows (formRequest_ is that request).
+    net::ReplyOrder geometry_;
+    net::ReplyOrder live_;
     std::shared_ptr<net::HttpRequest> formRequest_;
     unsigned ismax_ = 0;
     unsigned isFished_ = 0;

@@ -41,10 +41,10 @@ std::shared_ptr<ui::Window> appWindow() {
 Value::Array items(Value reply) { return net::records(std::move(reply)); }
 
 // Sections of a board let go of (replaced by a newer list, or the board
-// gone): freed on the reader's thread, not one by one on the main thread.
-void letGoAside(std::vector<std::shared_ptr<QQList>> sections) {
+// gone): freed on a reply reader, not one by one on the main thread.
+void letGoOnReader(std::vector<std::shared_ptr<QQList>> sections) {
     if (sections.empty()) return;
-    net::ReplyReader::shared().run([gone = std::move(sections)] {});
+    net::ReplyReader::shared().letGo(std::move(sections));
 }
 
 }  // namespace
@@ -56,12 +56,8 @@ struct EveryBusInZhanDianPage::OpenSection {
 };
 
 EveryBusInZhanDianPage::~EveryBusInZhanDianPage() {
-    letGoAside(std::move(infoArray_));
+    letGoOnReader(std::move(infoArray_));
     if (timer_) timer_->stop();
-    for (const auto& r : requests_) {
-        r->clearCallbacks();
-        r->cancel();
-    }
 }
 
 std::string EveryBusInZhanDianPage::openSection() const {
@@ -116,11 +112,9 @@ void EveryBusInZhanDianPage::viewWillDisappear(bool) {
 void EveryBusInZhanDianPage::viewDidClose() {
     closed_ = true;
     if (timer_) timer_->stop();
-    for (const auto& r : requests_) {
-        r->clearCallbacks();
-        r->cancel();
-    }
-    requests_.clear();
+    // Also replies whose transfer ended and that are still being read.
+    station_.cancelAll();
+    lists_.cancelAll();
 }
 
 void EveryBusInZhanDianPage::removeOverlay() {
@@ -135,14 +129,25 @@ void EveryBusInZhanDianPage::getStationInfo() {
     auto r = net::HttpRequest::make(url);
     r->setTimeout(10);
     std::weak_ptr<EveryBusInZhanDianPage> weak = sharedAs<EveryBusInZhanDianPage>();
-    r->setOnFinish([weak](net::HttpRequest& q) {
-        if (auto s = weak.lock()) s->requestFinished(q);
-    });
-    r->setOnFailure([weak](net::HttpRequest& q) {
-        if (auto s = weak.lock()) s->requestFailed(q);
-    });
-    requests_.push_back(r);
+    station_.track(
+        r,
+        [weak](net::HttpRequest& q) {
+            if (auto s = weak.lock()) s->stationFinished(q);
+        },
+        [weak](net::HttpRequest& q) {
+            if (auto s = weak.lock()) s->requestFailed(q);
+        });
     r->startAsynchronous();
+}
+
+void EveryBusInZhanDianPage::stationFinished(net::HttpRequest& request) {
+    if (closed_) return;
+    // The station's record, a small reply.
+    Value station = request.takeResponseJson().value_or(Value());
+    if (!station.isDictionary()) return;
+    stationName_ = idText(station["StationName"]);
+    stationMemo_ = station["StationMemo"];
+    dictStation_ = std::move(station);
 }
 
 void EveryBusInZhanDianPage::startListRequest(const std::string& section) {
@@ -152,57 +157,38 @@ void EveryBusInZhanDianPage::startListRequest(const std::string& section) {
     auto r = net::HttpRequest::make(url);
     r->setTimeout(5);
     if (!section.empty()) r->setUsername(section);
+    // The records of the reply move into the sections, made where the reply
+    // is read: a station of tens of thousands of lines costs the main thread
+    // nothing per line.
+    r->setRowMaker([section](std::optional<Value> reply) {
+        Value::Array list = reply ? items(std::move(*reply)) : Value::Array{};
+        Lines made;
+        made.name = list.empty() ? std::string() : idText(list[0]["StationName"]);
+        std::optional<int> open;
+        if (!section.empty()) open = int(lines::intOf(Value(section)));
+        made.sections = QQList::build(std::make_shared<const Value::Array>(std::move(list)), "EndStaInfo", open);
+        return made;
+    });
     std::weak_ptr<EveryBusInZhanDianPage> weak = sharedAs<EveryBusInZhanDianPage>();
-    r->setOnFinish([weak](net::HttpRequest& q) {
-        if (auto s = weak.lock()) s->requestFinished(q);
-    });
-    r->setOnFailure([weak](net::HttpRequest& q) {
-        if (auto s = weak.lock()) s->requestFailed(q);
-    });
-    // An earlier list request still running is left to report as well.
-    std::erase_if(requests_, [](const auto& q) { return q->isFinished() || q->isCancelled(); });
-    requests_.push_back(r);
+    // An earlier list request still running is left to report as well,
+    // unless a later one's reply has shown first.
+    lists_.track(
+        r,
+        [weak](net::HttpRequest& q) {
+            if (auto s = weak.lock()) s->requestFinished(q);
+        },
+        [weak](net::HttpRequest& q) {
+            if (auto s = weak.lock()) s->requestFailed(q);
+        });
     formRequest_ = r;
     r->startAsynchronous();
 }
 
 void EveryBusInZhanDianPage::requestFinished(net::HttpRequest& request) {
     if (closed_) return;
-    Value reply = request.takeResponseJson().value_or(Value());
-    const std::string path = request.path();
-    if (path.find("Query_StaByStationCode") != std::string::npos) {
-        const Value& station = reply;
-        if (station.isDictionary()) {
-            stationName_ = idText(station["StationName"]);
-            stationMemo_ = station["StationMemo"];
-            dictStation_ = station;
-        }
-        return;
-    }
-    // The reply is ours alone: its records move into the sections, made on
-    // the reader's thread (a station of tens of thousands of lines costs the
-    // main thread nothing per line); they show once made, unless the board
-    // closed meanwhile.
-    const std::string carried = request.username();
-    foundation::logf("---%@", carried);
-    std::weak_ptr<EveryBusInZhanDianPage> weak = sharedAs<EveryBusInZhanDianPage>();
-    auto held = std::make_shared<Value>(std::move(reply));
-    net::ReplyReader::shared().run([weak, held, carried] {
-        Value::Array list = net::records(std::move(*held));
-        std::string name = list.empty() ? std::string() : idText(list[0]["StationName"]);
-        std::optional<int> open;
-        if (!carried.empty()) open = int(lines::intOf(Value(carried)));
-        auto sections = std::make_shared<std::vector<std::shared_ptr<QQList>>>(
-            QQList::build(std::make_shared<const Value::Array>(std::move(list)), "EndStaInfo", open));
-        foundation::dispatchMain([weak, sections, name = std::move(name)] {
-            auto self = weak.lock();
-            if (!self || self->closed_) {
-                letGoAside(std::move(*sections));
-                return;
-            }
-            self->showLines(std::move(*sections), name);
-        });
-    });
+    foundation::logf("---%@", request.username());
+    auto made = request.takeRows<Lines>().value_or(Lines{});
+    showLines(std::move(made.sections), made.name);
 }
 
 void EveryBusInZhanDianPage::showLines(std::vector<std::shared_ptr<QQList>> sections, const std::string& name) {
@@ -215,7 +201,7 @@ void EveryBusInZhanDianPage::showLines(std::vector<std::shared_ptr<QQList>> sect
             setTitle(name);
             PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, name);
         }
-        letGoAside(std::exchange(infoArray_, std::move(sections)));
+        letGoOnReader(std::exchange(infoArray_, std::move(sections)));
         table_->reloadData();
     }
     removeOverlay();
@@ -313,6 +299,7 @@ void EveryBusInZhanDianPage::fetchList() {
     // Synchronous and reporting to nobody; an earlier list request still running goes on.
     auto r = net::HttpRequest::make(url);
     r->setTimeout(5);
+    r->setRowMaker([](std::optional<Value> reply) { return reply ? items(std::move(*reply)) : Value::Array{}; });
     formRequest_ = r;
     r->startSynchronous();
     // The row is made from this board's own copy: another board on the stack
@@ -321,8 +308,8 @@ void EveryBusInZhanDianPage::fetchList() {
         listReply_.clear();
         PublicMethod::removeObjectForKey(kListKey);
     } else {
-        listReply_ = items(r->takeResponseJson().value_or(Value()));
-        PublicMethod::setObject(r->responseString(), kListKey);
+        net::ReplyReader::shared().letGo(std::exchange(listReply_, r->takeRows<Value::Array>().value_or(Value::Array{})));
+        PublicMethod::setObject(r->takeResponseText(), kListKey);
     }
 }
 

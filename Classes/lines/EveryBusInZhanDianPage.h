@@ -24,6 +24,7 @@
 #include "lines/SXView.h"
 #include "lines/ThreadTimer.h"
 #include "net/HttpRequest.h"
+#include "net/ReplyOrder.h"
 #include "shell/BasePage.h"
 #include "shell/QQList.h"
 #include "ui/AlertView.h"
@@ -64,6 +65,7 @@ public:
     void viewDidClose() override;
 
     // ---- Requests (main thread)
+    void stationFinished(net::HttpRequest& request);
     void requestFinished(net::HttpRequest& request);
     void requestFailed(net::HttpRequest& request);
 
@@ -103,6 +105,12 @@ public:
 
 private:
     struct OpenSection;
+    // A list reply as made where it is read: its sections, and its first
+    // record's station name.
+    struct Lines {
+        std::vector<std::shared_ptr<QQList>> sections;
+        std::string name;
+    };
     void getStationInfo();
     // Shows the sections of a list reply (name: its first record's station name).
     void showLines(std::vector<std::shared_ptr<QQList>> sections, const std::string& name);
@@ -125,8 +133,10 @@ private:
     foundation::Value dictStation_;
     std::vector<std::shared_ptr<QQList>> infoArray_;
     std::shared_ptr<net::HttpRequest> formRequest_;
-    // Every asynchronous request this page started, cancelled when it closes.
-    std::vector<std::shared_ptr<net::HttpRequest>> requests_;
+    // The station's request, and the list requests: a list reply shows only
+    // while no later one has shown. Both cancelled when the board closes.
+    net::ReplyOrder station_;
+    net::ReplyOrder lists_{net::ReplyOrder::Older::Kept};
     std::shared_ptr<ThreadTimer> timer_;
     std::shared_ptr<OpenSection> open_;
     bool closed_ = false;

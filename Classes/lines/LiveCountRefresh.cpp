@@ -7,8 +7,13 @@
 #include "shell/PublicMethodRequests.h"
 #include "shell/PublicMethodStore.h"
 
-LiveCountRefresh::LiveCountRefresh(std::string routeID, Reply onFinish, Reply onFailure)
-    : routeID_(std::move(routeID)), onFinish_(std::move(onFinish)), onFailure_(std::move(onFailure)) {}
+LiveCountRefresh::LiveCountRefresh(std::string routeID, Reply onFinish, Reply onFailure,
+                                   std::function<void(net::HttpRequest&)> makeRows)
+    : routeID_(std::move(routeID)),
+      onFinish_(std::move(onFinish)),
+      onFailure_(std::move(onFailure)),
+      makeRows_(std::move(makeRows)),
+      ticks_(net::ReplyOrder::Older::Kept) {}
 
 void LiveCountRefresh::start() {
     {
@@ -57,15 +62,16 @@ void LiveCountRefresh::tick() {
     foundation::logURL(url);
     auto request = net::HttpRequest::make(url);
     request->setTimeout(5);
+    if (makeRows_) makeRows_(*request);
     auto finish = onFinish_;
     auto failure = onFailure_;
-    request->setOnFinish([finish, segmentID](net::HttpRequest& r) { finish(r, segmentID); });
-    request->setOnFailure([failure, segmentID](net::HttpRequest& r) { failure(r, segmentID); });
     {
         std::lock_guard lock(mutex_);
         if (stopped_) return;
-        std::erase_if(ticks_, [](const auto& r) { return r->isFinished() || r->isCancelled(); });
-        ticks_.push_back(request);
+        // A tick's reply shows only while no later tick's has shown.
+        ticks_.track(
+            request, [finish, segmentID](net::HttpRequest& r) { finish(r, segmentID); },
+            [failure, segmentID](net::HttpRequest& r) { failure(r, segmentID); });
     }
     request->startAsynchronous();
 }
@@ -88,19 +94,15 @@ void LiveCountRefresh::resume() {
 void LiveCountRefresh::stop() {
     std::shared_ptr<foundation::Timer> timer;
     std::shared_ptr<foundation::RunLoop> loop;
-    std::vector<std::shared_ptr<net::HttpRequest>> ticks;
     {
         std::lock_guard lock(mutex_);
         if (stopped_) return;
         stopped_ = true;
         timer = std::move(timer_);
         loop = loop_.lock();
-        ticks = std::move(ticks_);
     }
-    for (const auto& r : ticks) {
-        r->clearCallbacks();
-        r->cancel();
-    }
+    // Also a reply whose transfer ended and that is still being read.
+    ticks_.cancelAll();
     if (!timer) return;
     // Invalidated on its own thread, whose run loop then has nothing left and returns.
     if (loop) {

@@ -22,13 +22,17 @@
 #include "foundation/RunLoop.h"
 #include "foundation/Timer.h"
 #include "net/HttpRequest.h"
+#include "net/ReplyOrder.h"
 
 class LiveCountRefresh : public std::enable_shared_from_this<LiveCountRefresh> {
 public:
     // On the main thread, with the reply and the Segmentid the request carried.
     using Reply = std::function<void(net::HttpRequest&, const std::string& segmentID)>;
 
-    LiveCountRefresh(std::string routeID, Reply onFinish, Reply onFailure);
+    // makeRows (if given) sets up each tick's request before it starts (its
+    // row maker, see HttpRequest::setRowMaker).
+    LiveCountRefresh(std::string routeID, Reply onFinish, Reply onFailure,
+                     std::function<void(net::HttpRequest&)> makeRows = {});
 
     // Starts the thread (once); the period is read from the settings when it runs.
     void start();
@@ -49,9 +53,10 @@ private:
     const std::string routeID_;
     std::string segmentID_;
     Reply onFinish_, onFailure_;
+    std::function<void(net::HttpRequest&)> makeRows_;
     bool started_ = false;
     bool stopped_ = false;
     std::shared_ptr<foundation::Timer> timer_;
     std::weak_ptr<foundation::RunLoop> loop_;
-    std::vector<std::shared_ptr<net::HttpRequest>> ticks_;
+    net::ReplyOrder ticks_;
 };

@@ -29,12 +29,7 @@ std::optional<Value> itemAt(const Value& list, std::size_t index) {
 
 }  // namespace
 
-RouteSchedulePage::~RouteSchedulePage() {
-    if (formRequest_ && !formRequest_->isFinished()) {
-        formRequest_->clearCallbacks();
-        formRequest_->cancel();
-    }
-}
+RouteSchedulePage::~RouteSchedulePage() = default;
 
 std::size_t RouteSchedulePage::upCount() const { return countOf(upList_); }
 std::size_t RouteSchedulePage::downCount() const { return countOf(downList_); }
@@ -91,22 +86,39 @@ void RouteSchedulePage::viewDidLoad() {
     foundation::logURL(url);
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(10);
+    // The parts of the reply are taken out of it where it is read.
+    formRequest_->setRowMaker([](std::optional<Value> reply) {
+        Schedule schedule;
+        if (!reply || !reply->isDictionary() || reply->empty()) return schedule;
+        schedule.usable = true;
+        auto& parts = reply->mutableDictionary();
+        auto take = [&](const char* key) {
+            const auto it = parts.find(std::string_view(key));
+            return it == parts.end() ? Value() : std::move(it->second);
+        };
+        schedule.lineMDescript = take("LineMDescript");
+        schedule.upDescript = take("SegmomentUpDescript");
+        schedule.upList = take("SegupmList");
+        schedule.downDescript = take("SegmomentDownDescript");
+        schedule.downList = take("SegdownmList");
+        return schedule;
+    });
     std::weak_ptr<RouteSchedulePage> weak = self;
-    formRequest_->setOnFinish([weak](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->requestFinished(r);
-    });
-    formRequest_->setOnFailure([weak](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->requestFailed(r);
-    });
+    order_.track(
+        formRequest_,
+        [weak](net::HttpRequest& r) {
+            if (auto s = weak.lock()) s->requestFinished(r);
+        },
+        [weak](net::HttpRequest& r) {
+            if (auto s = weak.lock()) s->requestFailed(r);
+        });
     formRequest_->startAsynchronous();
 }
 
 void RouteSchedulePage::viewDidClose() {
     closed_ = true;
-    if (formRequest_ && !formRequest_->isFinished()) {
-        formRequest_->clearCallbacks();
-        formRequest_->cancel();
-    }
+    // Also a reply whose transfer ended and that is still being read.
+    order_.cancelAll();
 }
 
 void RouteSchedulePage::removeOverlay() { ui::ProgressOverlay::hideIn(view()); }
@@ -119,16 +131,13 @@ void RouteSchedulePage::goSet() {
 
 void RouteSchedulePage::requestFinished(net::HttpRequest& request) {
     if (closed_) return;
-    Value reply = request.takeResponseJson().value_or(Value());
-    if (!reply.isDictionary() || reply.empty()) {
-        PublicMethod::setAlertInfo("暂无数据", *view());
-        reply = Value::dictionary();
-    }
-    lineMDescript_ = reply["LineMDescript"];
-    upDescript_ = reply["SegmomentUpDescript"];
-    upList_ = reply["SegupmList"];
-    downDescript_ = reply["SegmomentDownDescript"];
-    downList_ = reply["SegdownmList"];
+    Schedule schedule = request.takeRows<Schedule>().value_or(Schedule{});
+    if (!schedule.usable) PublicMethod::setAlertInfo("暂无数据", *view());
+    lineMDescript_ = std::move(schedule.lineMDescript);
+    upDescript_ = std::move(schedule.upDescript);
+    upList_ = std::move(schedule.upList);
+    downDescript_ = std::move(schedule.downDescript);
+    downList_ = std::move(schedule.downList);
 
     auto l21 = headerLabel(21), l22 = headerLabel(22), l23 = headerLabel(23);
     if (present(downDescript_)) {

@@ -13,6 +13,7 @@
 
 #include "foundation/Value.h"
 #include "net/HttpRequest.h"
+#include "net/ReplyOrder.h"
 #include "shell/BasePage.h"
 #include "ui/AlertView.h"
 #include "ui/FanOutMenu.h"
@@ -61,6 +62,11 @@ public:
     void alertViewDidDismiss(ui::AlertView& alert, int index) override;
 
 private:
+    // The parts of a reply, taken out of it where it is read.
+    struct Schedule {
+        bool usable = false;  // an object with keys
+        foundation::Value lineMDescript, upDescript, upList, downDescript, downList;
+    };
     std::size_t upCount() const;
     std::size_t downCount() const;
     void removeOverlay();
@@ -68,6 +74,7 @@ private:
     std::string routeID_;
     foundation::Value lineMDescript_, upDescript_, upList_, downDescript_, downList_;
     std::shared_ptr<net::HttpRequest> formRequest_;
+    net::ReplyOrder order_;
     std::shared_ptr<ui::View> container_, band_;
     std::shared_ptr<ui::TableView> table_;
     std::shared_ptr<ui::FanOutMenu> menu_;

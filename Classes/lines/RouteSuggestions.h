@@ -8,7 +8,7 @@
 // The stored text is parsed once for each text stored, off the main thread,
 // not on every keystroke: every lookup compares the text stored at that
 // moment with the one it parsed last, so a reply stored while the rider types
-// counts from the next keystroke, and what a lookup finds is always what
+// is read and the page asks again, and what a lookup finds is always what
 // parsing the stored text anew would find. Main thread only.
 
 #include <cstdint>
@@ -53,23 +53,18 @@ private:
 // substring test; a name sent as a number is tested as its digits), in the
 // stored list's order, without limit; nothing when no text is stored, it
 // does not parse to an object, or its "RouteList" is missing or empty.
-// Nothing either while a newly stored text is read, off the main thread:
-// whenRead runs on the main thread once it has been read (only the latest
-// lookup's whenRead is kept), and the page asks again.
+// Nothing either while a newly stored text is read, off the main thread, or
+// while no list is stored: whenRead runs on the main thread once it has been
+// read, or once a list has been stored (AppDelegate::kRouteListStored) and read
+// (only the latest lookup's whenRead is kept), and the page asks again.
 std::optional<SuggestionRecords> storedRoutesMatching(const std::string& typed, std::function<void()> whenRead);
 
-// The records of a finished station-suggestion request (the objects of its
-// JSON list, in order), handed to shown; shown is not called for a reply
-// without any. A big reply was read off the main thread before its request
-// finished (see HttpRequest::takeResponseJson).
-void readStationRecords(net::HttpRequest& request, const std::function<void(foundation::Value::Array)>& shown);
-
-// Whether a suggestion reply may still be shown: its request (asked) is the
-// page's newest one and was sent for the text the field shows now (the text
-// goes out as the request's username). Checked as the reply comes and again
-// once a big one has been read aside.
-bool isWantedReply(const std::shared_ptr<net::HttpRequest>& newest, const net::HttpRequest* asked,
-                   const std::string& shownText);
+// The records of a station-suggestion reply (the objects of its JSON list,
+// in order), made where the reply is read: makeStationRows sets them up on
+// the request before it starts; showStationRows hands them, moved, to shown
+// in its finish callback, and calls nothing for a reply without any.
+void makeStationRows(net::HttpRequest& request);
+void showStationRows(net::HttpRequest& request, const std::function<void(foundation::Value::Array)>& shown);
 
 // The button of row `row` of a suggestion list (the bus query page's and
 // the trip page's): 40 points high, tagged 4000 + row, the title in grey on

@@ -29,48 +29,56 @@ const char* const kDistances[] = {"本站提醒", "提前一站提醒", "提前�
 struct SXView::Poll {
     std::mutex mutex;
     std::string url;
-    std::shared_ptr<net::HttpRequest> request;
+    // One poll at a time: a tick waits until the one before was answered
+    // (or dropped), its reply read included.
+    net::ReplyOrder order;
     std::shared_ptr<ThreadTimer> timer;
     bool stopped = false;
     std::weak_ptr<SXView> sheet;
-
-    bool inFlight() const { return request && !request->isFinished() && !request->isCancelled(); }
 
     // On the poll thread: one request, unless the previous one is still out.
     void tick() {
         std::shared_ptr<net::HttpRequest> r;
         {
             std::lock_guard lock(mutex);
-            if (stopped || inFlight()) return;
+            if (stopped || order.waiting()) return;
             foundation::logURL(url);
             r = net::HttpRequest::make(url);
             r->setTimeout(kPollTimeout);
+            // What the reply names, found where it is read.
+            r->setRowMaker([](std::optional<Value> reply) {
+                Named named;
+                if (!reply || !reply->isDictionary()) return named;
+                const Value& busID = (*reply)["BusID"];
+                if (busID.isNil() || busID.isNull()) return named;
+                named.bus = true;
+                named.busName = lines::idText((*reply)["BusName"]);
+                named.expInfo = lines::idText((*reply)["ExpInfo"]);
+                return named;
+            });
             std::weak_ptr<SXView> weak = sheet;
-            r->setOnFinish([weak](net::HttpRequest& q) {
-                if (auto s = weak.lock()) s->requestFinished(q);
-            });
-            r->setOnFailure([weak](net::HttpRequest& q) {
-                if (auto s = weak.lock()) s->requestFailed(q);
-            });
-            request = r;
+            order.track(
+                r,
+                [weak](net::HttpRequest& q) {
+                    if (auto s = weak.lock()) s->requestFinished(q);
+                },
+                [weak](net::HttpRequest& q) {
+                    if (auto s = weak.lock()) s->requestFailed(q);
+                });
         }
         r->startAsynchronous();
     }
 
     void stop() {
-        std::shared_ptr<net::HttpRequest> r;
         std::shared_ptr<ThreadTimer> t;
         {
             std::lock_guard lock(mutex);
             stopped = true;
-            r = std::move(request);
             t = std::move(timer);
         }
         if (t) t->stop();
-        if (r) {
-            r->clearCallbacks();
-            r->cancel();
-        }
+        // Also a reply whose transfer ended and that is still being read.
+        order.cancelAll();
     }
 };
 
@@ -256,20 +264,17 @@ void SXView::didMoveToWindow() {
 // ---- The poll's replies
 
 void SXView::requestFinished(net::HttpRequest& request) {
-    const std::string body = request.responseString();
-    foundation::log(foundation::replyForLog(body));
+    foundation::log(request.responseForLog());
     if (!isPolling()) return;
     if (PublicMethod::getObjectForKey("Alert").isNil()) {
         // Ended elsewhere.
         stopPoll();
         return;
     }
-    const Value reply = lines::parseReply(body);
-    if (!reply.isDictionary()) return;
-    const Value& busID = reply["BusID"];
-    if (busID.isNil() || busID.isNull()) return;
-    BusName = lines::idText(reply["BusName"]);
-    ExpInfo = lines::idText(reply["ExpInfo"]);
+    const Named named = request.takeRows<Named>().value_or(Named{});
+    if (!named.bus) return;
+    BusName = named.busName;
+    ExpInfo = named.expInfo;
     newthread();
 }
 

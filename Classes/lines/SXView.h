@@ -21,6 +21,7 @@
 
 #include "lines/ThreadTimer.h"
 #include "net/HttpRequest.h"
+#include "net/ReplyOrder.h"
 #include "services/AudioPlayer.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
@@ -99,6 +100,11 @@ private:
     std::shared_ptr<ui::Button> kindButton_, distanceButton_, switchButton_;
     std::shared_ptr<ui::TextField> busField_;
 
+    // What a poll's reply names, found where it is read: a bus, or none yet.
+    struct Named {
+        bool bus = false;
+        std::string busName, expInfo;
+    };
     // What the poll thread shares with the sheet; it never holds the sheet.
     struct Poll;
     std::shared_ptr<Poll> poll_;

@@ -81,6 +81,9 @@ bool AppDelegate::didFinishLaunching() {
     foundation::logURL(url);
     formRequest = net::HttpRequest::make(url);
     formRequest->setTimeout(60);
+    // Whether the reply holds something, found where it is read; its text is
+    // what is kept.
+    formRequest->setRowMaker([](std::optional<Value> reply) { return reply && reply->count() != 0; });
     formRequest->setOnFinish(weakCallback(self, &AppDelegate::BusrequestFinished));
     formRequest->setOnFailure(weakCallback(self, &AppDelegate::BusrequestFailed));
     formRequest->startAsynchronous();
@@ -153,12 +156,12 @@ void AppDelegate::naviSessionExpandViewShow() {
 }
 
 void AppDelegate::BusrequestFinished(net::HttpRequest& request) {
-    std::string text = request.responseString();
-    foundation::log(foundation::replyForLog(text));
-    const auto parsed = request.takeResponseJson();
+    foundation::log(request.responseForLog());
     // The raw text is kept, and only when the reply holds something: a
     // failed or empty reply leaves the routes of an earlier launch in place.
-    if (parsed && parsed->count() != 0) PublicMethod::setObject(std::move(text), "allBusInfo");
+    if (!request.takeRows<bool>().value_or(false)) return;
+    PublicMethod::setObject(request.takeResponseText(), "allBusInfo");
+    foundation::NotificationCenter::defaultCenter().post(kRouteListStored);
 }
 
 void AppDelegate::BusrequestFailed(net::HttpRequest&) {}
@@ -202,6 +205,10 @@ void AppDelegate::didBecomeActive() {
 void AppDelegate::getNewsList() {
     auto request = net::HttpRequest::make(PublicMethod::getNewsPageUrl(1));
     request->setTimeout(60);
+    // The first five records; an element that is no record is no news.
+    request->setRowMaker([](std::optional<Value> reply) {
+        return reply && reply->isArray() ? net::records(std::move(*reply), 5) : Value::Array{};
+    });
     auto self = shared_from_this();
     request->setOnFinish(weakCallback(self, &AppDelegate::getNewsListFinished));
     request->setOnFailure(weakCallback(self, &AppDelegate::getNewsListFailed));
@@ -209,12 +216,9 @@ void AppDelegate::getNewsList() {
 }
 
 void AppDelegate::getNewsListFinished(net::HttpRequest& request) {
-    foundation::log(foundation::replyForLog(request.responseString()));
-    const auto parsed = request.takeResponseJson();
+    foundation::log(request.responseForLog());
     currentNewsIndex = 0;
-    aryLastNews = Value::array();
-    // The first five records; an element that is no record is no news.
-    if (parsed && parsed->isArray()) aryLastNews = net::records(*parsed, 5);
+    aryLastNews = Value(request.takeRows<Value::Array>().value_or(Value::Array{}));
 }
 
 void AppDelegate::getNewsListFailed(net::HttpRequest& request) {

@@ -28,6 +28,9 @@ class AppDelegate : public ui::ApplicationDelegate,
 public:
     // The running app's delegate (the application's delegate), or nullptr.
     static std::shared_ptr<AppDelegate> shared();
+    // Posted on the default notification centre (main thread) once a new
+    // route list has been stored under "allBusInfo".
+    static constexpr const char* kRouteListStored = "RouteListStored";
 
     ~AppDelegate() override;
 

@@ -577,28 +577,22 @@ void RoadWayPage::shaiXuanZhanDian(const std::string& text) {
     const std::string url = foundation::format("%@BusService/Query_StaByStationName/?StationName=%@",
                                                ServerBase::mainAPI(), URLEncodedString(text));
     foundation::logURL(url);
-    // Only the reply for the newest text can still be shown: the one before goes.
+    // Only the reply for the newest text can still be shown: the one before
+    // goes, read or not.
     prepareRequest(url, kSuggestionTimeout, &RoadWayPage::zhaiDianRequestFinished, &RoadWayPage::zhaiDianRequestFailed);
     formRequest_->setUsername(text);  // the text asked for comes back with the reply
+    lines::makeStationRows(*formRequest_);
     // Asked while the rider types on: the page keeps answering meanwhile.
     formRequest_->startAsynchronous();
 }
 
 void RoadWayPage::zhaiDianRequestFinished(net::HttpRequest& request) {
-    // The rider has typed on since, or the field shows another text: these
+    // The field that has the suggestions now shows another text: these
     // stations belong to a text no longer there.
-    if (!lines::isWantedReply(formRequest_, &request, suggestionAnchor()->text())) return;
-    std::weak_ptr<RoadWayPage> weak = sharedAs<RoadWayPage>();
-    std::weak_ptr<net::HttpRequest> asked = formRequest_;
-    lines::readStationRecords(request, [weak, asked](Value::Array records) {
-        // A big reply is read aside: meanwhile the rider may have typed on,
-        // closed the list, asked for another station or left the page.
-        auto page = weak.lock();
-        if (!page || !lines::isWantedReply(page->formRequest_, asked.lock().get(), page->suggestionAnchor()->text())) {
-            return;
-        }
-        page->autoArray_ = std::move(records);
-        page->initAutoList(page->autoArray_, "StationID", "StationName");
+    if (request.username() != suggestionAnchor()->text()) return;
+    lines::showStationRows(request, [this](Value::Array records) {
+        autoArray_ = std::move(records);
+        initAutoList(autoArray_, "StationID", "StationName");
     });
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Activity.h"
+#include "MainThreadWait.h"
 #include "RunLoop.h"
 
 namespace foundation {
@@ -89,6 +90,8 @@ bool TestClock::waitOnMainThread(const std::function<bool()>& done) {
     const auto limit = std::chrono::steady_clock::now() + kSettleLimit;
     const auto main = RunLoop::main();
     for (;;) {
+        // The window draws meanwhile, as it does while a real clock waits.
+        runMainThreadWaitHook();
         // The generation is read before done(): whatever ends the wait after
         // this point also bumps it, so the wait below cannot miss it.
         const auto before = activity::snapshot();

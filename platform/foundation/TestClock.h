@@ -30,7 +30,8 @@ public:
     // deadline (a time-out, a timer on another thread's loop, a timed release
     // of the test's server), firing what falls due there, as real time would
     // have passed; a reply that arrives first wins. The main loop's own work
-    // waits until the caller returns, as it would on a blocked thread. Returns
+    // waits until the caller returns, as it would on a blocked thread; the
+    // window's wait hook (see MainThreadWait.h) runs as it would. Returns
     // false when nothing can end the wait.
     static bool waitOnMainThread(const std::function<bool()>& done);
 

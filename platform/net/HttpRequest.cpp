@@ -1,6 +1,10 @@
 #include "HttpRequest.h"
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "Json.h"
 #include "NetworkEngine.h"
@@ -9,8 +13,11 @@
 #include "Xml.h"
 #include "foundation/Activity.h"
 #include "foundation/Dispatch.h"
+#include "foundation/Log.h"
+#include "foundation/MainThreadWait.h"
 #include "foundation/RunLoop.h"
 #include "foundation/TestClock.h"
+#include "foundation/Thread.h"
 #include "foundation/Utf8.h"
 
 namespace net {
@@ -22,7 +29,70 @@ namespace {
 // reply before it sleeps (waking it would take longer than the reply).
 constexpr auto kNearReply = std::chrono::microseconds(500);
 
+// The main-thread check: -1 while unset (the environment decides).
+std::atomic<int> gCheck{-1};
+std::atomic<std::size_t> gBreaches{0};
+
+std::mutex& failureMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+std::function<void(const std::string&)>& failureHandler() {
+    static auto* f = new std::function<void(const std::string&)>;
+    return *f;
+}
+
+HttpRequest::MainThreadCheck checkFromEnvironment() {
+    const char* v = std::getenv("KELAN_MAIN_THREAD_CHECK");
+    if (v && std::strcmp(v, "fail") == 0) return HttpRequest::MainThreadCheck::Fail;
+    if (v && std::strcmp(v, "log") == 0) return HttpRequest::MainThreadCheck::Log;
+    return HttpRequest::MainThreadCheck::Off;
+}
+
 }  // namespace
+
+void HttpRequest::setMainThreadCheck(MainThreadCheck check) { gCheck.store(int(check)); }
+
+HttpRequest::MainThreadCheck HttpRequest::mainThreadCheck() {
+    const int v = gCheck.load();
+    return v < 0 ? checkFromEnvironment() : MainThreadCheck(v);
+}
+
+void HttpRequest::setMainThreadCheckFailure(std::function<void(const std::string&)> fail) {
+    std::lock_guard lock(failureMutex());
+    failureHandler() = std::move(fail);
+}
+
+std::size_t HttpRequest::mainThreadBreaches() { return gBreaches.load(); }
+
+void HttpRequest::checkMainThreadUse([[maybe_unused]] const char* what) const {
+#ifndef NDEBUG
+    // Bytes of any kind (a picture, a web page) go to threads of their own.
+    if (takesAnyBytes_ && !readsXml_) return;
+    if (outcome_.error || outcome_.body.size() <= kReadAtOnce || !foundation::RunLoop::isMainThread()) return;
+    const auto check = mainThreadCheck();
+    ++gBreaches;
+    if (check == MainThreadCheck::Off) return;
+    const std::string breach = std::string(what) + " of a reply of " + std::to_string(outcome_.body.size()) +
+                               " bytes on the main thread: " + foundation::urlForLog(url_, 160);
+    if (check == MainThreadCheck::Log) {
+        std::fprintf(stderr, "main-thread check: %s\n", breach.c_str());
+        return;
+    }
+    std::function<void(const std::string&)> fail;
+    {
+        std::lock_guard lock(failureMutex());
+        fail = failureHandler();
+    }
+    if (fail) {
+        fail(breach);
+        return;
+    }
+    std::fprintf(stderr, "main-thread check: %s\n", breach.c_str());
+    std::abort();
+#endif
+}
 
 std::shared_ptr<HttpRequest> HttpRequest::make(std::string url) {
     return std::shared_ptr<HttpRequest>(new HttpRequest(std::move(url)));
@@ -115,6 +185,24 @@ void HttpRequest::clearCallbacks() {
     b.swap(onFailure_);
 }
 
+void HttpRequest::setJsonRowMaker(JsonRowMaker make) {
+    std::lock_guard lock(mutex_);
+    jsonRows_ = std::move(make);
+}
+
+void HttpRequest::setXmlRowMakerErased(XmlRowMaker make) {
+    std::lock_guard lock(mutex_);
+    xmlRows_ = std::move(make);
+    readsXml_ = true;
+    takesAnyBytes_ = true;
+}
+
+std::unique_ptr<HttpRequest::RowsBase> HttpRequest::takeRowsErased() {
+    std::lock_guard lock(mutex_);
+    if (!rowsMade_) return nullptr;
+    return std::move(rows_);
+}
+
 bool HttpRequest::isFinished() const {
     std::lock_guard lock(mutex_);
     return finished_;
@@ -123,6 +211,11 @@ bool HttpRequest::isFinished() const {
 bool HttpRequest::isCancelled() const {
     std::lock_guard lock(mutex_);
     return cancelled_;
+}
+
+bool HttpRequest::isDelivered() const {
+    std::lock_guard lock(mutex_);
+    return delivered_;
 }
 
 int HttpRequest::statusCode() const {
@@ -137,6 +230,7 @@ bool HttpRequest::failedWithStatus() const {
 
 std::string HttpRequest::responseString() const {
     std::lock_guard lock(mutex_);
+    checkMainThreadUse("responseString()");
     // A text reply was checked to be UTF-8 when it came.
     if (!takesAnyBytes_) return outcome_.body;
     return foundation::repairUtf8(outcome_.body);
@@ -144,21 +238,43 @@ std::string HttpRequest::responseString() const {
 
 std::string HttpRequest::responseData() const {
     std::lock_guard lock(mutex_);
+    checkMainThreadUse("responseData()");
     return outcome_.body;
+}
+
+std::string HttpRequest::takeResponseText() {
+    std::lock_guard lock(mutex_);
+    std::string body = std::move(outcome_.body);
+    outcome_.body.clear();
+    if (takesAnyBytes_ && !foundation::isValidUtf8(body)) return foundation::repairUtf8(body);
+    return body;
+}
+
+std::size_t HttpRequest::bodySize() const {
+    std::lock_guard lock(mutex_);
+    return outcome_.body.size();
+}
+
+std::string HttpRequest::responseForLog() const {
+    std::lock_guard lock(mutex_);
+    return foundation::replyForLog(outcome_.body);
 }
 
 std::optional<foundation::Value> HttpRequest::takeResponseJson() {
     const std::string* body;
     {
         std::lock_guard lock(mutex_);
+        checkMainThreadUse("takeResponseJson()");
         if (jsonRead_) {
             jsonRead_ = false;
             return std::move(json_);
         }
-        if (outcome_.error) return std::nullopt;
-        body = &outcome_.body;  // not changed once the request finished
+        if (outcome_.error || rowsMade_) return std::nullopt;
+        body = &outcome_.body;  // not changed once the request finished, unless taken
     }
-    return parseJson(*body);
+    auto value = parseJson(*body);
+    ReplyReader::shared().countParse();
+    return value;
 }
 
 bool HttpRequest::wanted() const {
@@ -170,23 +286,30 @@ std::unique_ptr<XmlDocument> HttpRequest::takeResponseXml() {
     const std::string* body;
     {
         std::lock_guard lock(mutex_);
+        checkMainThreadUse("takeResponseXml()");
         if (xmlRead_) {
             xmlRead_ = false;
             return std::move(xml_);
         }
-        if (outcome_.error) return nullptr;
-        body = &outcome_.body;  // not changed once the request finished
+        if (outcome_.error || rowsMade_) return nullptr;
+        body = &outcome_.body;  // not changed once the request finished, unless taken
     }
-    return XmlDocument::parse(*body);
+    auto document = XmlDocument::parse(*body);
+    ReplyReader::shared().countParse();
+    return document;
 }
 
 bool HttpRequest::readBody(bool forCallback) {
     const std::string* body;
     bool xml;
+    JsonRowMaker jsonRows;
+    XmlRowMaker xmlRows;
     {
         std::lock_guard lock(mutex_);
         body = &outcome_.body;  // not changed once the request finished
         xml = readsXml_;
+        jsonRows = jsonRows_;
+        xmlRows = xmlRows_;
     }
     const auto stillWanted = [&] {
         std::lock_guard lock(mutex_);
@@ -194,14 +317,26 @@ bool HttpRequest::readBody(bool forCallback) {
     };
     std::optional<foundation::Value> json;
     std::unique_ptr<XmlDocument> document;
+    std::unique_ptr<RowsBase> rows;
     if (xml) {
         document = XmlDocument::parse(*body);
     } else {
         json = parseJson(*body, stillWanted);
     }
+    // Given up part way (nothing read) or unwanted since: nothing more is made.
+    if (!stillWanted()) return false;
+    ReplyReader::shared().countParse();
+    if (xml && xmlRows) {
+        rows = xmlRows(std::move(document));
+    } else if (!xml && jsonRows) {
+        rows = jsonRows(std::move(json));
+    }
     std::lock_guard lock(mutex_);
     if (cancelled_ || (forCallback && !onFinish_)) return false;
-    if (xml) {
+    if (rows) {
+        rows_ = std::move(rows);
+        rowsMade_ = true;
+    } else if (xml) {
         xml_ = std::move(document);
         xmlRead_ = true;
     } else {
@@ -228,42 +363,50 @@ std::optional<HttpError> HttpRequest::error() const {
 }
 
 void HttpRequest::complete(Outcome outcome, bool onMainLoop) {
-    bool readAside;
+    bool readAhead;
     {
         std::lock_guard lock(mutex_);
         outcome_ = std::move(outcome);
         finished_ = true;
-        readAside = onMainLoop && readsAside();
+        readAhead = onMainLoop && readsAhead();
     }
-    if (readAside) {
-        ReplyReader::shared().read(shared_from_this());
-    } else if (onMainLoop) {
-        foundation::dispatchMain([self = shared_from_this()] { self->deliver(); });
+    if (readAhead) {
+        if (ReplyReader::shared().read(shared_from_this())) return;
+        // Too many replies wait to be read: this one fails rather than wait
+        // without bound, and the rider is told as for a failed request.
+        std::lock_guard lock(mutex_);
+        outcome_ = Outcome{};
+        outcome_.error = HttpError{HttpError::Kind::Connection, "Too many replies wait to be read"};
     }
+    if (onMainLoop) foundation::dispatchMain([self = shared_from_this()] { self->deliver(); });
 }
 
-bool HttpRequest::readsAside() const {
-    return !outcome_.error && (readsXml_ || !takesAnyBytes_) && outcome_.body.size() > kReadAtOnce;
+bool HttpRequest::readsAhead() const {
+    const bool rows = jsonRows_ || xmlRows_;
+    return !outcome_.error && (readsXml_ || !takesAnyBytes_ || rows) && outcome_.body.size() > kReadAtOnce;
 }
 
-void HttpRequest::readAsideAndWait() {
+void HttpRequest::readAheadAndWait() {
     {
         std::lock_guard lock(mutex_);
-        if (cancelled_ || !readsAside()) return;
+        if (cancelled_ || !readsAhead()) return;
     }
+    // Made here, so that it knows whether this thread counts as busy.
     auto waiter = std::make_shared<foundation::activity::Waiter>();
-    // A key of its own: a read somebody waits for is never replaced.
-    std::string key = "synchronous " + std::to_string(reinterpret_cast<std::uintptr_t>(this));
-    ReplyReader::shared().read(
-        std::move(key),
-        [self = shared_from_this()] { return self->readBody(false); },
-        [waiter] { waiter->wake(); });
+    // A thread of its own: the caller waits for this read alone, never for
+    // another page's.
+    foundation::Thread::detach(
+        [self = shared_from_this(), waiter] {
+            if (self->readBody(false)) ReplyReader::shared().countRead();
+            waiter->wake();
+        },
+        "reply reader");
     // Like the wait for the reply: on the main thread the test clock may move
     // on meanwhile; no time-out, since the read always ends.
     if (foundation::usingTestClock() && foundation::RunLoop::isMainThread()) {
         foundation::TestClock::waitOnMainThread([&] { return waiter->woken(); });
     }
-    while (!waiter->wait(std::chrono::minutes(1))) {
+    while (!foundation::waitWhileDrawing(*waiter, std::chrono::minutes(1))) {
     }
 }
 
@@ -272,9 +415,32 @@ void HttpRequest::deliver() {
     // returns only once no callback of this request can run any more.
     std::lock_guard delivery(deliveryMutex_);
     Callback callback;
+    JsonRowMaker jsonRows;
+    XmlRowMaker xmlRows;
+    const std::string* body = nullptr;
     {
         std::lock_guard lock(mutex_);
         if (cancelled_) return;
+        if (!outcome_.error && !rowsMade_ && (jsonRows_ || xmlRows_)) {
+            // A small reply: its rows are made here, before the callback.
+            jsonRows = jsonRows_;
+            xmlRows = xmlRows_;
+            body = &outcome_.body;
+        }
+    }
+    if (body) {
+        std::unique_ptr<RowsBase> rows =
+            xmlRows ? xmlRows(XmlDocument::parse(*body)) : jsonRows(parseJson(*body));
+        ReplyReader::shared().countParse();
+        std::lock_guard lock(mutex_);
+        if (cancelled_) return;
+        rows_ = std::move(rows);
+        rowsMade_ = true;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_) return;
+        delivered_ = true;
         callback = outcome_.error ? onFailure_ : onFinish_;
     }
     if (callback) callback(*this);
@@ -357,7 +523,8 @@ void HttpRequest::startSynchronous() {
     auto spec = makeSpec(*this, url_, timeout_);
     auto& engine = detail::NetworkEngine::shared();
     auto result = std::make_shared<detail::TransferResult>();
-    if (!foundation::usingTestClock()) {
+    const bool drawing = foundation::RunLoop::isMainThread() && foundation::mainThreadWaitHookInstalled();
+    if (!foundation::usingTestClock() && !drawing) {
         // On this thread: no hop to the network thread and back.
         spec.onDone = [result](const detail::TransferResult& r) { *result = r; };
         engine.runHere(std::move(spec), [&](std::uint64_t id) {
@@ -370,7 +537,8 @@ void HttpRequest::startSynchronous() {
             if (cancelled) engine.cancel(id);
         });
     } else {
-        // On the network thread, which the settling test clock watches.
+        // On the network thread: the settling test clock watches it, and the
+        // main thread of a window goes on drawing while it waits.
         auto waiter = std::make_shared<foundation::activity::Waiter>();
         spec.onDone = [waiter, result](const detail::TransferResult& r) {
             *result = r;
@@ -382,15 +550,16 @@ void HttpRequest::startSynchronous() {
             transferId_ = id;
         }
         // The main thread moves the test clock: blocked here, it lets the clock
-        // move on by itself while nothing else can happen. Another thread waits
-        // for the main thread to move it, with a real-time limit behind it.
+        // move on by itself while nothing else can happen. Another thread, or
+        // the main thread on the real clock, waits with a real-time limit
+        // behind the request's own time-out.
         bool ended;
-        if (foundation::RunLoop::isMainThread()) {
+        if (foundation::usingTestClock() && foundation::RunLoop::isMainThread()) {
             ended = foundation::TestClock::waitOnMainThread([&] { return waiter->woken(); });
         } else {
             const auto realLimit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(timeout_ + 30.0));
-            ended = waiter->wait(realLimit);
+            ended = foundation::waitWhileDrawing(*waiter, realLimit);
         }
         if (!ended) {
             engine.cancel(id);
@@ -402,18 +571,31 @@ void HttpRequest::startSynchronous() {
     }
     if (result->cancelled && isCancelled()) return;
     complete(outcomeOf(*result, *this), false);
-    readAsideAndWait();
+    readAheadAndWait();
     deliver();
 }
 
 void HttpRequest::cancel() {
     std::uint64_t id;
+    std::optional<foundation::Value> json;
+    std::unique_ptr<XmlDocument> xml;
+    std::unique_ptr<RowsBase> rows;
     {
         std::lock_guard lock(mutex_);
         if (cancelled_) return;
         cancelled_ = true;
         id = transferId_;
+        // What was read for a reply that will never be delivered.
+        json = std::move(json_);
+        xml = std::move(xml_);
+        rows = std::move(rows_);
+        jsonRead_ = xmlRead_ = false;
     }
+    // Let go of on a reader: a reply of megabytes makes values that take the
+    // main thread a while to free.
+    if (json) ReplyReader::shared().letGo(std::move(json));
+    if (xml) ReplyReader::shared().letGo(std::move(xml));
+    if (rows) ReplyReader::shared().letGo(std::move(rows));
     clearCallbacks();
     if (id) detail::NetworkEngine::shared().cancel(id);
     // Wait for a callback running on another thread to return.

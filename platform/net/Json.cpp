@@ -30,7 +30,8 @@ public:
     using string_t = json::string_t;
     using binary_t = json::binary_t;
 
-    explicit ValueBuilder(const std::function<bool()>* wanted = nullptr) : wanted_(wanted) {}
+    explicit ValueBuilder(const std::function<bool()>* wanted = nullptr, std::vector<std::uint32_t> arraySizes = {})
+        : wanted_(wanted), arraySizes_(std::move(arraySizes)) {}
 
     bool null() { return add(Value::null()); }
     bool boolean(bool b) { return add(Value(b)); }
@@ -52,7 +53,14 @@ public:
         return true;
     }
     bool end_object() { return close(); }
-    bool start_array(std::size_t) { return open(Value(Value::Array{})); }
+    bool start_array(std::size_t) {
+        Value::Array items;
+        // Given its room at once: grown by doubling, a list of millions of
+        // values would be moved again and again into memory touched anew.
+        if (nextArray_ < arraySizes_.size()) items.reserve(arraySizes_[nextArray_]);
+        ++nextArray_;
+        return open(Value(std::move(items)));
+    }
     bool end_array() { return close(); }
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
@@ -117,7 +125,70 @@ private:
     bool done_ = false;
     const std::function<bool()>* wanted_;
     std::size_t sinceAsked_ = 0;
+    // The number of values of each list, in the order the lists open.
+    std::vector<std::uint32_t> arraySizes_;
+    std::size_t nextArray_ = 0;
 };
+
+// The number of values of each list of a JSON text, in the order the lists
+// open, found in one pass over its bytes (strings skipped): a value counts
+// where it begins, after the list's "[" or a ",". Nothing for a text nested
+// deeper than the reader takes, which is refused anyway; for a malformed
+// text the counts are those of the values it begins, at most.
+std::vector<std::uint32_t> arraySizes(std::string_view text) {
+    std::vector<std::uint32_t> sizes;
+    struct Open {
+        bool list;
+        std::size_t index;  // into sizes, for a list
+    };
+    std::vector<Open> open;
+    // Whether the next value begins one of the innermost list's values.
+    bool expecting = false;
+    const auto begin = [&] {
+        if (expecting && !open.empty() && open.back().list) ++sizes[open.back().index];
+        expecting = false;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (c) {
+        case '"':
+            begin();
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\') ++i;
+            }
+            break;
+        case '[':
+        case '{':
+            begin();
+            if (open.size() >= kMaxDepth) return {};
+            open.push_back({c == '[', sizes.size()});
+            if (c == '[') sizes.push_back(0);
+            expecting = c == '[';
+            break;
+        case ']':
+        case '}':
+            if (open.empty()) return {};
+            open.pop_back();
+            expecting = false;
+            break;
+        case ',':
+            expecting = true;
+            break;
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+            break;
+        default:
+            begin();
+            break;
+        }
+    }
+    return sizes;
+}
+
+// Texts shorter than this read too fast for a first pass to pay.
+constexpr std::size_t kCountListsFrom = 64 * 1024;
 
 
 // A JSON string literal; bytes that are not UTF-8 become U+FFFD so the output
@@ -208,7 +279,8 @@ std::optional<foundation::Value> parseJson(std::string_view text) { return parse
 
 std::optional<foundation::Value> parseJson(std::string_view text, const std::function<bool()>& wanted) {
     try {
-        ValueBuilder builder(wanted ? &wanted : nullptr);
+        ValueBuilder builder(wanted ? &wanted : nullptr,
+                             text.size() >= kCountListsFrom ? arraySizes(text) : std::vector<std::uint32_t>{});
         const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                                                   nlohmann::json::input_format_t::json, /*strict=*/true,
                                                   /*ignore_comments=*/false);

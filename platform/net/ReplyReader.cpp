@@ -3,96 +3,164 @@
 #include <algorithm>
 
 #include "HttpRequest.h"
-#include "foundation/Activity.h"
 #include "foundation/Thread.h"
 
 namespace net {
 
 ReplyReader& ReplyReader::shared() {
-    static ReplyReader* instance = new ReplyReader;  // its thread may outlive any teardown order
+    static ReplyReader* instance = new ReplyReader;  // its threads may outlive any teardown order
     return *instance;
 }
 
-void ReplyReader::read(std::string key, std::function<bool()> read, std::function<void()> done) {
-    enqueue(Job{std::move(key), std::move(read), std::move(done)});
+bool ReplyReader::read(std::shared_ptr<HttpRequest> request) {
+    if (!request) return false;
+    Job job;
+    job.kind = Job::Kind::Read;
+    job.bytes = request->bodySize();
+    job.request = std::move(request);
+    return enqueue(job);
 }
 
-void ReplyReader::run(std::function<void()> work) { enqueue(Job{{}, nullptr, std::move(work)}); }
+bool ReplyReader::work(std::weak_ptr<const void> owner, std::function<void()> work) {
+    if (!work) return true;
+    Job job;
+    job.kind = Job::Kind::Work;
+    job.owner = std::move(owner);
+    job.work = std::move(work);
+    return enqueue(job);
+}
 
-void ReplyReader::enqueue(Job job) {
+void ReplyReader::enqueueLetGo(Job job) {
+    if (!enqueue(job)) {
+        // No room: freed here, which is where it would have been freed anyway.
+        job = Job();
+    }
+}
+
+void ReplyReader::dropUnwantedLocked(std::vector<Job>& dropped) {
+    auto unwanted = [](const Job& job) {
+        if (job.kind == Job::Kind::Read) return !job.request->wanted();
+        if (job.kind == Job::Kind::Work) return job.owner.expired();
+        return false;
+    };
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        if (!unwanted(*it)) {
+            ++it;
+            continue;
+        }
+        if (it->kind == Job::Kind::Read) {
+            ++record_.dropped;
+            waitingBytes_ -= it->bytes;
+        } else {
+            ++record_.workDropped;
+        }
+        dropped.push_back(std::move(*it));
+        it = waiting_.erase(it);
+    }
+}
+
+bool ReplyReader::enqueue(Job& job) {
+    std::vector<Job> dropped;  // let go of outside the lock
+    bool startReader = false;
     {
         std::lock_guard lock(mutex_);
-        // Asked again before its turn: only the newer value can still be shown.
-        const auto older = job.key.empty() ? waiting_.end()
-                                           : std::find_if(waiting_.begin(), waiting_.end(),
-                                                          [&](const Job& waiting) { return waiting.key == job.key; });
-        if (older != waiting_.end()) {
-            older->read = std::move(job.read);
-            older->done = std::move(job.done);
-            ++record_.dropped;
-            return;
+        const auto fits = [&] {
+            return waiting_.size() < kMostWaiting && waitingBytes_ + job.bytes <= kMostWaitingBytes;
+        };
+        // Jobs nobody waits for any more make room first.
+        if (!fits()) dropUnwantedLocked(dropped);
+        if (!fits()) {
+            if (job.kind != Job::Kind::LetGo) ++record_.refused;
+            return false;
         }
+        waitingBytes_ += job.bytes;
         waiting_.push_back(std::move(job));
-        if (running_) return;
-        running_ = true;
+        // A new reader only when every running one has a job of its own.
+        if (readers_ < kReaders && readers_ - busyReaders_ < waiting_.size()) {
+            ++readers_;
+            startReader = true;
+        }
     }
-    foundation::Thread::detach([this] { run(); }, "reply reader");
+    if (startReader) foundation::Thread::detach([this] { serveJobs(); }, "reply reader");
+    return true;
 }
 
-void ReplyReader::read(std::shared_ptr<HttpRequest> request) {
-    std::string key = request->url();
-    read(std::move(key), [request = std::move(request)] { return request->wanted() && request->readReply(); });
-}
-
-void ReplyReader::run() {
+void ReplyReader::serveJobs() {
     for (;;) {
-        std::function<bool()> read;
-        std::function<void()> done;
+        Job job;
         std::shared_ptr<foundation::activity::Waiter> release;
         {
             std::lock_guard lock(mutex_);
             if (held_) {
-                release = release_ = std::make_shared<foundation::activity::Waiter>();
+                release = std::make_shared<foundation::activity::Waiter>();
+                heldReaders_.push_back(release);
             } else if (waiting_.empty()) {
-                running_ = false;
+                --readers_;
                 return;
             } else {
-                read = std::move(waiting_.front().read);
-                done = std::move(waiting_.front().done);
-                waiting_.pop_front();
+                job = std::move(waiting_.front());
+                waiting_.erase(waiting_.begin());
+                waitingBytes_ -= job.bytes;
+                ++busyReaders_;
+                record_.mostReading = std::max(record_.mostReading, busyReaders_);
             }
         }
         if (release) {
             release->wait(std::chrono::minutes(1));
             continue;
         }
-        if (!read) {  // work to run, not a read
-            done();
-            continue;
-        }
-        const bool handedOn = read();
-        read = nullptr;  // what it holds goes here, off the main thread
-        {
-            std::lock_guard lock(mutex_);
-            if (handedOn) {
-                ++record_.read;
-                record_.lastThread = std::this_thread::get_id();
-            } else {
-                ++record_.dropped;
-            }
-        }
-        if (done) done();
+        runJob(job);
+        job = Job();  // what it held goes here, off the main thread
+        std::lock_guard lock(mutex_);
+        --busyReaders_;
     }
 }
 
+void ReplyReader::runJob(Job& job) {
+    switch (job.kind) {
+    case Job::Kind::LetGo:
+        return;
+    case Job::Kind::Work: {
+        const bool ownerThere = !job.owner.expired();
+        if (ownerThere) job.work();
+        std::lock_guard lock(mutex_);
+        ++(ownerThere ? record_.worked : record_.workDropped);
+        if (ownerThere) record_.lastThread = std::this_thread::get_id();
+        return;
+    }
+    case Job::Kind::Read: {
+        const bool handedOn = job.request->wanted() && job.request->readReply();
+        std::lock_guard lock(mutex_);
+        if (handedOn) {
+            ++record_.read;
+            record_.lastThread = std::this_thread::get_id();
+        } else {
+            ++record_.dropped;
+        }
+        return;
+    }
+    }
+}
+
+void ReplyReader::countParse() {
+    std::lock_guard lock(mutex_);
+    ++record_.parsed;
+}
+
+void ReplyReader::countRead() {
+    std::lock_guard lock(mutex_);
+    ++record_.read;
+    record_.lastThread = std::this_thread::get_id();
+}
+
 void ReplyReader::holdForTesting(bool held) {
-    std::shared_ptr<foundation::activity::Waiter> release;
+    std::vector<std::shared_ptr<foundation::activity::Waiter>> release;
     {
         std::lock_guard lock(mutex_);
         held_ = held;
-        if (!held) release = std::move(release_);
+        if (!held) release.swap(heldReaders_);
     }
-    if (release) release->wake();
+    for (auto& r : release) r->wake();
 }
 
 ReplyReader::Record ReplyReader::record() const {

@@ -11,6 +11,7 @@
 #include "lines/EachBusMapPage.h"
 #include "lines/LineRecords.h"
 #include "lines/MapPositions.h"
+#include "net/ReplyReader.h"
 #include "support/app/AppHarness.h"
 #include "support/app/MapGestures.h"
 #include "ui/NavigationController.h"
@@ -159,6 +160,54 @@ TEST_F(LiveRefreshTest, EachReplysBusesStandAsNewMarkersWould) {
             EXPECT_EQ(bus->calloutStyle().anchor, (ui::Point{0.5, 0}));
         }
     }
+}
+
+
+// The rider switches direction while the first live reply, a big one, is
+// still being read: the map shows only the new direction's buses, and the
+// old reply is never even parsed.
+TEST_F(LiveRefreshTest, ADirectionSwitchedDuringABigReadShowsOnlyTheNewDirection) {
+    const char* down = R"({"SegmentID":12,"StationList":[
+ {"StationID":"104","StationName":"火车站","StationPostion":{"Longitude":"120.53","Latitude":"31.23"}},
+ {"StationID":"101","StationName":"人民广场","StationPostion":{"Longitude":"120.50","Latitude":"31.20"}}]})";
+    const std::string up = buses(2000, "上");
+    ASSERT_GT(up.size(), net::HttpRequest::kReadAtOnce);
+    harness.server().handle("/BusService/QueryDetail_ByRouteID/", [&](const testsupport::ReceivedRequest& r) {
+        testsupport::Reply reply;
+        reply.body = r.target.find("Segmentid=12") != std::string::npos ? buses(1, "下") : up;
+        return reply;
+    });
+    auto& reader = net::ReplyReader::shared();
+    struct Unhold {
+        ~Unhold() { net::ReplyReader::shared().holdForTesting(false); }
+    } unhold;
+    reader.holdForTesting(true);
+    page = std::make_shared<EachBusMapPage>();
+    page->setTitle("7路");
+    page->setRouteID("7");
+    page->setUpInfoDict(lines::parseReply(kStations));
+    page->setDowmInfoDict(lines::parseReply(down));
+    page->setDownUp("上行");
+    harness.stack()->pushViewController(page, true);
+    env.advance(ui::ViewController::kTransitionSeconds);
+    env.advance(2);  // the first live reply has come and waits to be read
+    ASSERT_EQ(harness.server().requestCount("/BusService/QueryDetail_ByRouteID/"), 1u);
+    EXPECT_TRUE(page->busMarkers().empty());
+    const auto before = reader.record();
+
+    ASSERT_TRUE(harness.tapTag(EachBusMapPage::kDirectionButtonTag));
+    env.settle();
+    ASSERT_EQ(page->downUp(), "下行");
+    ASSERT_EQ(page->busMarkers().size(), 1u);
+    reader.holdForTesting(false);
+    env.advance(10);
+
+    ASSERT_EQ(page->busMarkers().size(), 1u);
+    EXPECT_EQ(page->busMarkers()[0]->subTitle(), "柯A-下0:7路");
+    ASSERT_EQ(page->realTimeArray().size(), 1u);
+    const auto after = reader.record();
+    EXPECT_EQ(after.parsed, before.parsed + 1);  // the new direction's reply alone
+    EXPECT_EQ(after.dropped, before.dropped + 1);
 }
 
 }  // namespace liverefresh

@@ -13,6 +13,7 @@
 #include "net/HttpRequest.h"
 #include "support/AppEnvironment.h"
 #include "support/LoopbackServer.h"
+#include "support/MainThreadCheck.h"
 
 using net::HttpError;
 using net::HttpRequest;
@@ -54,6 +55,7 @@ struct Seen {
 
 class HttpRequestTest : public testsupport::AppTest {
 protected:
+    testsupport::MainThreadCheckOff checkOff;
     testsupport::LoopbackServer server;
 };
 

@@ -202,3 +202,29 @@ TEST(JsonTest, RoundTripsEveryKind) {
 }
 
 }  // namespace
+
+// Texts long enough that the reader first counts each list's values (to give
+// every list its room at once) read exactly as short ones do: brackets,
+// commas and escaped quotes inside strings, empty and nested lists, lists in
+// objects; and malformed long texts are still refused.
+TEST(JsonTest, LongTextsReadAsShortOnesDo) {
+    const std::string unit =
+        R"({"s":"a,[b],\"c\",{d}","l":[[],[1,[2,3]],{"k":[4]}],"e":[]},"x]",[ 5 , 6 ],7,true,null)";
+    std::string text = "[";
+    for (int i = 0; i < 2000; ++i) text += (i ? "," : "") + unit;
+    text += "]";
+    ASSERT_GT(text.size(), std::size_t(64 * 1024));
+    const auto whole = net::parseJson(text);
+    const auto one = net::parseJson("[" + unit + "]");
+    ASSERT_TRUE(whole && one);
+    ASSERT_EQ(whole->count(), 2000u * one->count());
+    for (std::size_t i = 0; i < whole->count(); ++i) {
+        ASSERT_TRUE(same((*one)[i % one->count()], (*whole)[i])) << i;
+    }
+    EXPECT_EQ((*whole)[std::size_t(0)]["s"].stringValue(), "a,[b],\"c\",{d}");
+
+    for (const std::string& bad : {"[" + std::string(100000, ',') + "]", "[1 2" + std::string(100000, ' ') + "]",
+                                   text.substr(0, text.size() - 1), text + "]", "[\"" + std::string(100000, 'a')}) {
+        EXPECT_FALSE(net::parseJson(bad)) << bad.substr(0, 40);
+    }
+}

@@ -10,6 +10,8 @@
 #include "lines/EachBusListPage.h"
 #include "lines/LineRecords.h"
 #include "net/Json.h"
+#include "net/ReplyReader.h"
+#include "shell/PublicMethodStore.h"
 
 using namespace querytest;
 using foundation::Value;
@@ -116,32 +118,60 @@ TEST_F(LineSuggestionsTest, ARouteListStoredWhileTheRiderTypesCountsFromTheNextK
     EXPECT_EQ(line->title(), "夜10路");
 }
 
-// The start-up reply that arrives while the rider already types.
-class LateRouteListTest : public testsupport::AppTest {
+// The start-up reply that arrives while the rider already types: the keys
+// typed before the list came, or while it was still being read, are answered
+// once it is stored, with the text the field shows then.
+class LateRouteListTest : public ::testing::Test {
 protected:
-    testsupport::AppHarness harness{env};
+    void TearDown() override { net::ReplyReader::shared().holdForTesting(false); }
 };
 
-TEST_F(LateRouteListTest, TheFirstKeystrokeAfterTheStartUpReplyListsItsLines) {
-    harness.server().hold("/BusService/Require_AllRouteData/");
-    harness.server().reply("/BusService/Require_AllRouteData/", 200, kAllRoutes);
-    harness.launchToHome();
-    ASSERT_TRUE(harness.tapTag(100));
-    env.advance(ui::ViewController::kTransitionSeconds);
-    auto page = harness.topAs<BusPage>();
-    ASSERT_TRUE(page);
-    page->searchField()->becomeFirstResponder();
-    harness.window().typeText("1");
-    env.settle();
-    EXPECT_FALSE(page->autoList());  // nothing stored yet
+TEST_F(LateRouteListTest, KeysTypedBeforeTheListCameAreAnsweredOnceItIsStored) {
+    // A list of over 64 KB is read on a reply reader: 1路 … 110路 and more
+    // lines without a "1".
+    std::string big = std::string(kAllRoutes).substr(0, std::string(kAllRoutes).size() - 2);
+    for (int i = 0; i < 4000; ++i) big += R"(,{"RouteID":"Z)" + std::to_string(i) + R"(","RouteName":"快线"})";
+    big += "]}";
+    ASSERT_GT(big.size(), net::HttpRequest::kReadAtOnce);
+    for (const bool whileRead : {false, true}) {
+        SCOPED_TRACE(whileRead ? "typed while the list is read" : "typed before the list came");
+        testsupport::AppEnvironment fresh;
+        testsupport::AppHarness app(fresh);
+        // The reader's hold ends before the app does.
+        struct Unhold {
+            ~Unhold() { net::ReplyReader::shared().holdForTesting(false); }
+        } unhold;
+        app.server().hold("/BusService/Require_AllRouteData/");
+        app.server().reply("/BusService/Require_AllRouteData/", 200, whileRead ? big : std::string(kAllRoutes));
+        app.launchToHome();
+        ASSERT_TRUE(app.tapTag(100));
+        fresh.advance(ui::ViewController::kTransitionSeconds);
+        auto page = app.topAs<BusPage>();
+        ASSERT_TRUE(page);
+        if (whileRead) {
+            // The reply has come and waits to be read.
+            net::ReplyReader::shared().holdForTesting(true);
+            app.server().release("/BusService/Require_AllRouteData/");
+            fresh.settle();
+        }
+        page->searchField()->becomeFirstResponder();
+        app.window().typeText("1");
+        app.window().typeText("1");
+        fresh.settle();
+        EXPECT_FALSE(page->autoList());  // nothing stored yet
 
-    harness.server().release("/BusService/Require_AllRouteData/");
-    env.advance(1);
-    ASSERT_EQ(PublicMethod::getObjectForKey("allBusInfo").stringValue(), kAllRoutes);
-    EXPECT_FALSE(page->autoList());
-    harness.window().typeText("1");
-    env.settle();
-    EXPECT_EQ(testsupport::buttonTitles(page->autoList()), (std::vector<std::string>{"11路", "110路"}));
+        if (whileRead) {
+            net::ReplyReader::shared().holdForTesting(false);
+        } else {
+            app.server().release("/BusService/Require_AllRouteData/");
+        }
+        fresh.advance(1);
+        ASSERT_EQ(PublicMethod::getObjectForKey("allBusInfo").stringValue(), whileRead ? big : std::string(kAllRoutes));
+        EXPECT_EQ(testsupport::buttonTitles(page->autoList()), (std::vector<std::string>{"11路", "110路"}));
+        app.window().typeText("0");
+        fresh.settle();
+        EXPECT_EQ(testsupport::buttonTitles(page->autoList()), (std::vector<std::string>{"110路"}));
+    }
 }
 
 // However many lines match, the list holds buttons only for the rows near

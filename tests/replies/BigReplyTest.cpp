@@ -1,8 +1,7 @@
 // Replies of more than 64 KB are read into values off the main thread before
 // the page takes them: the page shows what it would show of a small reply,
-// a reply nobody waits for any more is never read whole, one reply is read
-// at a time, and the stored route list is read aside once for each list
-// stored.
+// a reply nobody waits for any more is never read whole, and the stored
+// route list is read on a reply reader once for each list stored.
 
 #include <gtest/gtest.h>
 
@@ -126,7 +125,7 @@ TEST_F(BigReplyTest, FastTypingReadsOnlyTheNewestSuggestionReply) {
     for (const auto& s : shown) EXPECT_NE(s.find("火车"), std::string::npos) << s;
 }
 
-TEST_F(BigReplyTest, StoredRouteListIsReadAsideOncePerListStored) {
+TEST_F(BigReplyTest, StoredRouteListIsReadOnAReaderOncePerListStored) {
     // A stored list of over 64 KB: 1路 and many more.
     std::string list = R"({"RouteList":[{"RouteID":"101","RouteName":"1路"})";
     for (int i = 0; i < 3000; ++i) list += R"(,{"RouteID":")" + std::to_string(5000 + i) + R"(","RouteName":"夜)" + std::to_string(i) + R"(路"})";
@@ -138,7 +137,7 @@ TEST_F(BigReplyTest, StoredRouteListIsReadAsideOncePerListStored) {
     auto query = busQuery(100, "夜12");
     ASSERT_TRUE(query);
     auto after = reader.record();
-    EXPECT_EQ(after.read, before.read + 1);
+    EXPECT_EQ(after.worked, before.worked + 1);
     EXPECT_NE(after.lastThread, std::this_thread::get_id());
     // 夜12路 and 夜120路 to 夜129路, 夜1200路 to 夜1299路.
     EXPECT_EQ(query->autoList()->contentSize().height, 111 * BusPage::kSuggestionRow);
@@ -146,14 +145,14 @@ TEST_F(BigReplyTest, StoredRouteListIsReadAsideOncePerListStored) {
     typeInto(query->searchField(), "9");
     typeInto(query->searchField(), "9");
     EXPECT_EQ(suggestions(*query), std::vector<std::string>{"夜1299路"});
-    EXPECT_EQ(reader.record().read, after.read);  // the list read once serves every keystroke
+    EXPECT_EQ(reader.record().worked, after.worked);  // the list read once serves every keystroke
 
     // A list stored anew is read anew, once.
     PublicMethod::setObject(Value(replies::replaceAll(list, "夜1299路", "夜1299快线")), "allBusInfo");
     before = reader.record();
     query->searchField()->deleteBackward();
     env.settle();
-    EXPECT_EQ(reader.record().read, before.read + 1);
+    EXPECT_EQ(reader.record().worked, before.worked + 1);
     // 夜129路, 夜1290路 to 夜1298路 and 夜1299快线.
     EXPECT_EQ(query->autoList()->contentSize().height, 11 * BusPage::kSuggestionRow);
     const auto shown = suggestions(*query);

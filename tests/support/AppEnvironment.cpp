@@ -10,6 +10,7 @@
 #include "foundation/TestClock.h"
 #include "foundation/Thread.h"
 #include "foundation/UserDefaults.h"
+#include "net/HttpRequest.h"
 #include "services/ImageLoader.h"
 #include "services/SharingMenu.h"
 #include "services/SoundLog.h"
@@ -39,6 +40,10 @@ AppEnvironment::AppEnvironment() {
         std::lock_guard lock(logMutex_);
         log_.push_back(line);
     });
+    // A page that parses or walks a big reply on the main thread fails its
+    // test, by name, when the check is on (see net::HttpRequest).
+    net::HttpRequest::setMainThreadCheckFailure(
+        [](const std::string& breach) { ADD_FAILURE() << "main-thread check: " << breach; });
 }
 
 AppEnvironment::~AppEnvironment() {
