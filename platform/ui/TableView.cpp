@@ -175,9 +175,13 @@ void TableView::measure() {
         sec.header = hh;
         y += hh;
         const int rows = std::max(0, ds->numberOfRows(*this, s));
+        const std::vector<double>* given = del ? del->rowHeights(*this, s) : nullptr;
+        if (given && given->size() != std::size_t(rows)) given = nullptr;
+        sec.rowTops.reserve(std::size_t(rows));
+        sec.rows.reserve(std::size_t(rows));
         for (int r = 0; r < rows; ++r) {
-            double h = del ? del->heightForRow(*this, {s, r}) : -1;
-            if (h < 0) h = rowHeight_;
+            double h = given ? (*given)[std::size_t(r)] : del ? del->heightForRow(*this, {s, r}) : -1;
+            if (!(h >= 0)) h = rowHeight_;
             sec.rowTops.push_back(y);
             sec.rows.push_back(h);
             y += h;
@@ -304,7 +308,15 @@ void TableView::layoutVisible() {
             recycleHeader(h->second);
             headers_.erase(h);
         }
-        for (int r = 0; r < int(sec.rows.size()); ++r) {
+        // Rows lie in order: the first that reaches into the range is found
+        // by halving, so a frame costs what its rows in sight do, however
+        // long the table.
+        const auto first = std::partition_point(sec.rowTops.begin(), sec.rowTops.end(), [&](const double& y) {
+            const std::size_t r = std::size_t(&y - sec.rowTops.data());
+            return y + sec.rows[r] <= top;
+        });
+        for (int r = int(first - sec.rowTops.begin()); r < int(sec.rows.size()); ++r) {
+            if (sec.rowTops[std::size_t(r)] >= bottom) break;
             const IndexPath ip{s, r};
             if (!inRange(sec.rowTops[std::size_t(r)], sec.rows[std::size_t(r)]) || cells_.count(ip) || !ds) continue;
             auto cell = ds->cellForRow(*this, ip);

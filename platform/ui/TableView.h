@@ -113,6 +113,11 @@ class TableViewDelegate : public ScrollViewDelegate {
 public:
     // A negative height means the table's own height.
     virtual double heightForRow(TableView&, IndexPath) { return -1; }
+    // The heights of all rows of a section at once, in place of heightForRow
+    // (nullptr: ask row by row; a list of another length is not taken): for
+    // a long list whose heights were worked out with its rows, off the main
+    // thread.
+    virtual const std::vector<double>* rowHeights(TableView&, int /*section*/) { return nullptr; }
     virtual double heightForHeader(TableView&, int /*section*/) { return -1; }
     virtual double heightForFooter(TableView&, int /*section*/) { return -1; }
     virtual std::shared_ptr<View> viewForHeader(TableView&, int /*section*/) { return nullptr; }
