@@ -50,6 +50,7 @@
 #include "ScriptRunner.h"
 #include "WindowFrame.h"
 #include "foundation/Dispatch.h"
+#include "foundation/MainThreadWait.h"
 #include "foundation/RunLoop.h"
 #include "foundation/TypeName.h"
 #include "mapkit/MBMapView.h"
@@ -134,8 +135,20 @@ struct Run {
     explicit Run(BigPath& big) : relay(big) {
         relay.attach(harness.server());
         foundation::RunLoop::main()->setPassObserver(&Passes::observe);
+        // As the window does while the main thread waits (a synchronous
+        // request): a frame about every 16 ms. The wait up to the frame ends
+        // the pass that waits, and the frame is a pass of its own, so that a
+        // wait is measured as the rider sees it: a window that goes on drawing.
+        foundation::setMainThreadWaitHook([this] {
+            if (!AppDelegate::shared() || !AppDelegate::shared()->window) return;
+            Passes::observe(true);
+            if (!drawn) drawn = std::make_unique<bench::WindowFrame>(window());
+            drawn->draw();
+            Passes::observe(false);
+        });
     }
     ~Run() {
+        foundation::setMainThreadWaitHook({});
         drawn.reset();
         foundation::RunLoop::main()->setPassObserver(nullptr);
     }
