@@ -58,7 +58,7 @@ EachBusByZhanDianPage::~EachBusByZhanDianPage() {
         formRequest_->cancel();
     }
     // A search may find tens of thousands of stations: freed on a reader.
-    if (!infoArray_.empty()) net::ReplyReader::shared().letGo(std::move(infoArray_));
+    if (infoArray_.size() > 1000) net::ReplyReader::shared().letGo(std::move(infoArray_));
 }
 
 void EachBusByZhanDianPage::viewDidLoad() {

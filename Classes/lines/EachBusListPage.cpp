@@ -98,6 +98,7 @@ void EachBusListPage::makeCountRows(net::HttpRequest& request) const {
 
 EachBusListPage::~EachBusListPage() {
     letGoOfLine();
+    letGoOfCounts();
     if (refresh_) refresh_->stop();
     if (lineRequest_) {
         lineRequest_->clearCallbacks();
@@ -212,21 +213,38 @@ void EachBusListPage::viewDidClose() {
     releaseRealTimeRequest();
 }
 
+namespace {
+
+// Models of more records than this are freed on a reply reader, not one by
+// one on the main thread; fewer are freed where they are let go of.
+constexpr std::size_t kFreedOnReader = 1000;
+
+template <class T>
+void letGo(T& value, std::size_t records) {
+    if (records > kFreedOnReader) {
+        net::ReplyReader::shared().letGo(std::exchange(value, T{}));
+    } else {
+        value = T{};
+    }
+}
+
+}  // namespace
+
 void EachBusListPage::letGoOfLine() {
-    // A line may have tens of thousands of stations: its models are freed
-    // on a reader, not one by one on the main thread.
-    auto& reader = net::ReplyReader::shared();
-    if (!sectionsOf_.empty()) reader.letGo(std::move(sectionsOf_));
-    if (!infoArray_.empty()) reader.letGo(std::move(infoArray_));
-    if (!realTimeArray_.empty()) reader.letGo(std::move(realTimeArray_));
-    if (!countMarks_.empty()) reader.letGo(std::move(countMarks_));
-    if (forecasts_) reader.letGo(std::move(forecasts_));
-    reader.letGo(std::exchange(upInfoDict_, emptyDirection()));
-    reader.letGo(std::exchange(dowmInfoDict_, emptyDirection()));
-    sectionsOf_.clear();
-    infoArray_.clear();
-    realTimeArray_.clear();
-    countMarks_.clear();
+    // A line may have tens of thousands of stations.
+    std::size_t sections = infoArray_.size();
+    for (const auto& s : sectionsOf_) sections += s.size();
+    letGo(sectionsOf_, sections);
+    letGo(infoArray_, sections);
+    auto up = std::exchange(upInfoDict_, emptyDirection());
+    auto down = std::exchange(dowmInfoDict_, emptyDirection());
+    letGo(up, sections);
+    letGo(down, sections);
+}
+
+void EachBusListPage::letGoOfCounts() {
+    letGo(realTimeArray_, realTimeArray_.size());
+    letGo(countMarks_, countMarks_.size());
 }
 
 void EachBusListPage::releaseFormRequest() {
@@ -521,9 +539,9 @@ void EachBusListPage::takeRealTimeRows(CountRows rows, const std::string& segmen
 void EachBusListPage::takeCounts(CountRows rows) {
     if (!rows.any) return;
     // The counts before go on a reader: a reply may bring one for every station.
-    auto& reader = net::ReplyReader::shared();
-    reader.letGo(std::exchange(realTimeArray_, std::move(rows.shown)));
-    reader.letGo(std::exchange(countMarks_, std::move(rows.marks)));
+    letGoOfCounts();
+    realTimeArray_ = std::move(rows.shown);
+    countMarks_ = std::move(rows.marks);
     table_->reloadData();
     removeOverlay();
 }
@@ -566,7 +584,7 @@ void EachBusListPage::fetchForecasts(const std::string& stationID) {
     formRequest_->startSynchronous();
     // The panel is made from this page's own forecasts: another line detail
     // on the stack stores the forecasts of its station under the same key.
-    if (forecasts_) net::ReplyReader::shared().letGo(std::move(forecasts_));
+    // Only the first two forecasts are kept: nothing big to let go of.
     forecasts_.reset();
     if (formRequest_->error()) {
         PublicMethod::removeObjectForKey(kForecastKey);

@@ -177,8 +177,9 @@ private:
     // The failure path: the stored line, if it has one, with the network message.
     void showStoredLine();
     void showStoredLine(LineRows stored);
-    // The models the page holds, let go of on a reply reader.
+    // The line's models and the live counts, let go of (many on a reply reader).
     void letGoOfLine();
+    void letGoOfCounts();
     void removeOverlay();
     // Scrolls the open station to the top of the list.
     void scrollToStation(int section);

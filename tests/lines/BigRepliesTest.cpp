@@ -163,7 +163,7 @@ const Case kCases[] = {
          const int rows = page->tableview()->numberOfRows(0);
          ASSERT_GT(rows, 1000);
          EXPECT_EQ(page->tableview()->rectForRow({0, rows - 1}).height(), 40);
-         auto last = std::dynamic_pointer_cast<MlgbCell>(page->tableview()->cellForRow({0, rows - 1}));
+         auto last = std::dynamic_pointer_cast<MlgbCell>(page->cellForRow(*page->tableview(), {0, rows - 1}));
          ASSERT_TRUE(last);
          EXPECT_EQ(last->contentView()->viewWithTag<ui::Label>(1)->text(), "末站");
      }},
