@@ -1,10 +1,13 @@
 #include "lines/EachBusByZhanDianPage.h"
 
+#include <utility>
+
 #include "foundation/Format.h"
 #include "foundation/Log.h"
 #include "lines/EveryBusInZhanDianPage.h"
 #include "lines/LineRecords.h"
 #include "net/Json.h"
+#include "net/ReplyReader.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodRequests.h"
 #include "ui/Button.h"
@@ -54,6 +57,8 @@ EachBusByZhanDianPage::~EachBusByZhanDianPage() {
         formRequest_->clearCallbacks();
         formRequest_->cancel();
     }
+    // A search may find tens of thousands of stations: freed on a reader.
+    if (infoArray_.size() > 1000) net::ReplyReader::shared().letGo(std::move(infoArray_));
 }
 
 void EachBusByZhanDianPage::viewDidLoad() {
@@ -84,6 +89,13 @@ void EachBusByZhanDianPage::viewDidLoad() {
     foundation::logURL(url);
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(5);
+    // The stations and their rows are made where the reply is read.
+    formRequest_->setRowMaker([](std::optional<Value> reply) {
+        Rows rows;
+        rows.stations = net::records(reply ? std::move(*reply) : Value());
+        rows.heights.assign(rows.stations.size(), kRowHeight);
+        return rows;
+    });
     std::weak_ptr<EachBusByZhanDianPage> weak = self;
     formRequest_->setOnFinish([weak](net::HttpRequest& r) {
         if (auto s = weak.lock()) s->requestFinished(r);
@@ -106,9 +118,10 @@ void EachBusByZhanDianPage::goBackBtnPressed() {
 }
 
 void EachBusByZhanDianPage::requestFinished(net::HttpRequest& request) {
-    Value::Array stations = net::records(request.takeResponseJson().value_or(Value()));
-    if (!stations.empty()) {
-        infoArray_ = std::move(stations);
+    Rows rows = request.takeRows<Rows>().value_or(Rows{});
+    if (!rows.stations.empty()) {
+        net::ReplyReader::shared().letGo(std::exchange(infoArray_, std::move(rows.stations)));
+        heights_ = std::move(rows.heights);
         table_->reloadData();
     } else {
         PublicMethod::setAlertInfo("该站点不存在", *view());

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/Value.h"
 #include "net/HttpRequest.h"
@@ -24,6 +25,13 @@ public:
 
 class EachBusByZhanDianPage : public BasePage, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
+    static constexpr double kRowHeight = 40;
+    // The reply's stations and their rows' heights, made where the reply is read.
+    struct Rows {
+        foundation::Value::Array stations;
+        std::vector<double> heights;
+    };
+
     ~EachBusByZhanDianPage() override;
 
     void setKeyword(const std::string& v) { keyword_ = v; }
@@ -40,12 +48,14 @@ public:
 
     int numberOfRows(ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView&, ui::IndexPath ip) override;
-    double heightForRow(ui::TableView&, ui::IndexPath) override { return 40; }
+    double heightForRow(ui::TableView&, ui::IndexPath) override { return kRowHeight; }
+    const std::vector<double>* rowHeights(ui::TableView&, int) override { return &heights_; }
     void didSelectRow(ui::TableView& table, ui::IndexPath ip) override;
 
 private:
     std::string keyword_;
     foundation::Value::Array infoArray_;
+    std::vector<double> heights_;
     std::shared_ptr<ui::TableView> table_;
     std::shared_ptr<net::HttpRequest> formRequest_;
 };

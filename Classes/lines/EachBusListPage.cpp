@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/Dispatch.h"
 #include "foundation/Format.h"
 #include "foundation/Log.h"
 #include "info/TravellingRouteTableView.h"
@@ -13,6 +14,7 @@
 #include "lines/LineRecords.h"
 #include "lines/RouteSchedulePage.h"
 #include "lines/StationAdvertiseViewController.h"
+#include "net/ReplyReader.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodHelpers.h"
 #include "shell/PublicMethodRequests.h"
@@ -41,7 +43,62 @@ std::shared_ptr<const Value::Array> stationsOf(const std::shared_ptr<const Value
 
 }  // namespace
 
+// ---- The replies' models, made where a reply is read
+
+bool EachBusListPage::LineRows::showsStations() const {
+    for (const auto& s : segments) {
+        if (!lines::stationList(*s).empty()) return true;
+    }
+    return false;
+}
+
+EachBusListPage::LineRows EachBusListPage::lineRows(Value reply, const std::string& showid) {
+    LineRows rows;
+    rows.list = reply.isArray();
+    Value line = lines::routeStationData(std::move(reply));
+    rows.hasLine = !line.isNil();
+    rows.routeName = idText(line["RouteName"]);
+    for (auto& segment : lines::takeSegments(line)) {
+        rows.segments.push_back(std::make_shared<const Value>(std::move(segment)));
+    }
+    // The opener's station: in the up direction if it stands there, else in the down one.
+    if (!showid.empty()) {
+        for (std::size_t i = 0; i < rows.segments.size(); ++i) {
+            if (int at = lines::stationPosition(*rows.segments[i], showid); at >= 0) {
+                rows.openSegment = i;
+                rows.openStation = at;
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < rows.segments.size(); ++i) {
+        std::optional<int> open;
+        if (rows.openSegment == i) open = rows.openStation;
+        rows.sections.push_back(QQList::build(stationsOf(rows.segments[i]), "StationName", open));
+    }
+    return rows;
+}
+
+EachBusListPage::CountRows EachBusListPage::countRows(Value reply, std::size_t stations) {
+    CountRows rows;
+    rows.endOfService = lines::isEndOfService(reply);
+    rows.any = !lines::realTimeList(reply).empty();
+    if (!rows.any) return rows;
+    // The reply is ours alone: of its list the page keeps what its stations show.
+    rows.shown = lines::shownCounts(std::move(reply.mutableDictionary()["RStaRealTInfoList"].mutableArray()), stations);
+    rows.marks = QQSectionHeaderView::marksBySection(rows.shown);
+    return rows;
+}
+
+void EachBusListPage::makeCountRows(net::HttpRequest& request) const {
+    request.setRowMaker([stations = infoArray_.size()](std::optional<Value> reply) {
+        return countRows(reply ? std::move(*reply) : Value(), stations);
+    });
+}
+
 EachBusListPage::~EachBusListPage() {
+    letGoOfLine();
+    letGoOfCounts();
     if (refresh_) refresh_->stop();
     if (lineRequest_) {
         lineRequest_->clearCallbacks();
@@ -72,6 +129,12 @@ void EachBusListPage::viewDidLoad() {
     foundation::logURL(url);
     lineRequest_ = net::HttpRequest::make(url);
     lineRequest_->setTimeout(10);
+    // The line's directions and their sections are made where the reply is
+    // read: a line of tens of thousands of stations costs the main thread
+    // nothing per station.
+    lineRequest_->setRowMaker([showid = showid_](std::optional<Value> reply) {
+        return lineRows(reply ? std::move(*reply) : Value(), showid);
+    });
     std::weak_ptr<EachBusListPage> weak = sharedAs<EachBusListPage>();
     lineRequest_->setOnFinish([weak](net::HttpRequest& r) {
         if (auto s = weak.lock()) s->requestFinished(r);
@@ -150,6 +213,40 @@ void EachBusListPage::viewDidClose() {
     releaseRealTimeRequest();
 }
 
+namespace {
+
+// Models of more records than this are freed on a reply reader, not one by
+// one on the main thread; fewer are freed where they are let go of.
+constexpr std::size_t kFreedOnReader = 1000;
+
+template <class T>
+void letGo(T& value, std::size_t records) {
+    if (records > kFreedOnReader) {
+        net::ReplyReader::shared().letGo(std::exchange(value, T{}));
+    } else {
+        value = T{};
+    }
+}
+
+}  // namespace
+
+void EachBusListPage::letGoOfLine() {
+    // A line may have tens of thousands of stations.
+    std::size_t sections = infoArray_.size();
+    for (const auto& s : sectionsOf_) sections += s.size();
+    letGo(sectionsOf_, sections);
+    letGo(infoArray_, sections);
+    auto up = std::exchange(upInfoDict_, emptyDirection());
+    auto down = std::exchange(dowmInfoDict_, emptyDirection());
+    letGo(up, sections);
+    letGo(down, sections);
+}
+
+void EachBusListPage::letGoOfCounts() {
+    letGo(realTimeArray_, realTimeArray_.size());
+    letGo(countMarks_, countMarks_.size());
+}
+
 void EachBusListPage::releaseFormRequest() {
     if (!formRequest_) return;
     formRequest_->clearCallbacks();
@@ -171,32 +268,48 @@ void EachBusListPage::removeOverlay() {
 // ---- The line
 
 void EachBusListPage::requestFinished(net::HttpRequest& request) {
-    takeLineReply(request.takeResponseJson().value_or(Value()), request.responseString());
+    auto rows = request.takeRows<LineRows>();
+    // A request without the page's row maker (none such is sent) reads its reply here.
+    if (!rows) rows = lineRows(request.takeResponseJson().value_or(Value()), showid_);
+    takeLineRows(std::move(*rows), request.takeResponseText());
 }
 
 void EachBusListPage::takeLineReply(Value reply, std::string body) {
+    takeLineRows(lineRows(std::move(reply), showid_), std::move(body));
+}
+
+void EachBusListPage::takeLineRows(LineRows rows, std::string body) {
     if (closed_) return;
-    // The parsed reply is the page's alone: its directions move into the page.
-    const bool replyIsList = reply.isArray();
-    Value line = lines::routeStationData(std::move(reply));
     // A reply that cannot show the line (a body that is no JSON, or a line
     // without a single station) is no answer where the stored reply can
     // show it: that one stays, and stands in as for a failed request. A list
     // without the line is the server's answer that it does not know it.
-    const bool unknownLine = replyIsList && line.isNil();
-    if (!unknownLine && !lines::showsStations(line) && lines::showsStations(storedLine())) {
-        showStoredLine();
+    const bool unknownLine = rows.list && !rows.hasLine;
+    if (!unknownLine && !rows.showsStations()) {
+        // Such a reply holds no station: it is small, and waits here for the stored one.
+        auto kept = std::make_shared<std::pair<LineRows, std::string>>(std::move(rows), std::move(body));
+        withStoredLine([kept](EachBusListPage& page, LineRows stored) {
+            if (stored.showsStations()) {
+                page.showStoredLine(std::move(stored));
+            } else {
+                page.takeShownLine(std::move(kept->first), std::move(kept->second));
+            }
+        });
         return;
     }
-    auto segments = lines::takeSegments(line);
+    takeShownLine(std::move(rows), std::move(body));
+}
+
+void EachBusListPage::takeShownLine(LineRows rows, std::string body) {
+    if (closed_) return;
     // A line without directions cannot be shown either: the server does not know it.
-    if (segments.empty()) {
+    if (rows.segments.empty()) {
         PublicMethod::setAlertInfo("该公交路线不存在", *view());
         removeOverlay();
         return;
     }
     PublicMethod::setObject(Value(std::move(body)), storeKey(routeID_));
-    takeLine(line, std::move(segments));
+    takeLine(std::move(rows));
     setSelectedSegment();
     if (!refresh_) {
         std::weak_ptr<EachBusListPage> weak = sharedAs<EachBusListPage>();
@@ -207,46 +320,83 @@ void EachBusListPage::takeLineReply(Value reply, std::string body) {
             },
             [weak](net::HttpRequest& r, const std::string&) {
                 if (auto s = weak.lock()) s->requestFailed(r);
+            },
+            [](net::HttpRequest& r, std::size_t stations) {
+                r.setRowMaker([stations](std::optional<Value> reply) {
+                    return countRows(reply ? std::move(*reply) : Value(), stations);
+                });
             });
-        refresh_->setSegmentID(segmentID_);
+        refresh_->setSegmentID(segmentID_, infoArray_.size());
         refresh_->start();
     }
     shishishuaxin();
     removeOverlay();
 }
 
-void EachBusListPage::takeLine(const Value& line, std::vector<Value> segments) {
-    routeName_ = idText(line["RouteName"]);
+void EachBusListPage::takeLine(LineRows rows) {
+    routeName_ = rows.routeName;
     if (routeName_.empty()) routeName_ = title();
-    if (segments.size() == 1) {
+    // The models before (a stored line shown while the reply was on its way) go on a reader.
+    letGoOfLine();
+    if (rows.segments.size() == 1) {
         huanxing_ = true;
-        upInfoDict_ = std::make_shared<const Value>(std::move(segments[0]));
+        upInfoDict_ = std::move(rows.segments[0]);
         dowmInfoDict_ = emptyDirection();
         tab1_->setFrame({0, 0, 300, 30});
         tab1_->setTitle(foundation::format("开往→%@", idText((*upInfoDict_)["SegmentName"])));
         indicator_->setFrame({0, 0, 300, 30});
         indicator_->setImageNamed("tab_bg1.png");
         tab2_->setHidden(true);
-    } else if (segments.size() == 2) {
-        upInfoDict_ = std::make_shared<const Value>(std::move(segments[0]));
-        dowmInfoDict_ = std::make_shared<const Value>(std::move(segments[1]));
+    } else if (rows.segments.size() == 2) {
+        upInfoDict_ = std::move(rows.segments[0]);
+        dowmInfoDict_ = std::move(rows.segments[1]);
         tab1_->setTitle(foundation::format("开往→%@", idText((*upInfoDict_)["SegmentName"])));
         tab2_->setTitle(foundation::format("开往→%@", idText((*dowmInfoDict_)["SegmentName"])));
     }
+    sectionsOf_ = std::move(rows.sections);
+    openSegment_.reset();
+    if (rows.openSegment) openSegment_.emplace(*rows.openSegment, rows.openStation);
 }
 
-Value EachBusListPage::storedLine() const {
-    return lines::routeStationData(lines::parseReply(PublicMethod::getObjectForKey(storeKey(routeID_)).stringValue()));
+void EachBusListPage::withStoredLine(std::function<void(EachBusListPage&, LineRows)> then) {
+    std::string text = PublicMethod::getObjectForKey(storeKey(routeID_)).stringValue();
+    const std::string showid = showid_;
+    if (text.size() <= net::HttpRequest::kReadAtOnce) {
+        then(*this, lineRows(lines::parseReply(text), showid));
+        return;
+    }
+    // A big stored reply is read where replies are read, as the reply was.
+    std::weak_ptr<EachBusListPage> weak = sharedAs<EachBusListPage>();
+    auto job = [weak, then, showid, text = std::move(text)]() mutable {
+        auto rows = std::make_shared<LineRows>(lineRows(lines::parseReply(text), showid));
+        std::string().swap(text);
+        foundation::dispatchMain([weak, then, rows] {
+            auto page = weak.lock();
+            if (page && !page->closed_) {
+                then(*page, std::move(*rows));
+            } else {
+                net::ReplyReader::shared().letGo(std::move(*rows));
+            }
+        });
+    };
+    if (!net::ReplyReader::shared().work(weak, std::move(job))) {
+        // Too much waits to be read: the page goes on as without a stored reply.
+        then(*this, LineRows{});
+    }
 }
 
 void EachBusListPage::requestFailed(net::HttpRequest&) { showStoredLine(); }
 
 void EachBusListPage::showStoredLine() {
     if (closed_) return;
+    withStoredLine([](EachBusListPage& page, LineRows stored) { page.showStoredLine(std::move(stored)); });
+}
+
+void EachBusListPage::showStoredLine(LineRows stored) {
+    if (closed_) return;
     PublicMethod::setAlertInfo("网络连接不畅", *view());
-    Value line = storedLine();
-    if (auto segments = lines::takeSegments(line); !segments.empty()) {
-        takeLine(line, std::move(segments));
+    if (!stored.segments.empty()) {
+        takeLine(std::move(stored));
         setSelectedSegment();
     } else {
         PublicMethod::setAlertInfo("暂无缓存数据", *view());
@@ -259,14 +409,10 @@ void EachBusListPage::setSelectedSegment() {
     const bool preferUp = segmentID_.empty() || segmentID_ == upID;
     std::optional<int> open;
     bool up = preferUp;
-    if (!showid_.empty()) {
-        if (int i = lines::stationPosition(*upInfoDict_, showid_); i >= 0) {
-            open = i;
-            up = true;
-        } else if (int j = lines::stationPosition(*dowmInfoDict_, showid_); j >= 0) {
-            open = j;
-            up = false;
-        }
+    // The opener's station, found where the line was read.
+    if (!showid_.empty() && openSegment_) {
+        open = openSegment_->second;
+        up = openSegment_->first == 0;
     }
     if (huanxing_) up = true;
 
@@ -275,7 +421,6 @@ void EachBusListPage::setSelectedSegment() {
     UP_down_ = up ? "上行" : "下行";
     segmentID_ = idText(dir["SegmentID"]);
     segmentName_ = idText(dir["SegmentName"]);
-    if (refresh_) refresh_->setSegmentID(segmentID_);
     if (!huanxing_) {
         auto indicator = indicator_;
         const ui::Rect target = up ? ui::Rect{0, 28, 150, 2} : ui::Rect{150, 28, 150, 2};
@@ -284,7 +429,17 @@ void EachBusListPage::setSelectedSegment() {
     shiftLabel_->setText(idText(dir["FirtLastShiftInfo"]));
     fareLabel_->setText(idText(dir["RoutePrice"]));
 
-    infoArray_ = QQList::build(stationsOf(shown), "StationName", open);
+    // The direction's sections were made with the line; shown again, they
+    // open only the opener's station.
+    const std::size_t d = up ? 0 : 1;
+    if (d < sectionsOf_.size()) {
+        infoArray_ = sectionsOf_[d];
+        for (const auto& s : infoArray_) s->setOpened(false);
+        if (open && *open >= 0 && std::size_t(*open) < infoArray_.size()) infoArray_[std::size_t(*open)]->setOpened(true);
+    } else {
+        infoArray_.clear();
+    }
+    if (refresh_) refresh_->setSegmentID(segmentID_, infoArray_.size());
     table_->reloadData();
     if (open) scrollToStation(*open);
 }
@@ -334,10 +489,11 @@ void EachBusListPage::shishishuaxin() {
     // rider while a slow server takes its time.
     realTimeRequest_ = net::HttpRequest::make(url);
     realTimeRequest_->setTimeout(5);
+    makeCountRows(*realTimeRequest_);
     std::weak_ptr<EachBusListPage> weak = sharedAs<EachBusListPage>();
     const std::string segmentID = segmentID_;
     realTimeRequest_->setOnFinish([weak, segmentID](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->takeImmediateRefresh(r.takeResponseJson().value_or(Value()), segmentID);
+        if (auto s = weak.lock()) s->takeImmediateRefresh(r.takeRows<CountRows>().value_or(CountRows{}), segmentID);
     });
     // A failed refresh leaves no body: the bare name, the counts as they were, no message.
     realTimeRequest_->setOnFailure([weak, segmentID](net::HttpRequest&) {
@@ -346,34 +502,46 @@ void EachBusListPage::shishishuaxin() {
     realTimeRequest_->startAsynchronous();
 }
 
-void EachBusListPage::takeImmediateRefresh(Value reply, const std::string& segmentID) {
+void EachBusListPage::takeImmediateRefresh(CountRows rows, const std::string& segmentID) {
     if (closed_ || segmentID != segmentID_) return;
     std::string title = routeName_;
-    if (lines::isEndOfService(reply)) title += "（当日运营已结束）";
+    if (rows.endOfService) title += "（当日运营已结束）";
     PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, title);
-    takeCounts(std::move(reply));
+    takeCounts(std::move(rows));
 }
 
 void EachBusListPage::requestRealTimeFinished(net::HttpRequest& request, const std::string& segmentID) {
-    takeRealTimeReply(request.takeResponseJson().value_or(Value()), segmentID);
+    if (closed_) return;
+    if (segmentID != segmentID_) {
+        foundation::logf("live counts of %@ dropped: %@ is shown", segmentID, segmentID_);
+        return;
+    }
+    auto rows = request.takeRows<CountRows>();
+    // A request without the page's row maker (none such is sent) reads its reply here.
+    if (!rows) rows = countRows(request.takeResponseJson().value_or(Value()), infoArray_.size());
+    takeRealTimeRows(std::move(*rows), segmentID);
 }
 
 void EachBusListPage::takeRealTimeReply(Value reply, const std::string& segmentID) {
+    takeRealTimeRows(countRows(std::move(reply), infoArray_.size()), segmentID);
+}
+
+void EachBusListPage::takeRealTimeRows(CountRows rows, const std::string& segmentID) {
     if (closed_) return;
     // A tick asked before a change of direction brings the other direction's counts.
     if (segmentID != segmentID_) {
         foundation::logf("live counts of %@ dropped: %@ is shown", segmentID, segmentID_);
         return;
     }
-    takeCounts(std::move(reply));
+    takeCounts(std::move(rows));
 }
 
-void EachBusListPage::takeCounts(Value reply) {
-    if (lines::realTimeList(reply).empty()) return;
-    // The reply is ours alone: of its list the page keeps what its stations show.
-    realTimeArray_ = lines::shownCounts(std::move(reply.mutableDictionary()["RStaRealTInfoList"].mutableArray()),
-                                        infoArray_.size());
-    countMarks_ = QQSectionHeaderView::marksBySection(realTimeArray_);
+void EachBusListPage::takeCounts(CountRows rows) {
+    if (!rows.any) return;
+    // The counts before go on a reader: a reply may bring one for every station.
+    letGoOfCounts();
+    realTimeArray_ = std::move(rows.shown);
+    countMarks_ = std::move(rows.marks);
     table_->reloadData();
     removeOverlay();
 }
@@ -408,22 +576,30 @@ void EachBusListPage::fetchForecasts(const std::string& stationID) {
     foundation::logURL(url);
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(5);
+    // The forecasts are taken out of the reply where it is read, once: the
+    // row's height and the panel both use them.
+    formRequest_->setRowMaker([](std::optional<Value> reply) {
+        return SubCateViewController::Forecasts::of(reply ? std::move(*reply) : Value());
+    });
     formRequest_->startSynchronous();
-    // The panel is made from this page's own copy: another line detail on
-    // the stack stores the forecasts of its station under the same key.
+    // The panel is made from this page's own forecasts: another line detail
+    // on the stack stores the forecasts of its station under the same key.
+    // Only the first two forecasts are kept: nothing big to let go of.
+    forecasts_.reset();
     if (formRequest_->error()) {
-        forecastReply_.clear();
         PublicMethod::removeObjectForKey(kForecastKey);
     } else {
-        forecastReply_ = formRequest_->responseString();
-        PublicMethod::setObject(forecastReply_, kForecastKey);
+        if (auto made = formRequest_->takeRows<SubCateViewController::Forecasts>()) {
+            forecasts_ = std::make_shared<const SubCateViewController::Forecasts>(std::move(*made));
+        }
+        PublicMethod::setObject(formRequest_->takeResponseText(), kForecastKey);
     }
 }
 
 double EachBusListPage::heightForRow(ui::TableView&, ui::IndexPath ip) {
     if (ip.section < 0 || ip.section >= int(infoArray_.size())) return 140;
     fetchForecasts(idText(infoArray_[ip.section]->busInfoArray()["StationID"]));
-    return lines::panelHeight(lines::forecasts(lines::parseReply(forecastReply_)).size());
+    return lines::panelHeight(forecasts_ ? forecasts_->count : 0);
 }
 
 std::shared_ptr<ui::TableViewCell> EachBusListPage::cellForRow(ui::TableView& table, ui::IndexPath ip) {
@@ -443,7 +619,7 @@ std::shared_ptr<ui::TableViewCell> EachBusListPage::cellForRow(ui::TableView& ta
     const Value& dir = UP_down_ == "上行" ? *upInfoDict_ : *dowmInfoDict_;
     panel->stopStation = idText(dir["SegmentName"]);
     panel->delegate = std::static_pointer_cast<lookImageDelegate>(sharedAs<EachBusListPage>());
-    panel->sub_responseString = forecastReply_;
+    panel->sub_forecasts = forecasts_;
     subVc_ = panel;
     panelStationName_ = idText(station["StationName"]);
     panelStationID_ = idText(station["StationID"]);

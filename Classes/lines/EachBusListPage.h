@@ -12,6 +12,7 @@
 // The opener sets the inputs below before the push (the arrival-reminder
 // notification opens it at the notified station).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,21 +80,53 @@ public:
     void viewDidClose() override;
 
     // ---- Line and counts
+    // The line reply's models, made where the reply is read: the line's name,
+    // its directions (at most two), and the sections of each direction's
+    // stations, the station the page opens at already open.
+    struct LineRows {
+        // The reply was a list: a list without the line is the server's
+        // answer that it does not know it.
+        bool list = false;
+        bool hasLine = false;
+        std::string routeName;
+        std::vector<std::shared_ptr<const foundation::Value>> segments;
+        // The sections of segments[i]'s stations.
+        std::vector<std::vector<std::shared_ptr<QQList>>> sections;
+        // The direction showing the opener's station, and its position.
+        std::optional<std::size_t> openSegment;
+        int openStation = -1;
+        // Whether a direction has a station: a line that can be shown.
+        bool showsStations() const;
+    };
+    // showid: the station the page opens at ("" for none).
+    static LineRows lineRows(foundation::Value reply, const std::string& showid);
+    // The live counts of a direction of `stations` stations, made where the
+    // reply is read: those the headers show, and their marks.
+    struct CountRows {
+        bool endOfService = false;
+        bool any = false;  // the reply brought counts
+        foundation::Value::Array shown;
+        QQSectionHeaderView::MarksBySection marks;
+    };
+    static CountRows countRows(foundation::Value reply, std::size_t stations);
+
     void requestFinished(net::HttpRequest& request);
     // A line reply, read, and its body: what the line request's reply does
-    // to the page (the handler above passes them here).
+    // to the page (the handler above passes its models here).
     void takeLineReply(foundation::Value reply, std::string body);
+    void takeLineRows(LineRows rows, std::string body);
     void requestFailed(net::HttpRequest& request);
     void setSelectedSegment();
     void tabBtnPressed(ui::Button& sender);
     void shishishuaxin();
     void requestRealTimeFinished(net::HttpRequest& request, const std::string& segmentID);
     // A live-count reply of the direction segmentID, read: what each tick's
-    // reply does to the page (the handler above passes it here).
+    // reply does to the page (the handler above passes its models here).
     void takeRealTimeReply(foundation::Value reply, const std::string& segmentID);
-    // The immediate refresh's reply, read (nil when it failed): the title,
-    // with the end of the day's service, and the counts.
-    void takeImmediateRefresh(foundation::Value reply, const std::string& segmentID);
+    void takeRealTimeRows(CountRows rows, const std::string& segmentID);
+    // The immediate refresh's models (none when it failed): the title, with
+    // the end of the day's service, and the counts.
+    void takeImmediateRefresh(CountRows rows, const std::string& segmentID);
 
     // ---- Panel and menu
     void subCateBtnAction(ui::Button& sender);
@@ -123,19 +156,30 @@ public:
 
 private:
     void buildScreen();
-    // Steps shared by the line reply and the fall-back: name and directions
-    // (at least one, moved in from the parsed reply).
-    void takeLine(const foundation::Value& line, std::vector<foundation::Value> segments);
-    // The one-line forecast request of a station, synchronous; its body is
-    // kept in forecastReply_ and stored under "shebidanglangchenzi" (both
-    // emptied when it failed).
+    // Steps shared by the line reply and the fall-back: name, directions (at
+    // least one) and their sections, moved in.
+    void takeLine(LineRows rows);
+    // A reply that shows the line (or says the line is not known): shown,
+    // stored, and its live counts asked.
+    void takeShownLine(LineRows rows, std::string body);
+    // The one-line forecast request of a station, synchronous; its forecasts
+    // are kept in forecasts_ (made where the reply is read) and its body is
+    // stored under "shebidanglangchenzi" (both emptied when it failed).
     void fetchForecasts(const std::string& stationID);
     // Live counts, when the reply brings any.
-    void takeCounts(foundation::Value reply);
-    // The line of the stored reply, nil when there is none.
-    foundation::Value storedLine() const;
+    void takeCounts(CountRows rows);
+    // A live-count request of the shown direction makes its models where it is read.
+    void makeCountRows(net::HttpRequest& request) const;
+    // The models of the stored reply, handed to then on the main thread: a
+    // big stored reply is read on a reply reader (then runs later, and not
+    // at all once the page has gone).
+    void withStoredLine(std::function<void(EachBusListPage&, LineRows)> then);
     // The failure path: the stored line, if it has one, with the network message.
     void showStoredLine();
+    void showStoredLine(LineRows stored);
+    // The line's models and the live counts, let go of (many on a reply reader).
+    void letGoOfLine();
+    void letGoOfCounts();
     void removeOverlay();
     // Scrolls the open station to the top of the list.
     void scrollToStation(int section);
@@ -153,6 +197,11 @@ private:
     bool huanxing_ = false;
     std::string UP_down_;
     std::vector<std::shared_ptr<QQList>> infoArray_;
+    // The sections of each direction, made with the line's models (the
+    // shown direction's are infoArray_).
+    std::vector<std::vector<std::shared_ptr<QQList>>> sectionsOf_;
+    // The direction and position of the opener's station, when it has one.
+    std::optional<std::pair<std::size_t, int>> openSegment_;
     foundation::Value::Array realTimeArray_;
     // The count marks of realTimeArray_, worked out once per set of counts.
     QQSectionHeaderView::MarksBySection countMarks_;
@@ -163,8 +212,8 @@ private:
     std::shared_ptr<SubCateViewController> subVc_;
     // The station of this page's newest panel (the panel buttons act on it).
     std::string panelStationName_, panelStationID_;
-    // The body of this page's last forecast request, empty when it failed.
-    std::string forecastReply_;
+    // The forecasts of this page's last forecast request, none when it failed.
+    std::shared_ptr<const SubCateViewController::Forecasts> forecasts_;
     std::shared_ptr<LiveCountRefresh> refresh_;
     bool closed_ = false;
     // This page as the delegate of its section headers.

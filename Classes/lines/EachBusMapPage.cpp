@@ -164,8 +164,14 @@ void EachBusMapPage::getRequestAPI() {
     auto request = net::HttpRequest::make(url);
     request->setTimeout(10);
     // Anything but a list brings no shape: the stretches are drawn straight.
-    request->setRowMaker([](std::optional<Value> reply) {
-        return reply && reply->isArray() ? std::move(reply->mutableArray()) : Value::Array{};
+    // The stretches' points of both directions are worked out where the
+    // reply is read: a shape may hold hundreds of thousands of points.
+    request->setRowMaker([up = upInfoDict_, down = dowmInfoDict_](std::optional<Value> reply) {
+        GeometryRows rows;
+        if (reply && reply->isArray()) rows.entries = std::move(reply->mutableArray());
+        rows.stretches.push_back(stretchPoints(lines::stationList(*up), entryAt(rows.entries, 0)));
+        rows.stretches.push_back(stretchPoints(lines::stationList(*down), entryAt(rows.entries, 1)));
+        return rows;
     });
     std::weak_ptr<EachBusMapPage> weak = sharedAs<EachBusMapPage>();
     geometry_.track(
@@ -181,9 +187,11 @@ void EachBusMapPage::getRequestAPI() {
 
 void EachBusMapPage::requestFinished(net::HttpRequest& request) {
     if (closed_) return;
-    auto entries = request.takeRows<Value::Array>().value_or(Value::Array{});
+    auto rows = request.takeRows<GeometryRows>().value_or(GeometryRows{});
+    auto& entries = rows.entries;
     if (brokenlineArray_.empty()) {
         brokenlineArray_ = std::move(entries);
+        stretchPoints_ = std::move(rows.stretches);
     } else {
         brokenlineArray_.insert(brokenlineArray_.end(), std::make_move_iterator(entries.begin()),
                                 std::make_move_iterator(entries.end()));
@@ -197,7 +205,7 @@ void EachBusMapPage::requestFailed(net::HttpRequest&) {
     removeOverlay();
 }
 
-std::shared_ptr<mapkit::MBAnnotation> EachBusMapPage::makeMarker(int zLevel, MapPoint pos, int icon) const {
+std::shared_ptr<mapkit::MBAnnotation> EachBusMapPage::makeMarker(int zLevel, MapPoint pos, int icon) {
     auto m = std::make_shared<mapkit::MBAnnotation>(zLevel, pos, icon, ui::Point{0.5, 0.8});
     auto style = m->calloutStyle();
     style.anchor = {0.5, 0};
@@ -245,10 +253,16 @@ void EachBusMapPage::Revise(int) {
         mapView_->addAnnotation(end);
     }
 
-    const Value& stretchValue = updownBrokenline_dict()["StaLl"];
-    const Value::Array empty;
-    const Value::Array& stretches = stretchValue.isArray() ? stretchValue.arrayItems() : empty;
-    std::size_t j = 0;
+    // The stretches' points, worked out with the geometry reply; before it
+    // came, each stretch is drawn straight.
+    std::vector<std::vector<MapPoint>> straight;
+    std::vector<std::vector<MapPoint>>* points = nullptr;
+    if (*drawnBrokenline_ < stretchPoints_.size() && stretchPoints_[*drawnBrokenline_].size() + 1 == n) {
+        points = &stretchPoints_[*drawnBrokenline_];
+    } else {
+        straight = stretchPoints(stations, updownBrokenline_dict());
+        points = &straight;
+    }
     for (std::size_t i = 0; i < n; ++i) {
         const Value& station = stations[i];
         const std::string name = idText(station["StationName"]);
@@ -274,17 +288,7 @@ void EachBusMapPage::Revise(int) {
             marker->showCallout(true);
         }
 
-        if (i + 1 < n) {
-            // Past the last stretch entry there is nothing to match: a station
-            // without an identifier must not take the end of the list for its
-            // entry, so its stretch is drawn straight and the cursor stays.
-            std::string shape;
-            if (j < stretches.size() && id == idText(stretches[j]["StationID"])) {
-                shape = idText(stretches[j]["LineStr"]);
-                ++j;
-            }
-            addStretch(station, stations[i + 1], shape, id);
-        }
+        if (i + 1 < n && i < points->size()) addStretch((*points)[i], id);
     }
 
     if (ismax_ == 1) {
@@ -297,26 +301,44 @@ void EachBusMapPage::Revise(int) {
     removeOverlay();
 }
 
-void EachBusMapPage::addStretch(const Value& from, const Value& to, const std::string& shape,
-                                const std::string& stationID) {
+std::vector<std::vector<MapPoint>> EachBusMapPage::stretchPoints(const Value::Array& stations, const Value& entry) {
+    std::vector<std::vector<MapPoint>> all;
+    const Value& stretchValue = entry["StaLl"];
+    const Value::Array empty;
+    const Value::Array& stretches = stretchValue.isArray() ? stretchValue.arrayItems() : empty;
     auto endText = [](const Value& station) {
         const Value& pos = station["StationPostion"];
         return foundation::format("%@,%@", pos["Longitude"], pos["Latitude"]);
     };
-    std::vector<std::string> pieces;
-    pieces.push_back(endText(from));
-    if (!shape.empty()) {
-        for (auto& p : split(shape, ';')) pieces.push_back(std::move(p));
+    std::size_t j = 0;
+    for (std::size_t i = 0; i + 1 < stations.size(); ++i) {
+        // Past the last stretch entry there is nothing to match: a station
+        // without an identifier must not take the end of the list for its
+        // entry, so its stretch is drawn straight and the cursor stays.
+        std::string shape;
+        if (j < stretches.size() && idText(stations[i]["StationID"]) == idText(stretches[j]["StationID"])) {
+            shape = idText(stretches[j]["LineStr"]);
+            ++j;
+        }
+        std::vector<std::string> pieces;
+        pieces.push_back(endText(stations[i]));
+        if (!shape.empty()) {
+            for (auto& p : split(shape, ';')) pieces.push_back(std::move(p));
+        }
+        pieces.push_back(endText(stations[i + 1]));
+        std::vector<MapPoint> points;
+        for (const auto& piece : pieces) {
+            if (piece.empty()) continue;
+            // A point without its latitude is not a point.
+            if (piece.find(',') == std::string::npos) continue;
+            points.push_back(lines::mapPointOfText(piece));
+        }
+        all.push_back(std::move(points));
     }
-    pieces.push_back(endText(to));
+    return all;
+}
 
-    std::vector<MapPoint> points;
-    for (const auto& piece : pieces) {
-        if (piece.empty()) continue;
-        // A point without its latitude is not a point.
-        if (piece.find(',') == std::string::npos) continue;
-        points.push_back(lines::mapPointOfText(piece));
-    }
+void EachBusMapPage::addStretch(std::vector<MapPoint> points, const std::string& stationID) {
     auto line = std::make_shared<mapkit::MBPolylineOverlay>(std::move(points), false);
     line->setStrokeStyle(6);
     line->setWidth(5.0f);
@@ -377,11 +399,21 @@ EachBusMapPage::LiveRows EachBusMapPage::liveRows(Value reply, const std::string
     Value& buses = reply.mutableDictionary()["BusPosList"];
     if (buses.isArray()) rows.buses = std::move(buses.mutableArray());
     rows.markers.reserve(rows.buses.size());
-    for (const Value& bus : rows.buses) {
+    rows.fresh.reserve(rows.buses.size());
+    for (std::size_t i = 0; i < rows.buses.size(); ++i) {
+        const Value& bus = rows.buses[i];
         const Value& pos = bus["BusPostion"];
-        rows.markers.push_back({lines::mapPointOf(pos["Longitude"], pos["Latitude"]),
-                                foundation::format("开往:%@", idText(bus["NextStaInfo"])),
-                                foundation::format("%@:%@", idText(bus["BusName"]), line)});
+        BusMarker model{lines::mapPointOf(pos["Longitude"], pos["Latitude"]),
+                        foundation::format("开往:%@", idText(bus["NextStaInfo"])),
+                        foundation::format("%@:%@", idText(bus["BusName"]), line)};
+        // The marker too, as a new bus's is set: the page adds those of
+        // buses it has no marker for yet.
+        auto marker = makeMarker(2, model.at, mapkit::MBIcon::kBus);
+        marker->setTag(busTag(i).value_or(0));
+        marker->setTitle(model.title);
+        marker->setSubTitle(model.subTitle);
+        rows.fresh.push_back(std::move(marker));
+        rows.markers.push_back(std::move(model));
     }
     // The last entry for a station decides: one condition per station tag,
     // each entry read once, without splitting strings.
@@ -423,7 +455,9 @@ void EachBusMapPage::takeLiveRows(LiveRows rows) {
     if (!realTimeArray_.empty()) net::ReplyReader::shared().letGo(std::move(realTimeArray_));
     realTimeArray_ = std::move(rows.buses);
     if (rows.hasConditions) recolourStretches(rows.conditions);
-    placeBuses(rows.markers);
+    placeBuses(rows.markers, rows.fresh);
+    // What the map did not take of them goes on a reader.
+    net::ReplyReader::shared().letGo(std::move(rows));
     removeOverlay();
     isFished_ = 1;
 }
@@ -441,30 +475,29 @@ void EachBusMapPage::recolourStretches(const std::vector<std::pair<std::int32_t,
     }
 }
 
-void EachBusMapPage::placeBuses(const std::vector<BusMarker>& buses) {
+void EachBusMapPage::placeBuses(std::vector<BusMarker>& buses, std::vector<std::shared_ptr<mapkit::MBAnnotation>>& fresh) {
     // The markers of the last reply are kept and moved to this reply's buses
     // in order: a refresh of as many buses as before adds and removes
-    // nothing on the map. Each is set as a new marker would be.
+    // nothing on the map. Each is set as a new marker would be; buses beyond
+    // them take the markers made with the reply.
     const std::size_t count = buses.size();
     while (busMarkers_.size() > count) {
         mapView_->removeAnnotation(busMarkers_.back());
         busMarkers_.pop_back();
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        const BusMarker& bus = buses[i];
-        const bool reused = i < busMarkers_.size();
-        auto marker = reused ? busMarkers_[i] : makeMarker(2, bus.at, mapkit::MBIcon::kBus);
-        if (reused) {
-            marker->setPosition(bus.at);
-            marker->showCallout(false);
-        }
+    for (std::size_t i = 0; i < busMarkers_.size(); ++i) {
+        BusMarker& bus = buses[i];
+        const auto& marker = busMarkers_[i];
+        marker->setPosition(bus.at);
+        marker->showCallout(false);
         marker->setTag(busTag(i).value_or(0));
-        marker->setTitle(bus.title);
-        marker->setSubTitle(bus.subTitle);
-        if (!reused) {
-            mapView_->addAnnotation(marker);
-            busMarkers_.push_back(std::move(marker));
-        }
+        marker->setTitle(std::move(bus.title));
+        marker->setSubTitle(std::move(bus.subTitle));
+    }
+    busMarkers_.reserve(count);
+    for (std::size_t i = busMarkers_.size(); i < count && i < fresh.size(); ++i) {
+        mapView_->addAnnotation(fresh[i]);
+        busMarkers_.push_back(std::move(fresh[i]));
     }
 }
 

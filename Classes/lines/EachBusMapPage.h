@@ -107,6 +107,8 @@ public:
     struct LiveRows {
         foundation::Value::Array buses;
         std::vector<BusMarker> markers;
+        // The buses' markers, made as new ones (for the buses the map has none for yet).
+        std::vector<std::shared_ptr<mapkit::MBAnnotation>> fresh;
         bool hasConditions = false;  // the reply lists conditions
         std::vector<std::pair<std::int32_t, std::int64_t>> conditions;
     };
@@ -129,11 +131,14 @@ private:
     void timerFired(foundation::Timer& timer);
     void releaseLiveRequest();
     void removeOverlay();
-    void addStretch(const foundation::Value& from, const foundation::Value& to, const std::string& shape,
-                    const std::string& stationID);
+    // The points of each stretch of a direction (stretch i from station i
+    // to i + 1), its shape taken from the geometry entry when it has one.
+    static std::vector<std::vector<mapkit::MapPoint>> stretchPoints(const foundation::Value::Array& stations,
+                                                                    const foundation::Value& entry);
+    void addStretch(std::vector<mapkit::MapPoint> points, const std::string& stationID);
     void recolourStretches(const std::vector<std::pair<std::int32_t, std::int64_t>>& conditions);
-    void placeBuses(const std::vector<BusMarker>& buses);
-    std::shared_ptr<mapkit::MBAnnotation> makeMarker(int zLevel, mapkit::MapPoint pos, int icon) const;
+    void placeBuses(std::vector<BusMarker>& buses, std::vector<std::shared_ptr<mapkit::MBAnnotation>>& fresh);
+    static std::shared_ptr<mapkit::MBAnnotation> makeMarker(int zLevel, mapkit::MapPoint pos, int icon);
 
     std::shared_ptr<const foundation::Value> upInfoDict_ =
         std::make_shared<const foundation::Value>(foundation::Value::dictionary());
@@ -145,6 +150,13 @@ private:
     // reply's entries, moved in; which of them the drawing follows.
     std::shared_ptr<const foundation::Value::Array> infoArray_ = std::make_shared<const foundation::Value::Array>();
     foundation::Value::Array brokenlineArray_;
+    // The geometry reply as made where it is read: its entries, and the
+    // stretches' points of the up (0) and down (1) directions.
+    struct GeometryRows {
+        foundation::Value::Array entries;
+        std::vector<std::vector<std::vector<mapkit::MapPoint>>> stretches;
+    };
+    std::vector<std::vector<std::vector<mapkit::MapPoint>>> stretchPoints_;
     std::optional<std::size_t> drawnBrokenline_;
     std::string segmentid_;
     foundation::Value::Array realTimeArray_;

@@ -57,6 +57,7 @@ struct EveryBusInZhanDianPage::OpenSection {
 
 EveryBusInZhanDianPage::~EveryBusInZhanDianPage() {
     letGoOnReader(std::move(infoArray_));
+    if (!dictStation_.isNil()) net::ReplyReader::shared().letGo(std::move(dictStation_));
     if (timer_) timer_->stop();
 }
 
@@ -128,6 +129,9 @@ void EveryBusInZhanDianPage::getStationInfo() {
     foundation::logURL(url);
     auto r = net::HttpRequest::make(url);
     r->setTimeout(10);
+    // The station's record, read where the reply is read (a record may come
+    // with fields of any size the board never shows).
+    r->setRowMaker([](std::optional<Value> reply) { return reply ? std::move(*reply) : Value(); });
     std::weak_ptr<EveryBusInZhanDianPage> weak = sharedAs<EveryBusInZhanDianPage>();
     station_.track(
         r,
@@ -142,12 +146,14 @@ void EveryBusInZhanDianPage::getStationInfo() {
 
 void EveryBusInZhanDianPage::stationFinished(net::HttpRequest& request) {
     if (closed_) return;
-    // The station's record, a small reply.
-    Value station = request.takeResponseJson().value_or(Value());
-    if (!station.isDictionary()) return;
+    Value station = request.takeRows<Value>().value_or(Value());
+    if (!station.isDictionary()) {
+        net::ReplyReader::shared().letGo(std::move(station));
+        return;
+    }
     stationName_ = idText(station["StationName"]);
     stationMemo_ = station["StationMemo"];
-    dictStation_ = std::move(station);
+    net::ReplyReader::shared().letGo(std::exchange(dictStation_, std::move(station)));
 }
 
 void EveryBusInZhanDianPage::startListRequest(const std::string& section) {

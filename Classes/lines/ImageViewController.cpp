@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "foundation/Dispatch.h"
 #include "foundation/Format.h"
 #include "foundation/Log.h"
+#include "net/ReplyReader.h"
 #include "services/ImageLoader.h"
 #include "shell/AppConfig.h"
 #include "shell/PublicMethodChrome.h"
@@ -44,6 +46,9 @@ void ImageViewController::request() {
     foundation::logURL(url);
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(net::HttpRequest::kLongestMainThreadWait);
+    // The reply is one text, the address, and no records: what the reader
+    // read of a big one is freed there, and the text is taken whole.
+    formRequest_->setRowMaker([](std::optional<foundation::Value>) { return true; });
     std::weak_ptr<ImageViewController> weak = sharedAs<ImageViewController>();
     formRequest_->setOnFinish([weak](net::HttpRequest& r) {
         if (auto s = weak.lock()) s->zhaiDianRequestFinished(r);
@@ -54,10 +59,32 @@ void ImageViewController::request() {
     formRequest_->startSynchronous();
 }
 
+namespace {
+
+std::string addressOf(std::string text) {
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\\' || c == '"'; }), text.end());
+    return text;
+}
+
+}  // namespace
+
 void ImageViewController::zhaiDianRequestFinished(net::HttpRequest& request) {
-    std::string address = request.responseString();
-    address.erase(std::remove_if(address.begin(), address.end(), [](char c) { return c == '\\' || c == '"'; }),
-                  address.end());
+    std::string text = request.takeResponseText();
+    if (text.size() <= net::HttpRequest::kReadAtOnce) {
+        showAddress(addressOf(std::move(text)));
+        return;
+    }
+    // A big reply is gone through on a reader, as big replies are read.
+    std::weak_ptr<ImageViewController> weak = sharedAs<ImageViewController>();
+    net::ReplyReader::shared().work(weak, [weak, text = std::move(text)]() mutable {
+        auto address = std::make_shared<std::string>(addressOf(std::move(text)));
+        foundation::dispatchMain([weak, address] {
+            if (auto page = weak.lock()) page->showAddress(std::move(*address));
+        });
+    });
+}
+
+void ImageViewController::showAddress(std::string address) {
     if (address.empty()) {
         img_->setImageNamed("nopic.png");
         return;

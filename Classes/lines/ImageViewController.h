@@ -34,6 +34,8 @@ public:
     void zhaiDianRequestFailed(net::HttpRequest& request);
 
 private:
+    // The address with backslashes and quotes dropped: its picture, or none.
+    void showAddress(std::string address);
     std::string RouteID_, Segmentid_, StaionId_, Busid_;
     std::shared_ptr<ui::ImageView> img_;
     std::shared_ptr<net::HttpRequest> formRequest_;

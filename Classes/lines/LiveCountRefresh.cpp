@@ -7,8 +7,7 @@
 #include "shell/PublicMethodRequests.h"
 #include "shell/PublicMethodStore.h"
 
-LiveCountRefresh::LiveCountRefresh(std::string routeID, Reply onFinish, Reply onFailure,
-                                   std::function<void(net::HttpRequest&)> makeRows)
+LiveCountRefresh::LiveCountRefresh(std::string routeID, Reply onFinish, Reply onFailure, MakeRows makeRows)
     : routeID_(std::move(routeID)),
       onFinish_(std::move(onFinish)),
       onFailure_(std::move(onFailure)),
@@ -52,17 +51,19 @@ void LiveCountRefresh::threadBody() {
 
 void LiveCountRefresh::tick() {
     std::string url, segmentID;
+    std::size_t stations = 0;
     {
         std::lock_guard lock(mutex_);
         if (stopped_) return;
         segmentID = segmentID_;
+        stations = stations_;
         url = foundation::format("%@RouteID=%@&Segmentid=%@", PublicMethod::getRealTimequery(),
                                  URLEncodedString(routeID_), URLEncodedString(segmentID));
     }
     foundation::logURL(url);
     auto request = net::HttpRequest::make(url);
     request->setTimeout(5);
-    if (makeRows_) makeRows_(*request);
+    if (makeRows_) makeRows_(*request, stations);
     auto finish = onFinish_;
     auto failure = onFailure_;
     {
@@ -76,9 +77,10 @@ void LiveCountRefresh::tick() {
     request->startAsynchronous();
 }
 
-void LiveCountRefresh::setSegmentID(const std::string& segmentID) {
+void LiveCountRefresh::setSegmentID(const std::string& segmentID, std::size_t stations) {
     std::lock_guard lock(mutex_);
     segmentID_ = segmentID;
+    stations_ = stations;
 }
 
 void LiveCountRefresh::pause() {

@@ -13,6 +13,7 @@
 // their callbacks cleared, and a stop that comes before the thread has
 // scheduled its timer still ends the thread.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,13 +31,15 @@ public:
     using Reply = std::function<void(net::HttpRequest&, const std::string& segmentID)>;
 
     // makeRows (if given) sets up each tick's request before it starts (its
-    // row maker, see HttpRequest::setRowMaker).
-    LiveCountRefresh(std::string routeID, Reply onFinish, Reply onFailure,
-                     std::function<void(net::HttpRequest&)> makeRows = {});
+    // row maker, see HttpRequest::setRowMaker), with the station count of
+    // the direction asked for. It runs on the refresh thread.
+    using MakeRows = std::function<void(net::HttpRequest&, std::size_t stations)>;
+    LiveCountRefresh(std::string routeID, Reply onFinish, Reply onFailure, MakeRows makeRows = {});
 
     // Starts the thread (once); the period is read from the settings when it runs.
     void start();
-    void setSegmentID(const std::string& segmentID);
+    // The direction the ticks ask for, and how many stations it has.
+    void setSegmentID(const std::string& segmentID, std::size_t stations = 0);
     // Pause: no tick until resume; resume fires a tick at once, then every period.
     void pause();
     void resume();
@@ -52,8 +55,9 @@ private:
     mutable std::mutex mutex_;
     const std::string routeID_;
     std::string segmentID_;
+    std::size_t stations_ = 0;
     Reply onFinish_, onFailure_;
-    std::function<void(net::HttpRequest&)> makeRows_;
+    MakeRows makeRows_;
     bool started_ = false;
     bool stopped_ = false;
     std::shared_ptr<foundation::Timer> timer_;

@@ -27,6 +27,15 @@ std::shared_ptr<ui::Window> appWindow() {
 
 }  // namespace
 
+SubCateViewController::Forecasts SubCateViewController::Forecasts::of(Value reply) {
+    Forecasts f;
+    if (!reply.isArray() || reply.empty() || !reply[0]["RealtimeInfoList"].isArray()) return f;
+    Value::Array& list = reply.mutableArray()[0].mutableDictionary()["RealtimeInfoList"].mutableArray();
+    f.count = list.size();
+    for (std::size_t i = 0; i < list.size() && i < 2; ++i) f.firstTwo.push_back(std::move(list[i]));
+    return f;
+}
+
 std::string SubCateViewController::stationID() const { return idText(subCates["StationID"]); }
 
 void SubCateViewController::viewDidLoad() {
@@ -36,8 +45,11 @@ void SubCateViewController::viewDidLoad() {
     background->setImageNamed("xinxibeijing.png");
     v->addSubview(background);
 
-    forecasts_ = lines::forecasts(lines::parseReply(sub_responseString));
-    const std::size_t n = forecasts_.size();
+    if (sub_forecasts) {
+        forecasts_ = sub_forecasts->firstTwo;
+        forecastCount_ = sub_forecasts->count;
+    }
+    const std::size_t n = forecastCount_;
     if (n == 0) {
         auto label = std::make_shared<ui::Label>(ui::Rect{0, 0, 320, 80});
         label->setText("当日运营已结束");
