@@ -52,19 +52,27 @@ TEST_F(PlanBigReplyTest, EveryPlanIsListedAndOpensItsDetailAndMap) {
 
     serve(manyPlans());
     auto page = openList();
+    ASSERT_EQ(page->tableview()->numberOfRows(0), kPlans);
+    // The rows in sight, then those at the end, as the rider scrolls there.
+    const auto expected = [&](std::size_t k) {
+        auto row = smallRows[k % 3];
+        row[1] = "方案" + std::to_string(k + 1);
+        return row;
+    };
     auto shown = rows(*page);
-    ASSERT_EQ(shown.size(), std::size_t(kPlans));
-    for (std::size_t k = 0; k < shown.size(); ++k) {
-        auto expected = smallRows[k % 3];
-        expected[1] = "方案" + std::to_string(k + 1);
-        ASSERT_EQ(shown[k], expected) << k;
-    }
+    ASSERT_GT(shown.size(), 3u);
+    for (std::size_t k = 0; k < shown.size(); ++k) EXPECT_EQ(shown[k], expected(k)) << k;
+    page->tableview()->scrollToRow({0, kPlans - 1}, ui::ScrollPosition::Bottom, false);
+    shown = rows(*page);
+    ASSERT_GT(shown.size(), 3u);
+    for (std::size_t k = 0; k < shown.size(); ++k) EXPECT_EQ(shown[k], expected(kPlans - shown.size() + k)) << k;
     // Another order asks again and shows the plans of its reply.
     ASSERT_TRUE(tapTab(*page, 3));
     EXPECT_EQ(planRequests().size(), 3u);
     EXPECT_EQ(page->tableview()->numberOfRows(0), kPlans);
 
     // The second row opens the detail of every plan, on the second plan.
+    page->tableview()->scrollToRow({0, 0}, ui::ScrollPosition::Top, false);
     auto cell = page->tableview()->cellForRow({0, 1});
     ASSERT_TRUE(cell && ui::tapWhereShown(harness.window(), *cell));
     env.advance(ui::ViewController::kTransitionSeconds);

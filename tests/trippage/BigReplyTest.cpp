@@ -3,17 +3,17 @@
 // parse, take or walk a reply on the main thread: the station search lists
 // every station, a scanned code fills its end, a query lists every plan.
 
-#include <gtest/gtesh>
+#include <gtest/gtest.h>
 
 #include <functional>
 
 #include "../plans/PlanFixture.h"
 #include "../query/QrCodes.h"
 #include "TripFixture.h"
-#include "net/HttpRequesh"
+#include "net/HttpRequest.h"
 #include "services/QRScannerViewController.h"
 #include "trip/BusroutesPage.h"
-#include "trip/SearchResulh"
+#include "trip/SearchResult.h"
 #include "ui/ViewSearch.h"
 
 using namespace triptest;
