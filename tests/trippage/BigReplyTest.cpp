@@ -52,6 +52,7 @@ TEST_F(TripBigReplyTest, EachRequestShowsWhatItsBigReplyHolds) {
     const std::vector<Case> cases = {
         {"the station search", kStationSearchPath, {200, big(stationsJson(1500))},
          [this](RoadWayPage& page) {
+             page.startField()->setText("");
              type(page, true, "市民");
              page.startField()->pressReturn();
              tapQuery(page);
