@@ -27,6 +27,12 @@ std::string big(std::string body) {
     return body;
 }
 
+testsupport::Reply json(std::string body) {
+    testsupport::Reply reply;
+    reply.body = big(std::move(body));
+    return reply;
+}
+
 class TripBigReplyTest : public TripTest {
 protected:
     net::HttpRequest::MainThreadCheck was = net::HttpRequest::mainThreadCheck();
@@ -50,7 +56,7 @@ TEST_F(TripBigReplyTest, EachRequestShowsWhatItsBigReplyHolds) {
     };
     std::vector<plantest::PlanXml> plans(400);
     const std::vector<Case> cases = {
-        {"the station search", kStationSearchPath, {200, big(stationsJson(1500))},
+        {"the station search", kStationSearchPath, json(stationsJson(1500)),
          [this](RoadWayPage& page) {
              page.startField()->setText("");
              type(page, true, "市民");
@@ -63,8 +69,8 @@ TEST_F(TripBigReplyTest, EachRequestShowsWhatItsBigReplyHolds) {
              EXPECT_TRUE(ui::findShownLabel(*table, "侧1"));
          }},
         {"a scanned code", kCodePath,
-         {200, big(R"({"StationID":"20501","StationName":"市民广场","StationMemo":")" + std::string(100000, 'x') +
-                   R"(","Longitude":"120.579776","Latitude":"31.300223"})")},
+         json(R"({"StationID":"20501","StationName":"市民广场","StationMemo":")" + std::string(100000, 'x') +
+              R"(","Longitude":"120.579776","Latitude":"31.300223"})"),
          [this](RoadWayPage& page) {
              chooseSource(page, true, "二维码");
              auto scanner = services::QRScannerViewController::active();
