@@ -3,6 +3,7 @@
 #include "foundation/Format.h"
 #include "foundation/Log.h"
 #include "info/TravellingRouteTableView.h"
+#include "net/ReplyReader.h"
 #include "net/Xml.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodHelpers.h"
@@ -37,13 +38,18 @@ const char* sortWord(int tag) {
     }
 }
 
+// The plans of a reply and their rows' heights, made where it is read.
+struct PlanRows {
+    plans::PlanReply reply;
+    std::vector<double> heights;
+};
+
 }  // namespace
 
 BusroutesPage::~BusroutesPage() {
-    if (formRequest_) {
-        formRequest_->clearCallbacks();
-        formRequest_->cancel();
-    }
+    order_.cancelAll();
+    plans::letGo(lists_);
+    net::ReplyReader::shared().letGo(std::move(heights_));
 }
 
 std::string BusroutesPage::requestURL(const std::string& beginPoint, const std::string& overPoint,
@@ -59,7 +65,7 @@ void BusroutesPage::viewDidLoad() {
     PublicMethod::setBgImage(*view());
     PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, "公交线路");
     sortType_ = "subway";
-    lists_.clear();
+    plans::letGo(lists_);
 
     indicator_ = std::make_shared<ui::ImageView>(ui::Rect{10, 34, 100, 2});
     indicator_->setImageNamed("btn_bg.png");
@@ -99,28 +105,33 @@ void BusroutesPage::addTab(int tag, double x, const std::string& title) {
 void BusroutesPage::getCountiesFromUrlByProvinceId() {
     const std::string url = requestURL(beginPoint_, overPoint_, sortType_);
     foundation::logURL(url);
-    if (formRequest_) {
-        formRequest_->clearCallbacks();
-        formRequest_->cancel();
-    }
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setPost(true);
     formRequest_->setTimeout(5);
-    // XML, which names its own encoding.
-    formRequest_->setReadsXml(true);
+    // XML, which names its own encoding; the plans are read where it is read.
+    formRequest_->setXmlRowMaker([](std::unique_ptr<net::XmlDocument> document) {
+        PlanRows rows{plans::makePlanReply(document.get()), {}};
+        rows.heights.assign(rows.reply.lists->itemDict.size(), BusroutesPageCell::kHeight);
+        return rows;
+    });
     std::weak_ptr<BusroutesPage> weak = sharedAs<BusroutesPage>();
-    formRequest_->setOnFinish([weak](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->requestFinished(r);
-    });
-    formRequest_->setOnFailure([weak](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->requestFailed(r);
-    });
-    formRequest_->startSynchronous();
+    // A request of another tab replaces this one's, read or not.
+    order_.track(
+        formRequest_,
+        [weak](net::HttpRequest& r) {
+            if (auto s = weak.lock()) s->requestFinished(r);
+        },
+        [weak](net::HttpRequest& r) {
+            if (auto s = weak.lock()) s->requestFailed(r);
+        });
+    auto request = formRequest_;  // kept while it runs, whatever the callbacks do
+    request->startSynchronous();
 }
 
 void BusroutesPage::requestFinished(net::HttpRequest& request) {
-    const auto document = request.takeResponseXml();
-    parseDire(document.get());
+    auto rows = request.takeRows<PlanRows>().value_or(PlanRows{});
+    net::ReplyReader::shared().letGo(std::exchange(heights_, std::move(rows.heights)));
+    parseDire(std::move(rows.reply));
 }
 
 void BusroutesPage::requestFailed(net::HttpRequest& request) {
@@ -130,8 +141,10 @@ void BusroutesPage::requestFailed(net::HttpRequest& request) {
     redraw();
 }
 
-void BusroutesPage::parseDire(const net::XmlDocument* document) {
-    if (!plans::readPlanReply(document, lists_)) PublicMethod::setAlertInfo("暂无线路信息", *view());
+void BusroutesPage::parseDire(plans::PlanReply reply) {
+    if (!reply.hasLines) PublicMethod::setAlertInfo("暂无线路信息", *view());
+    plans::letGo(lists_);
+    lists_ = std::move(reply.lists);
     redraw();
 }
 
@@ -144,7 +157,7 @@ void BusroutesPage::tabBtnPressed(ui::Button& sender) {
     const double x = sender.tag() == 3 ? 110 : sender.tag() == 4 ? 210 : 10;
     auto indicator = indicator_;
     ui::Animation::animate(0.3, [indicator, x] { indicator->setFrame({x, 34, 100, 2}); });
-    lists_.clear();
+    plans::letGo(lists_);
     sortType_ = sortWord(sender.tag());
     getCountiesFromUrlByProvinceId();
 }
@@ -152,30 +165,28 @@ void BusroutesPage::tabBtnPressed(ui::Button& sender) {
 // ---- Table
 
 int BusroutesPage::numberOfRows(ui::TableView&, int) {
-    if (lists_.walkArray.empty() && lists_.lineArray.empty()) return 0;
-    return int(lists_.itemDict.size());
+    if (lists_->walkArray.empty() && lists_->lineArray.empty()) return 0;
+    return int(lists_->itemDict.size());
 }
 
 double BusroutesPage::heightForRow(ui::TableView&, ui::IndexPath) { return BusroutesPageCell::kHeight; }
+
+const std::vector<double>* BusroutesPage::rowHeights(ui::TableView&, int) { return &heights_; }
 
 std::shared_ptr<ui::TableViewCell> BusroutesPage::cellForRow(ui::TableView& table, ui::IndexPath ip) {
     auto cell = std::dynamic_pointer_cast<BusroutesPageCell>(table.dequeueReusableCell(BusroutesPageCell::kReuseIdentifier));
     if (!cell) cell = std::make_shared<BusroutesPageCell>();
     const auto k = std::size_t(ip.row);
-    cell->setTitle(ip.row, plans::entry(lists_.itemDict, k), plans::entry(lists_.walkArray, k),
-                   plans::entry(lists_.lineArray, k));
+    cell->setTitle(ip.row, plans::entry(lists_->itemDict, k), plans::entry(lists_->walkArray, k),
+                   plans::entry(lists_->lineArray, k));
     return cell;
 }
 
 void BusroutesPage::didSelectRow(ui::TableView& table, ui::IndexPath ip) {
     table.deselectRow(ip, true);
-    if (ip.row < 0 || std::size_t(ip.row) >= lists_.itemDict.size()) return;
+    if (ip.row < 0 || std::size_t(ip.row) >= lists_->itemDict.size()) return;
     auto page = std::make_shared<BusroutesPageDetail>();
-    page->setItemDict(lists_.itemDict);
-    page->setBusDict(lists_.BusDict);
-    page->setWalkArray(lists_.walkArray);
-    page->setLineArray(lists_.lineArray);
-    page->setLinePointArray(lists_.linePointArray);
+    page->setPlans(lists_);
     page->setCurrentIndex(std::uint64_t(ip.row));
     page->setBeginPoint(beginPoint_);
     page->setOverPoint(overPoint_);
@@ -201,12 +212,12 @@ void BusroutesPage::goShare(bool text) { PublicMethod::share(text ? shareText() 
 
 std::string BusroutesPage::shareText() const {
     std::string text = foundation::format("%@->%@的导乘方案：", beginPointName_, overPointName_);
-    for (std::size_t k = 0; k < lists_.itemDict.size(); ++k) {
-        const Value& item = lists_.itemDict[k];
+    for (std::size_t k = 0; k < lists_->itemDict.size(); ++k) {
+        const Value& item = lists_->itemDict[k];
         text += foundation::format("方案 %d:", k + 1);
         text += foundation::format("%@，", plans::legsText(item, true));
         text += foundation::format("乘坐公交车%d站，", plans::stationCount(item));
-        text += foundation::format("步行%d米，", plans::walkMetres(plans::entry(lists_.walkArray, k)));
+        text += foundation::format("步行%d米，", plans::walkMetres(plans::entry(lists_->walkArray, k)));
         text += foundation::format("总长%@公里。", plans::distanceText(item));
     }
     return text;

@@ -9,12 +9,18 @@
 //
 // The opener sets the points (longitude and latitude in decimal degrees,
 // separated by a comma) and their names before the push.
+//
+// A reply may hold thousands of plans: they are read where the reply is read
+// (a reply reader for one over 64 KB), the rows are made only for the plans
+// in sight, and the plan detail shares the page's plans rather than copying them.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/Value.h"
 #include "net/HttpRequest.h"
+#include "net/ReplyOrder.h"
 #include "shell/BasePage.h"
 #include "trip/PlanReply.h"
 #include "ui/AlertView.h"
@@ -47,11 +53,11 @@ public:
 
     // ---- The plans of the last reply
     const std::string& sortType() const { return sortType_; }
-    const foundation::Value& BusDict() const { return lists_.BusDict; }
-    const foundation::Value::Array& itemDict() const { return lists_.itemDict; }
-    const foundation::Value::Array& walkArray() const { return lists_.walkArray; }
-    const foundation::Value::Array& lineArray() const { return lists_.lineArray; }
-    const foundation::Value::Array& linePointArray() const { return lists_.linePointArray; }
+    const foundation::Value& BusDict() const { return lists_->BusDict; }
+    const foundation::Value::Array& itemDict() const { return lists_->itemDict; }
+    const foundation::Value::Array& walkArray() const { return lists_->walkArray; }
+    const foundation::Value::Array& lineArray() const { return lists_->lineArray; }
+    const foundation::Value::Array& linePointArray() const { return lists_->linePointArray; }
     std::shared_ptr<net::HttpRequest> formRequest() const { return formRequest_; }
     std::shared_ptr<ui::TableView> tableview() const { return tableview_; }
     std::shared_ptr<ui::FanOutMenu> menu() const { return menu_; }
@@ -70,8 +76,8 @@ public:
     void getCountiesFromUrlByProvinceId();
     void requestFinished(net::HttpRequest& request);
     void requestFailed(net::HttpRequest& request);
-    // Reads a reply (null: not XML) into the lists and redraws the list.
-    void parseDire(const net::XmlDocument* document);
+    // Shows the plans of a reply (read where the reply was read).
+    void parseDire(plans::PlanReply reply);
     void tabBtnPressed(ui::Button& sender);
 
     // ---- Menu, sharing, feedback
@@ -87,6 +93,7 @@ public:
     int numberOfRows(ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView&, ui::IndexPath ip) override;
     double heightForRow(ui::TableView&, ui::IndexPath) override;
+    const std::vector<double>* rowHeights(ui::TableView&, int section) override;
     void didSelectRow(ui::TableView&, ui::IndexPath ip) override;
 
 private:
@@ -95,8 +102,11 @@ private:
 
     std::string beginPoint_, overPoint_, beginPointName_, overPointName_;
     std::string sortType_ = "subway";
-    plans::PlanLists lists_;
+    std::shared_ptr<const plans::PlanLists> lists_ = std::make_shared<const plans::PlanLists>();
+    // The rows' heights, one per plan, made with the plans.
+    std::vector<double> heights_;
     std::shared_ptr<net::HttpRequest> formRequest_;
+    net::ReplyOrder order_;
     std::shared_ptr<ui::ImageView> indicator_;
     std::shared_ptr<ui::TableView> tableview_;
     std::shared_ptr<ui::FanOutMenu> menu_;

@@ -22,6 +22,25 @@ Value listOr(const Value& v) { return v.isArray() ? v : Value::array(); }
 
 }  // namespace
 
+BusroutesPageDetail::~BusroutesPageDetail() {
+    own_.reset();
+    plans::letGo(lists_);
+}
+
+void BusroutesPageDetail::setPlans(std::shared_ptr<const plans::PlanLists> lists) {
+    own_.reset();
+    plans::letGo(lists_);
+    if (lists) lists_ = std::move(lists);
+}
+
+plans::PlanLists& BusroutesPageDetail::ownLists() {
+    if (!own_) {
+        own_ = std::make_shared<plans::PlanLists>(*lists_);
+        lists_ = own_;
+    }
+    return *own_;
+}
+
 std::size_t BusroutesPageDetail::currentPlan() const { return myPV_ ? std::size_t(myPV_->currentPage()) : 0; }
 
 std::size_t BusroutesPageDetail::planOf(const ui::View& button) const {
@@ -42,11 +61,11 @@ std::string BusroutesPageDetail::planName() const {
 
 Value BusroutesPageDetail::favouritePlan() const {
     const std::size_t k = currentPlan();
-    Value record = plans::entry(itemDict_, k);
+    Value record = plans::entry(lists_->itemDict, k);
     if (!record.isDictionary()) record = Value::dictionary();
-    record.set("walkArray", listOr(plans::entry(walkArray_, k)));
-    record.set("lineArray", listOr(plans::entry(lineArray_, k)));
-    record.set("linePointArray", listOr(plans::entry(linePointArray_, k)));
+    record.set("walkArray", listOr(plans::entry(lists_->walkArray, k)));
+    record.set("lineArray", listOr(plans::entry(lists_->lineArray, k)));
+    record.set("linePointArray", listOr(plans::entry(lists_->linePointArray, k)));
     record.set("beginPoint", beginPoint_);
     record.set("overPoint", overPoint_);
     record.set("beginPointName", beginPointName_);
@@ -56,7 +75,7 @@ Value BusroutesPageDetail::favouritePlan() const {
 
 std::string BusroutesPageDetail::shareText() const {
     return foundation::format("从%@->%@的线路方案:%@", beginPointName_, overPointName_,
-                              plans::entry(itemDict_, currentPlan())["detail"]);
+                              plans::entry(lists_->itemDict, currentPlan())["detail"]);
 }
 
 // ---- Life cycle
@@ -65,13 +84,16 @@ void BusroutesPageDetail::viewDidLoad() {
     PublicMethod::setBgImage(*view());
     PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, "线路");
 
-    const int n = int(itemDict_.size());
-    const bool tabs = n >= 2;
+    const std::size_t planCount = lists_->itemDict.size();
+    const bool tabs = planCount >= 2;
+    tabs_.clear();
     if (tabs) {
         auto background = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 320, 40});
         background->setImageNamed("tab_bg_buslist.png");
         view()->addSubview(background);
-        const int w = 320 / n;
+        // A tab a pixel wide at least: more would be no wider than nothing.
+        const int n = planCount > std::size_t(kMostTabs) ? 0 : int(planCount);
+        const int w = n ? 320 / n : 0;
         for (int i = 0; i < n; ++i) {
             auto tab = std::make_shared<ui::Button>(ui::Rect{double(i * w), 10, double(w), 25});
             tab->setTag(200 + i);
@@ -81,6 +103,7 @@ void BusroutesPageDetail::viewDidLoad() {
             tab->addTarget(sharedAs<BusroutesPageDetail>(), &BusroutesPageDetail::fangan,
                            ui::ControlEvent::TouchUpInside);
             view()->addSubview(tab);
+            tabs_.push_back(tab);
         }
     }
 
@@ -94,7 +117,7 @@ void BusroutesPageDetail::viewDidLoad() {
     view()->addSubview(myPV_);
     myPV_->reloadData();
     // A first page past the plans (a stale index) starts at the first plan.
-    const int first = currentIndex_ < itemDict_.size() ? int(currentIndex_) : 0;
+    const int first = currentIndex_ < planCount ? int(currentIndex_) : 0;
     myPV_->setCurrentPage(first);
     showCurrent(first);
 
@@ -107,11 +130,8 @@ void BusroutesPageDetail::viewDidLoad() {
 // ---- Tabs and pages
 
 void BusroutesPageDetail::showCurrent(int index) {
-    for (int i = 0; i < int(itemDict_.size()); ++i) {
-        if (auto tab = std::dynamic_pointer_cast<ui::Button>(view()->viewWithTag(200 + i)))
-            tab->setTitleColor(i == index ? kTabColour : ui::Color::black());
-    }
-    isFav_ = PublicMethod::isFavouriteRoadWayPlan(planName(), plans::detailText(plans::entry(itemDict_, currentPlan())));
+    for (std::size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->setTitleColor(int(i) == index ? kTabColour : ui::Color::black());
+    isFav_ = PublicMethod::isFavouriteRoadWayPlan(planName(), plans::detailText(plans::entry(lists_->itemDict, currentPlan())));
 }
 
 void BusroutesPageDetail::fangan(ui::Button& sender) {
@@ -121,19 +141,19 @@ void BusroutesPageDetail::fangan(ui::Button& sender) {
     showCurrent(index);
 }
 
-int BusroutesPageDetail::numberOfPages(ui::PagingView&) { return int(itemDict_.size()); }
+int BusroutesPageDetail::numberOfPages(ui::PagingView&) { return int(lists_->itemDict.size()); }
 
 std::shared_ptr<ui::View> BusroutesPageDetail::viewForPage(ui::PagingView&, int index) {
     const auto k = std::size_t(index);
     auto steps = std::make_shared<subView>();
-    steps->setIn_foArray(listOr(plans::entry(walkArray_, k)));
-    steps->setIn_foItemDict(plans::entry(itemDict_, k));
-    steps->setBusDict(BusDict_);
-    steps->setInfo_HuanchengArray(listOr(plans::entry(lineArray_, k)));
+    steps->setIn_foArray(listOr(plans::entry(lists_->walkArray, k)));
+    steps->setIn_foItemDict(plans::entry(lists_->itemDict, k));
+    steps->setBusDict(lists_->BusDict);
+    steps->setInfo_HuanchengArray(listOr(plans::entry(lists_->lineArray, k)));
     steps->setBeginPointName(beginPointName_);
     steps->setOverPointName(overPointName_);
     steps->setDelegate(sharedAs<BusroutesPageDetail>());
-    steps->setIsShowTabHeader(itemDict_.size() > 1);
+    steps->setIsShowTabHeader(lists_->itemDict.size() > 1);
     stepLists_[index] = steps;
     return steps->view();
 }
@@ -163,10 +183,7 @@ void BusroutesPageDetail::menuDidSelectItem(ui::FanOutMenu& menu, int index) {
 void BusroutesPageDetail::gotoMapDetail() {
     const std::size_t k = currentPlan();
     auto page = std::make_shared<lineMap>();
-    page->setWalkArray(listOr(plans::entry(walkArray_, k)));
-    page->setBusArray(listOr(plans::entry(linePointArray_, k)));
-    const Value& item = plans::entry(itemDict_, k);
-    page->setHuanChengArray(item.isDictionary() ? item : Value::dictionary());
+    page->setPlan(lists_, k);
     PublicMethod::setObject(Value::array({beginPoint_, overPoint_, beginPointName_, overPointName_}),
                             "beiginOverpoint");
     if (auto nav = navigationController()) nav->pushViewController(page, true);
@@ -182,7 +199,7 @@ void BusroutesPageDetail::goShare(bool text) { PublicMethod::share(text ? shareT
 
 void BusroutesPageDetail::saveFavourite(ui::FanOutMenu& menu, int index) {
     const std::string name = planName();
-    const std::string detail = plans::detailText(plans::entry(itemDict_, currentPlan()));
+    const std::string detail = plans::detailText(plans::entry(lists_->itemDict, currentPlan()));
     if (PublicMethod::isFavouriteRoadWayPlan(name, detail)) {
         PublicMethod::deleteFavouriteRoadWayPlan(name, detail);
         isFav_ = false;
@@ -208,7 +225,7 @@ void BusroutesPageDetail::btnStation_Pressed(ui::Button& sender) {
     if (t < 1000) return;
     const bool last = t >= 1200;
     const std::size_t leg = std::size_t(t >= 1200 ? t - 1200 : t >= 1100 ? t - 1100 : t - 1000);
-    const auto station = plans::legStation(plans::entry(itemDict_, planOf(sender)), leg, last);
+    const auto station = plans::legStation(plans::entry(lists_->itemDict, planOf(sender)), leg, last);
     if (!station) return;  // a malformed plan: nothing to open
     gotoZhanPaiDetail(station->stationID, station->name);
 }
@@ -216,7 +233,7 @@ void BusroutesPageDetail::btnStation_Pressed(ui::Button& sender) {
 void BusroutesPageDetail::btnRoute_Pressed(ui::Button& sender) {
     const int t = sender.tag();
     if (t < 1300) return;
-    const Value& line = plans::entry(plans::entry(lineArray_, planOf(sender)).arrayItems(), std::size_t(t - 1300));
+    const Value& line = plans::entry(plans::entry(lists_->lineArray, planOf(sender)).arrayItems(), std::size_t(t - 1300));
     const std::string routeID = line["lineid"].stringValue();
     if (routeID.empty()) return;  // a leg beyond the line list, or without its line
     gotoBus(routeID, line["shortname"].stringValue());

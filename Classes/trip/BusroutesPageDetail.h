@@ -8,18 +8,26 @@
 // feedback page. The step list's buttons open the station board and the line
 // detail. Every action works on the plan of the page shown.
 //
-// Openers: the plan list (all plans of a reply, the tapped row first) and
-// the lists of saved plans (one saved plan: its record as the item, its
-// "walkArray", "lineArray" and "linePointArray" as the one entry of each
-// list, its points and names). The opener sets the inputs before the push.
+// Openers: the plan list (all plans of a reply, shared with it, the tapped
+// row first) and the lists of saved plans (one saved plan: its record as the
+// item, its "walkArray", "lineArray" and "linePointArray" as the one entry
+// of each list, its points and names). The opener sets the inputs before the
+// push.
+//
+// A reply may hold thousands of plans: the pages are made only as the rider
+// reaches them, and a tab is made only for plans whose tab has room on the
+// row (a pixel or more: 320 tabs at most); past that no tab could be seen or
+// tapped.
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/Value.h"
 #include "shell/BasePage.h"
+#include "trip/PlanReply.h"
 #include "trip/subView.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
@@ -33,23 +41,31 @@ class BusroutesPageDetail : public BasePage,
                             public ui::FanOutMenuDelegate,
                             public ui::AlertViewDelegate {
 public:
+    // The most tabs: one pixel of the row each.
+    static constexpr int kMostTabs = 320;
+
+    ~BusroutesPageDetail() override;
+
     // ---- Inputs
-    void setItemDict(const foundation::Value::Array& v) { itemDict_ = v; }
-    void setBusDict(const foundation::Value& v) { BusDict_ = v; }
-    void setWalkArray(const foundation::Value::Array& v) { walkArray_ = v; }
-    void setLineArray(const foundation::Value::Array& v) { lineArray_ = v; }
-    void setLinePointArray(const foundation::Value::Array& v) { linePointArray_ = v; }
+    // The plans of a reply, shared with the plan list.
+    void setPlans(std::shared_ptr<const plans::PlanLists> lists);
+    // Plans of the opener's own (a saved plan), one list at a time.
+    void setItemDict(const foundation::Value::Array& v) { ownLists().itemDict = v; }
+    void setBusDict(const foundation::Value& v) { ownLists().BusDict = v; }
+    void setWalkArray(const foundation::Value::Array& v) { ownLists().walkArray = v; }
+    void setLineArray(const foundation::Value::Array& v) { ownLists().lineArray = v; }
+    void setLinePointArray(const foundation::Value::Array& v) { ownLists().linePointArray = v; }
     void setCurrentIndex(std::uint64_t v) { currentIndex_ = v; }
     void setBeginPoint(const std::string& v) { beginPoint_ = v; }
     void setOverPoint(const std::string& v) { overPoint_ = v; }
     void setBeginPointName(const std::string& v) { beginPointName_ = v; }
     void setOverPointName(const std::string& v) { overPointName_ = v; }
 
-    const foundation::Value::Array& itemDict() const { return itemDict_; }
-    const foundation::Value& BusDict() const { return BusDict_; }
-    const foundation::Value::Array& walkArray() const { return walkArray_; }
-    const foundation::Value::Array& lineArray() const { return lineArray_; }
-    const foundation::Value::Array& linePointArray() const { return linePointArray_; }
+    const foundation::Value::Array& itemDict() const { return lists_->itemDict; }
+    const foundation::Value& BusDict() const { return lists_->BusDict; }
+    const foundation::Value::Array& walkArray() const { return lists_->walkArray; }
+    const foundation::Value::Array& lineArray() const { return lists_->lineArray; }
+    const foundation::Value::Array& linePointArray() const { return lists_->linePointArray; }
     std::uint64_t currentIndex() const { return currentIndex_; }
     const std::string& beginPoint() const { return beginPoint_; }
     const std::string& overPoint() const { return overPoint_; }
@@ -103,9 +119,12 @@ public:
 private:
     // Colours the tab of page index and takes isFav for its plan.
     void showCurrent(int index);
+    // The lists the setters fill: the page's own, copied from shared ones first.
+    plans::PlanLists& ownLists();
 
-    foundation::Value::Array itemDict_, walkArray_, lineArray_, linePointArray_;
-    foundation::Value BusDict_ = foundation::Value::dictionary();
+    std::shared_ptr<const plans::PlanLists> lists_ = std::make_shared<const plans::PlanLists>();
+    std::shared_ptr<plans::PlanLists> own_;
+    std::vector<std::shared_ptr<ui::Button>> tabs_;
     std::uint64_t currentIndex_ = 0;
     std::string beginPoint_, overPoint_, beginPointName_, overPointName_;
     bool isFav_ = false;

@@ -27,21 +27,21 @@ void LuMapMoHu::sousuola() {
 
 // ---- Rows
 
-int LuMapMoHu::numberOfRows(ui::TableView&, int) { return int(poiList_.size()); }
+int LuMapMoHu::numberOfRows(ui::TableView&, int) { return int(poiList().size()); }
 
 double LuMapMoHu::heightForRow(ui::TableView&, ui::IndexPath) { return LuMapMoHuCell::kHeight; }
 
 std::shared_ptr<ui::TableViewCell> LuMapMoHu::cellForRow(ui::TableView& table, ui::IndexPath ip) {
     auto cell = std::dynamic_pointer_cast<LuMapMoHuCell>(table.dequeueReusableCell(kReuseIdentifier));
     if (!cell) cell = std::make_shared<LuMapMoHuCell>(kReuseIdentifier);
-    if (std::size_t(ip.row) < poiList_.size()) cell->setpoiFavorite(poiList_[std::size_t(ip.row)]);
+    if (std::size_t(ip.row) < poiList().size()) cell->setpoiFavorite(poiList()[std::size_t(ip.row)]);
     return cell;
 }
 
 void LuMapMoHu::didSelectRow(ui::TableView& table, ui::IndexPath ip) {
     table.deselectRow(ip, true);
-    if (std::size_t(ip.row) >= poiList_.size()) return;
+    if (std::size_t(ip.row) >= poiList().size()) return;
     // A copy: the container may close this page while it handles the place.
-    const mapkit::MBPoiRecord place = poiList_[std::size_t(ip.row)];
+    const mapkit::MBPoiRecord place = poiList()[std::size_t(ip.row)];
     if (auto d = delegate_.lock()) d->setPoinOnMap(place, numuber_);
 }

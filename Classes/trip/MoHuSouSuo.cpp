@@ -1,8 +1,11 @@
 #include "trip/MoHuSouSuo.h"
 
+#include <utility>
+
 #include "foundation/Dispatch.h"
 #include "foundation/Format.h"
 #include "net/Json.h"
+#include "net/ReplyReader.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodRequests.h"
 #include "shell/URLEncoding.h"
@@ -22,13 +25,19 @@ std::string fieldText(const Value& record, const char* key) {
     return v.description();
 }
 
+// The stations of a reply and their rows' heights, made where it is read.
+struct SearchStations {
+    Value::Array records;
+    std::vector<double> heights;
+};
+
 }  // namespace
 
 MoHuSouSuo::~MoHuSouSuo() {
-    if (formRequest_) {
-        formRequest_->clearCallbacks();
-        formRequest_->cancel();
-    }
+    order_.cancelAll();
+    auto& reader = net::ReplyReader::shared();
+    reader.letGo(std::move(SearchArray_));
+    reader.letGo(std::move(heights_));
 }
 
 std::string MoHuSouSuo::requestURL(const std::string& stationName) {
@@ -57,28 +66,33 @@ void MoHuSouSuo::viewDidLoad() {
 }
 
 void MoHuSouSuo::seachTableviewing() {
-    if (formRequest_) {
-        formRequest_->clearCallbacks();
-        formRequest_->cancel();
-    }
     formRequest_ = net::HttpRequest::make(requestURL(StationName_));
     formRequest_->setTimeout(5);
+    formRequest_->setRowMaker([](std::optional<Value> reply) {
+        SearchStations stations;
+        if (reply) stations.records = net::records(std::move(*reply));
+        stations.heights.assign(stations.records.size(), LuMapMoHuCell::kHeight);
+        return stations;
+    });
     std::weak_ptr<MoHuSouSuo> weak = sharedAs<MoHuSouSuo>();
-    formRequest_->setOnFinish([weak](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->requestFinished(r);
-    });
-    formRequest_->setOnFailure([weak](net::HttpRequest& r) {
-        if (auto s = weak.lock()) s->requestFailed(r);
-    });
-    formRequest_->startSynchronous();
+    order_.track(
+        formRequest_,
+        [weak](net::HttpRequest& r) {
+            if (auto s = weak.lock()) s->requestFinished(r);
+        },
+        [weak](net::HttpRequest& r) {
+            if (auto s = weak.lock()) s->requestFailed(r);
+        });
+    auto request = formRequest_;  // kept while it runs, whatever the callbacks do
+    request->startSynchronous();
 }
 
 void MoHuSouSuo::requestFinished(net::HttpRequest& request) {
-    const auto reply = request.takeResponseJson();
-    if (!reply) return;
-    Value::Array stations = net::records(*reply);
-    if (stations.empty()) return;
-    SearchArray_ = std::move(stations);
+    auto stations = request.takeRows<SearchStations>().value_or(SearchStations{});
+    if (stations.records.empty()) return;
+    auto& reader = net::ReplyReader::shared();
+    reader.letGo(std::exchange(SearchArray_, std::move(stations.records)));
+    reader.letGo(std::exchange(heights_, std::move(stations.heights)));
     SearchTableview_->reloadData();
 }
 
@@ -87,6 +101,8 @@ void MoHuSouSuo::requestFailed(net::HttpRequest&) { PublicMethod::setAlertInfo("
 int MoHuSouSuo::numberOfRows(ui::TableView&, int) { return int(SearchArray_.size()); }
 
 double MoHuSouSuo::heightForRow(ui::TableView&, ui::IndexPath) { return LuMapMoHuCell::kHeight; }
+
+const std::vector<double>* MoHuSouSuo::rowHeights(ui::TableView&, int) { return &heights_; }
 
 std::shared_ptr<ui::TableViewCell> MoHuSouSuo::cellForRow(ui::TableView& table, ui::IndexPath ip) {
     auto cell = std::dynamic_pointer_cast<LuMapMoHuCell>(table.dequeueReusableCell(kReuseIdentifier));

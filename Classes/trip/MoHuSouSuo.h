@@ -7,14 +7,18 @@
 //
 // A failed search shows "网络连接不畅"; a reply that holds no station (empty,
 // not JSON, not a list) leaves the list as it is without a message, and
-// entries that are not records are left out.
+// entries that are not records are left out. A reply of thousands of
+// stations is read where it is read (a reply reader for one over 64 KB), and
+// the rows are made only for the stations in sight.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/Value.h"
 #include "net/HttpRequest.h"
+#include "net/ReplyOrder.h"
 #include "shell/BasePage.h"
 #include "ui/TableView.h"
 
@@ -53,6 +57,7 @@ public:
 
     int numberOfRows(ui::TableView&, int section) override;
     double heightForRow(ui::TableView&, ui::IndexPath) override;
+    const std::vector<double>* rowHeights(ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath ip) override;
     void didSelectRow(ui::TableView& table, ui::IndexPath ip) override;
 
@@ -61,6 +66,9 @@ private:
     std::uint64_t numuber_ = 0;
     std::weak_ptr<MoHuSouSuoDelegate> delegate_;
     foundation::Value::Array SearchArray_;
+    // The rows' heights, one per station, made with the stations.
+    std::vector<double> heights_;
     std::shared_ptr<net::HttpRequest> formRequest_;
+    net::ReplyOrder order_;
     std::shared_ptr<ui::TableView> SearchTableview_;
 };

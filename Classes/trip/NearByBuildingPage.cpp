@@ -1,5 +1,8 @@
 #include "trip/NearByBuildingPage.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "foundation/Dispatch.h"
 #include "foundation/Format.h"
 #include "foundation/Log.h"
@@ -7,6 +10,7 @@
 #include "lines/PositionSource.h"
 #include "lines/MapZoomButton.h"
 #include "net/Json.h"
+#include "net/ReplyReader.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodHelpers.h"
 #include "shell/PublicMethodRequests.h"
@@ -77,6 +81,16 @@ std::string trimmed(const std::string& s) {
 NearByBuildingPage::~NearByBuildingPage() {
     releaseFormRequest();
     stopListening();
+    forgetResults();
+}
+
+void NearByBuildingPage::forgetResults() {
+    auto& reader = net::ReplyReader::shared();
+    reader.letGo(std::exchange(infoArray_, std::make_shared<const Value>(Value::array())));
+    reader.letGo(std::move(serverPlaces_));
+    serverPlaces_.clear();
+    reader.letGo(std::move(placeList_));
+    placeList_.reset();
 }
 
 void NearByBuildingPage::toast(const std::string& text) { PublicMethod::setAlertInfo(text, *view()); }
@@ -97,7 +111,7 @@ void NearByBuildingPage::viewDidLoad() {
 
     sartPointDict_ = Value::dictionary();
     stopPointDict_ = Value::dictionary();
-    infoArray_ = Value::array();
+    forgetResults();
     zhoubian_poiFavorites_.clear();
     selet_ = 0;
     seletNum_ = 1;
@@ -197,6 +211,7 @@ void NearByBuildingPage::viewWillAppear(bool animated) {
 void NearByBuildingPage::viewDidClose() {
     releaseFormRequest();
     stopListening();
+    forgetResults();
     // Only while the query is still this page's: a page opened after it may hold it.
     auto me = std::static_pointer_cast<const void>(shared_from_this());
     mapkit::MBPoiQuery::sharedInstance().clearDelegateIfHeldBy(me);
@@ -266,6 +281,13 @@ void NearByBuildingPage::startRequest(const std::string& url) {
     releaseFormRequest();
     formRequest_ = net::HttpRequest::make(url);
     formRequest_->setTimeout(kRequestTimeout);
+    // Anything but an array of objects is an empty list; non-objects are
+    // skipped. The keyword search's places leave room for a page of the kit's.
+    const bool places = busOrICOrCycle_ == kPlaceSearch;
+    const auto room = std::size_t(std::max(0, mapkit::MBPoiQuery::sharedInstance().params().pageSize));
+    formRequest_->setRowMaker([places, room](std::optional<Value> reply) {
+        return NearbyItem::rowsOf(reply ? std::move(*reply) : Value(), places, room);
+    });
     std::weak_ptr<NearByBuildingPage> weak = sharedAs<NearByBuildingPage>();
     const std::uint64_t serial = searchSerial_;
     formRequest_->setOnFinish([weak, serial](net::HttpRequest& r) {
@@ -339,7 +361,7 @@ void NearByBuildingPage::SearchPlace(ui::Button&) {
     showOverlay();
     isSearchServiceReturn_ = false;
     isSearchLumapReturn_ = false;
-    infoArray_ = Value::array();
+    forgetResults();
     zhoubian_poiFavorites_.clear();
 
     const MapPoint here = DemoPoiObject::sharedDemoPoiObject().pos();
@@ -350,17 +372,18 @@ void NearByBuildingPage::SearchPlace(ui::Button&) {
 }
 
 void NearByBuildingPage::requestFinished(net::HttpRequest& request) {
-    // Anything but an array of objects is an empty list; non-objects are skipped.
-    const auto reply = request.takeResponseJson();
+    auto rows = request.takeRows<NearbyItem::Rows>().value_or(NearbyItem::Rows{});
     closePanelAnimated();
-    infoArray_ = NearbyItem::itemsOf(reply ? *reply : Value());
+    forgetResults();
+    infoArray_ = std::move(rows.items);
+    serverPlaces_ = std::move(rows.places);
     isSearchServiceReturn_ = true;
     showSearchResult();
 }
 
 void NearByBuildingPage::requestFailed(net::HttpRequest&) {
     toast("网络连接不畅");
-    infoArray_ = Value::array();
+    forgetResults();
     if (busOrICOrCycle_ == kPlaceSearch) {
         isSearchServiceReturn_ = true;
         showSearchResult();
@@ -411,13 +434,13 @@ void NearByBuildingPage::onPoiSearchResult(mapkit::MBPoiQuery&, const std::vecto
     showSearchResult();
 }
 
-void NearByBuildingPage::pushPlaceList(std::vector<mapkit::MBPoiRecord> list) {
+void NearByBuildingPage::pushPlaceList(std::shared_ptr<const std::vector<mapkit::MBPoiRecord>> list) {
     auto nav = navigationController();
     if (!nav) return;
     auto page = std::make_shared<SearchListPage>();
     page->setSearchKeyword(searchKeyword_);
     page->setDelegate(std::static_pointer_cast<SearchListPageDelegate>(sharedAs<NearByBuildingPage>()));
-    page->setPoiList(std::move(list));
+    page->sharePoiList(std::move(list));
     nav->pushViewController(page, true);
 }
 
@@ -427,27 +450,31 @@ void NearByBuildingPage::showSearchResult() {
     const std::int64_t kind = busOrICOrCycle_;
     if (kind == kPlaceSearch) {
         if (!isSearchServiceReturn_ || !isSearchLumapReturn_) return;
-        if (infoArray_.empty() && zhoubian_poiFavorites_.empty()) {
+        if (!placeList_) {
+            // The server's places first, in reply order, then the kit's page
+            // in the room left after them: made once, however often shown.
+            std::vector<mapkit::MBPoiRecord> list = std::move(serverPlaces_);
+            serverPlaces_.clear();
+            list.insert(list.end(), zhoubian_poiFavorites_.begin(), zhoubian_poiFavorites_.end());
+            placeList_ = std::make_shared<const std::vector<mapkit::MBPoiRecord>>(std::move(list));
+        }
+        if (placeList_->empty()) {
             toast("未查询到符合条件的结果");
         } else {
-            // The server's places first, in reply order, then the kit's.
-            std::vector<mapkit::MBPoiRecord> list;
-            for (const auto& place : infoArray_.arrayItems()) list.push_back(NearbyItem::placeRecordOf(place));
-            list.insert(list.end(), zhoubian_poiFavorites_.begin(), zhoubian_poiFavorites_.end());
-            pushPlaceList(std::move(list));
+            pushPlaceList(placeList_);
         }
     } else if (kind >= kFood) {
         if (zhoubian_poiFavorites_.empty()) {
             toast("未查询到符合条件的结果");
         } else {
-            pushPlaceList(zhoubian_poiFavorites_);
+            pushPlaceList(std::make_shared<const std::vector<mapkit::MBPoiRecord>>(zhoubian_poiFavorites_));
         }
-    } else if (infoArray_.empty()) {
+    } else if (infoArray_->empty()) {
         toast("未查询到符合条件的结果");
     } else if (auto nav = navigationController()) {
         auto page = std::make_shared<OtherNearByListPage>();
         page->setDelegate(std::static_pointer_cast<OtherNearByListPageDelegate>(sharedAs<NearByBuildingPage>()));
-        page->setPoiList(infoArray_);
+        page->sharePoiList(infoArray_);
         page->setBusOrICOrCycle(kind);
         nav->pushViewController(page, true);
     }

@@ -19,6 +19,10 @@
 // to a tap always shows a place. A single map tap is looked at 0.3 s later; a
 // double tap, or the tap of a touch that clicked a callout, names nothing.
 // Main thread only; nothing reaches the page once it has closed.
+//
+// A server search may answer with thousands of results: they are read where
+// the reply is read (a reply reader for one over 64 KB), shared with the list
+// that shows them rather than copied, and let go of on a reply reader.
 
 #include <cstdint>
 #include <memory>
@@ -93,7 +97,8 @@ public:
     std::int64_t busOrICOrCycle() const { return busOrICOrCycle_; }
     std::int64_t searchRange() const { return searchRange_; }
     const std::string& searchKeyword() const { return searchKeyword_; }
-    const foundation::Value& infoArray() const { return infoArray_; }
+    // The items of the last search of kinds 0 to 2.
+    const foundation::Value& infoArray() const { return *infoArray_; }
     const std::vector<mapkit::MBPoiRecord>& zhoubianPoiFavorites() const { return zhoubian_poiFavorites_; }
     bool isSearchServiceReturn() const { return isSearchServiceReturn_; }
     bool isSearchLumapReturn() const { return isSearchLumapReturn_; }
@@ -169,11 +174,14 @@ private:
     // A new search: the previous request cancelled, earlier kit answers unheard.
     void beginSearch(std::int64_t kind);
     void startKitSearch(const std::string& keyword, mapkit::MapPoint center);
+    // Asks the server for the search under way (kind busOrICOrCycle_).
     void startRequest(const std::string& url);
     void releaseFormRequest();
+    // Lets go of the results of the last server search.
+    void forgetResults();
     // Whether a kit report belongs to the search under way.
     bool acceptsKitReport() const;
-    void pushPlaceList(std::vector<mapkit::MBPoiRecord> list);
+    void pushPlaceList(std::shared_ptr<const std::vector<mapkit::MBPoiRecord>> list);
     // Replaces the position marker.
     void placePositionMarker(mapkit::MapPoint pos, int icon, const std::string& title, bool withButtons);
     void removeMarkersButPosition();
@@ -181,7 +189,11 @@ private:
     void stopListening();
 
     // Searches
-    foundation::Value infoArray_ = foundation::Value::array();
+    std::shared_ptr<const foundation::Value> infoArray_ = std::make_shared<const foundation::Value>(foundation::Value::array());
+    // The server's places of the keyword search, until the kit's are in;
+    // then both, in the list the page shows.
+    std::vector<mapkit::MBPoiRecord> serverPlaces_;
+    std::shared_ptr<const std::vector<mapkit::MBPoiRecord>> placeList_;
     std::vector<mapkit::MBPoiRecord> zhoubian_poiFavorites_;
     bool isSearchServiceReturn_ = false;
     bool isSearchLumapReturn_ = false;

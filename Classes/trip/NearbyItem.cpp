@@ -42,4 +42,16 @@ mapkit::MBPoiRecord placeRecordOf(const foundation::Value& place) {
     return record;
 }
 
+Rows rowsOf(foundation::Value reply, bool asPlaces, std::size_t placeRoom) {
+    Rows rows;
+    auto items = net::records(std::move(reply));
+    if (!asPlaces) {
+        rows.items = std::make_shared<const foundation::Value>(foundation::Value(std::move(items)));
+        return rows;
+    }
+    rows.places.reserve(items.size() + placeRoom);
+    for (const auto& place : items) rows.places.push_back(placeRecordOf(place));
+    return rows;
+}
+
 }  // namespace NearbyItem

@@ -7,8 +7,10 @@
 // texts or numbers; an unreadable one reads (0, 0).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/Value.h"
 #include "mapkit/MBPoiQuery.h"
@@ -46,5 +48,16 @@ foundation::Value itemsOf(const foundation::Value& reply);
 // as a kit place record: a null or missing "Memos" gives no address,
 // "Distance" reads by its leading digits (0 when it has none).
 mapkit::MBPoiRecord placeRecordOf(const foundation::Value& place);
+
+// What the nearby page keeps of a server search's reply, made where the
+// reply is read (a reply reader for one over 64 KB): the items of kinds 0 to
+// 2, shared with the list that shows them; or the places of the keyword
+// search as kit place records, with room after them for a page of the kit's
+// own places (placeRoom), which the list shows after the server's.
+struct Rows {
+    std::shared_ptr<const foundation::Value> items = std::make_shared<const foundation::Value>(foundation::Value::array());
+    std::vector<mapkit::MBPoiRecord> places;
+};
+Rows rowsOf(foundation::Value reply, bool asPlaces, std::size_t placeRoom);
 
 }  // namespace NearbyItem

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory>
 #include <string>
 
 #include "foundation/Value.h"
@@ -31,9 +32,13 @@ public:
     // ---- Inputs, set before the push
     // Held strongly: the opener stays while the list shows.
     void setDelegate(std::shared_ptr<OtherNearByListPageDelegate> delegate) { delegate_ = std::move(delegate); }
+    ~OtherNearByListPage() override;
+
     // The reply's items (objects), in reply order.
-    void setPoiList(foundation::Value list) { poiList_ = NearbyItem::itemsOf(list); }
-    const foundation::Value& poiList() const { return poiList_; }
+    void setPoiList(const foundation::Value& list);
+    // The same, shared: a list of objects only (see NearbyItem::rowsOf).
+    void sharePoiList(std::shared_ptr<const foundation::Value> items);
+    const foundation::Value& poiList() const { return *poiList_; }
     void setBusOrICOrCycle(std::int64_t kind) { busOrICOrCycle_ = kind; }
     std::int64_t busOrICOrCycle() const { return busOrICOrCycle_; }
 
@@ -62,6 +67,6 @@ private:
 
 protected:
     std::shared_ptr<OtherNearByListPageDelegate> delegate_;
-    foundation::Value poiList_ = foundation::Value::array();
+    std::shared_ptr<const foundation::Value> poiList_ = std::make_shared<const foundation::Value>(foundation::Value::array());
     std::int64_t busOrICOrCycle_ = 0;
 };

@@ -1,10 +1,23 @@
 #include "trip/PlaceQueryListPage.h"
 
+#include <utility>
+
+#include "net/ReplyReader.h"
 #include "trip/ResultListParts.h"
 
 PlaceQueryListPage::~PlaceQueryListPage() {
     // The query may still name this page (a page that was never closed).
     mapkit::MBPoiQuery::sharedInstance().clearDelegateIfHeldBy(weak_from_this());
+    net::ReplyReader::shared().letGo(std::move(poiList_));
+}
+
+void PlaceQueryListPage::sharePoiList(std::shared_ptr<const std::vector<mapkit::MBPoiRecord>> list) {
+    if (!list) list = std::make_shared<const std::vector<mapkit::MBPoiRecord>>();
+    net::ReplyReader::shared().letGo(std::exchange(poiList_, std::move(list)));
+}
+
+void PlaceQueryListPage::setPoiList(std::vector<mapkit::MBPoiRecord> list) {
+    sharePoiList(std::make_shared<const std::vector<mapkit::MBPoiRecord>>(std::move(list)));
 }
 
 void PlaceQueryListPage::takeQuery() {
@@ -25,7 +38,7 @@ void PlaceQueryListPage::viewDidClose() {
 
 void PlaceQueryListPage::onPoiSearchResult(mapkit::MBPoiQuery& query, const std::vector<mapkit::MBPoiRecord>& page) {
     if (isClosed()) return;
-    poiList_ = page;
+    setPoiList(page);
     if (!isLoadingMore()) {
         setCanLoadMore(query.hasNextPage());
         if (footer) footer->infoLabel()->setHidden(!canLoadMore());

@@ -7,7 +7,12 @@
 // parameters, mode 0) when it says so, and lets it go when it closes or dies,
 // unless another page has taken it since, so that no answer reaches a closed
 // list. Main thread only.
+//
+// The rows may be shared with the page that opened the list (the places of a
+// server search, thousands of them): they are never copied, and let go of on
+// a reply reader.
 
+#include <memory>
 #include <vector>
 
 #include "mapkit/MBPoiQuery.h"
@@ -17,7 +22,11 @@ class PlaceQueryListPage : public DemoListPage, public mapkit::MBPoiQueryDelegat
 public:
     ~PlaceQueryListPage() override;
 
-    const std::vector<mapkit::MBPoiRecord>& poiList() const { return poiList_; }
+    const std::vector<mapkit::MBPoiRecord>& poiList() const { return *poiList_; }
+    // The rows, shared.
+    void sharePoiList(std::shared_ptr<const std::vector<mapkit::MBPoiRecord>> list);
+    // The rows, the page's own.
+    void setPoiList(std::vector<mapkit::MBPoiRecord> list);
 
     void viewDidClose() override;
 
@@ -35,9 +44,10 @@ protected:
     void refresh() override;
     void loadMore() override;
 
-    std::vector<mapkit::MBPoiRecord> poiList_;
-
 private:
+    std::shared_ptr<const std::vector<mapkit::MBPoiRecord>> poiList_ =
+        std::make_shared<const std::vector<mapkit::MBPoiRecord>>();
+
     void refreshStep();
     void loadMoreStep();
 };

@@ -1,8 +1,10 @@
 #include "trip/PlanReply.h"
 
 #include <limits>
+#include <utility>
 
 #include "foundation/TextUtil.h"
+#include "net/ReplyReader.h"
 #include "net/Xml.h"
 
 using foundation::Value;
@@ -78,6 +80,18 @@ bool readPlanReply(const net::XmlDocument* doc, PlanLists& lists) {
     for (const auto& points : doc->select("//routelatlons"))
         lists.linePointArray.push_back(recordList(points, courseRecord));
     return !lines.empty();
+}
+
+PlanReply makePlanReply(const net::XmlDocument* doc) {
+    auto lists = std::make_shared<PlanLists>();
+    PlanReply reply;
+    reply.hasLines = readPlanReply(doc, *lists);
+    reply.lists = std::move(lists);
+    return reply;
+}
+
+void letGo(std::shared_ptr<const PlanLists>& lists) {
+    net::ReplyReader::shared().letGo(std::exchange(lists, std::make_shared<const PlanLists>()));
 }
 
 const Value& entry(const Value::Array& list, std::size_t k) {

@@ -13,6 +13,7 @@
 // Replies come from outside: every reader here is total. A missing list,
 // group, part, token or field reads as empty, never past an end.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,21 @@ struct PlanLists {
 // at least one "bus" element, however many it has: read once per "bus"
 // element they would no longer line up with the line and point lists.
 bool readPlanReply(const net::XmlDocument* doc, PlanLists& lists);
+
+// A reply's plans as the plan list makes them where the reply is read, and
+// as the plan list, the plan detail and the plan map share them: made once,
+// never copied, and let go of on a reply reader (freeing a reply of
+// thousands of plans is work in proportion to it).
+struct PlanReply {
+    std::shared_ptr<const PlanLists> lists = std::make_shared<const PlanLists>();
+    // Whether the reply had a "linedetails" element (see readPlanReply).
+    bool hasLines = false;
+};
+// Reads doc (null: a reply that is not XML) into a new PlanReply.
+PlanReply makePlanReply(const net::XmlDocument* doc);
+// Lets go of lists on a reply reader (the last holder frees it there), and
+// leaves it pointing at no plans.
+void letGo(std::shared_ptr<const PlanLists>& lists);
 
 // Entry k of a list, or nil past its end.
 const foundation::Value& entry(const foundation::Value::Array& list, std::size_t k);

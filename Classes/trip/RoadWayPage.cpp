@@ -548,14 +548,6 @@ void RoadWayPage::didSelectRow(ui::TableView& table, ui::IndexPath ip) {
 
 // ---- Suggestions
 
-void RoadWayPage::startRequest(const std::string& url, double timeout,
-                               void (RoadWayPage::*finished)(net::HttpRequest&),
-                               void (RoadWayPage::*failed)(net::HttpRequest&)) {
-    prepareRequest(url, timeout, finished, failed);
-    auto request = formRequest_;  // kept while it runs, whatever the callbacks do
-    request->startSynchronous();
-}
-
 void RoadWayPage::prepareRequest(const std::string& url, double timeout,
                                  void (RoadWayPage::*finished)(net::HttpRequest&),
                                  void (RoadWayPage::*failed)(net::HttpRequest&)) {
@@ -684,7 +676,13 @@ void RoadWayPage::qrScannerDidRead(services::QRScannerViewController&, const std
     scanner_.reset();
     const std::string url = foundation::format("%@StationCode=%@", PublicMethod::getdaochengerweima(),
                                                URLEncodedString(lines::stationCodeOf(text)));
-    startRequest(url, 5, &RoadWayPage::requestFinished, &RoadWayPage::requestFailed);
+    prepareRequest(url, 5, &RoadWayPage::requestFinished, &RoadWayPage::requestFailed);
+    // The station's record, taken out of the reply where it is read.
+    formRequest_->setRowMaker([](std::optional<Value> reply) {
+        return reply && reply->isDictionary() && !reply->empty() ? std::move(*reply) : Value();
+    });
+    auto request = formRequest_;  // kept while it runs, whatever the callbacks do
+    request->startSynchronous();
 }
 
 void RoadWayPage::qrScannerDidCancel(services::QRScannerViewController&) {
@@ -693,12 +691,12 @@ void RoadWayPage::qrScannerDidCancel(services::QRScannerViewController&) {
 }
 
 void RoadWayPage::requestFinished(net::HttpRequest& request) {
-    const auto reply = request.takeResponseJson();
-    if (!reply || !reply->isDictionary() || reply->empty()) {
+    const Value record = request.takeRows<Value>().value_or(Value());
+    if (!record.isDictionary()) {
         toast("暂无信息");
         return;
     }
-    fillFromRecord(isStart_, *reply);
+    fillFromRecord(isStart_, record);
 }
 
 void RoadWayPage::requestFailed(net::HttpRequest&) { toast("网络连接不畅"); }

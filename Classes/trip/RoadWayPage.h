@@ -189,9 +189,6 @@ private:
     // given operations; not started yet.
     void prepareRequest(const std::string& url, double timeout, void (RoadWayPage::*finished)(net::HttpRequest&),
                         void (RoadWayPage::*failed)(net::HttpRequest&));
-    // The same, run at once on this thread.
-    void startRequest(const std::string& url, double timeout, void (RoadWayPage::*finished)(net::HttpRequest&),
-                      void (RoadWayPage::*failed)(net::HttpRequest&));
     void stopObserving();
     void toast(const std::string& text);
 

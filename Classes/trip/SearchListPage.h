@@ -2,7 +2,7 @@
 
 // The nearby page's list of places found for a keyword or a place category
 // near a point: the map kit's places, after any places of the server's
-// keyword search that the nearby page put ahead of them. A row shows a
+// keyword search that the nearby page put ahead of them (shared with it). A row shows a
 // number, the name, the address and the distance; pulling up asks the kit's
 // shared query for its next page, which replaces the rows. A tapped row goes
 // back to the delegate and the list closes. Main thread only.
@@ -33,7 +33,6 @@ public:
     const std::string& searchKeyword() const { return searchKeyword_; }
     // Held strongly: the opener stays while the list shows.
     void setDelegate(std::shared_ptr<SearchListPageDelegate> delegate) { delegate_ = std::move(delegate); }
-    void setPoiList(std::vector<mapkit::MBPoiRecord> list) { poiList_ = std::move(list); }
 
     // ---- Life cycle
     void viewDidLoad() override;

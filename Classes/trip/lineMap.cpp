@@ -101,11 +101,92 @@ int stationIcon(std::size_t group, std::size_t groups, std::size_t token, std::s
     return mapkit::MBIcon::kStation;
 }
 
+const Value& kindOr(const Value& v, const Value& empty) { return v.type() == empty.type() ? v : empty; }
+
+}  // namespace
+
+// The legs of one kind: their points in order, and where each leg after the
+// first begins.
+struct lineMap::Legs {
+    std::vector<MapPoint> points;
+    std::vector<std::size_t> starts;
+};
+
+struct lineMap::Prepared {
+    Legs bus, walk;
+    // The plan's "station" text, and its stations (views into it).
+    std::string stationText;
+    std::vector<PlanStation> stations;
+};
+
+namespace {
+
+// The legs under key of the records (each "lon,lat" points joined by ";"),
+// each leg of two points or more a piece of the line.
+template <class Legs>
+void readLegs(const Value& records, const char* key, Legs& legs) {
+    if (!records.isArray()) return;
+    auto& points = legs.points;
+    for (const auto& record : records.arrayItems()) {
+        const std::size_t start = points.size();
+        const std::string text = record[key].stringValue();
+        for (const auto piece : split(text, ";")) {
+            // A piece that is no point adds nothing: the empty pieces of a
+            // walk, the one after a closing ";" of a bus leg.
+            if (auto p = pointOf(piece)) points.push_back(*p);
+        }
+        // A leg of fewer than two points draws nothing.
+        if (points.size() - start < 2) {
+            points.resize(start);
+        } else if (start > 0) {
+            legs.starts.push_back(start);
+        }
+    }
+}
+
 }  // namespace
 
 lineMap::~lineMap() {
     if (stationsCall_) stationsCall_->invalidate();
+    plans::letGo(lists_);
 }
+
+// ---- Inputs
+
+void lineMap::setPlan(std::shared_ptr<const plans::PlanLists> lists, std::size_t k) {
+    if (!lists) return;
+    plans::letGo(lists_);
+    lists_ = std::move(lists);
+    plan_ = k;
+}
+
+const Value& lineMap::walkArray() const {
+    static const Value empty = Value::array();
+    return kindOr(plans::entry(lists_->walkArray, plan_), empty);
+}
+
+const Value& lineMap::busArray() const {
+    static const Value empty = Value::array();
+    return kindOr(plans::entry(lists_->linePointArray, plan_), empty);
+}
+
+const Value& lineMap::huanChengArray() const {
+    static const Value empty = Value::dictionary();
+    return kindOr(plans::entry(lists_->itemDict, plan_), empty);
+}
+
+void lineMap::setInput(int which, const Value& v) {
+    auto own = std::make_shared<plans::PlanLists>();
+    own->walkArray = {which == 0 ? v : walkArray()};
+    own->linePointArray = {which == 1 ? v : busArray()};
+    own->itemDict = {which == 2 ? v : huanChengArray()};
+    lists_ = std::move(own);
+    plan_ = 0;
+}
+
+void lineMap::setWalkArray(const Value& v) { setInput(0, v); }
+void lineMap::setBusArray(const Value& v) { setInput(1, v); }
+void lineMap::setHuanChengArray(const Value& v) { setInput(2, v); }
 
 // ---- Life cycle
 
@@ -121,7 +202,7 @@ void lineMap::viewDidLoad() {
     view()->insertSubview(mapView_, 0);
 
     std::weak_ptr<lineMap> weak = self;
-    foundation::Thread::detach([weak] { drawingThread(weak); }, "lineMap.draw");
+    foundation::Thread::detach([weak, lists = lists_, k = plan_] { drawingThread(weak, lists, k); }, "lineMap.draw");
 
     const double height = ui::Screen::main().bounds().height();
     zoomIn_ = lines::addZoomButton(*view(), 267, height - 207, "zoom_in", self, &lineMap::ZoomIn);
@@ -136,37 +217,48 @@ void lineMap::viewDidClose() {
 
 // ---- Drawing
 
-void lineMap::drawingThread(std::weak_ptr<lineMap> page) {
+void lineMap::drawingThread(std::weak_ptr<lineMap> page, std::shared_ptr<const plans::PlanLists> lists,
+                            std::size_t k) {
     // The page is only ever held on the main thread: this thread never keeps
-    // it alive, and a page closed before its turn comes draws nothing.
-    foundation::dispatchMainAndWait([page = std::move(page)] {
-        if (auto self = page.lock(); self && !self->closed_) self->drawPlan();
+    // it alive, and a page closed before its turn comes draws nothing. What
+    // it read is let go of here, unless the page took it.
+    auto prepared = prepare(std::move(lists), k);
+    foundation::dispatchMainAndWait([&prepared, page = std::move(page)] {
+        if (auto self = page.lock(); self && !self->closed_) {
+            self->prepared_ = std::move(prepared);
+            self->drawPlan();
+        }
     });
 }
 
-void lineMap::addLegs(const Value& records, const char* key, bool busLegs) {
-    if (!records.isArray()) return;
-    // One line for all the legs of a kind, each leg a piece of its own, so
-    // the map holds and draws one line however many legs the plan has.
-    std::vector<MapPoint> points;
-    std::vector<std::size_t> starts;
-    for (const auto& record : records.arrayItems()) {
-        const std::size_t start = points.size();
-        const std::string text = record[key].stringValue();
-        for (const auto piece : split(text, ";")) {
-            // A piece that is no point adds nothing: the empty pieces of a
-            // walk, the one after a closing ";" of a bus leg.
-            if (auto p = pointOf(piece)) points.push_back(*p);
-        }
-        // A leg of fewer than two points draws nothing.
-        if (points.size() - start < 2) {
-            points.resize(start);
-        } else if (start > 0) {
-            starts.push_back(start);
+std::shared_ptr<const lineMap::Prepared> lineMap::prepare(std::shared_ptr<const plans::PlanLists> lists,
+                                                          std::size_t k) {
+    auto prepared = std::make_shared<Prepared>();
+    readLegs(plans::entry(lists->linePointArray, k), "vehicle", prepared->bus);
+    readLegs(plans::entry(lists->walkArray, k), "walk", prepared->walk);
+    // Legs "(...)" joined by ":", each a list of "name;lon,lat;StationID"
+    // tokens in double quotes joined by ",".
+    prepared->stationText = plans::entry(lists->itemDict, k)["station"].stringValue();
+    auto& stations = prepared->stations;
+    const auto groups = split(prepared->stationText, ":(");
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const auto tokens = split(groups[i], ",\"");
+        for (std::size_t j = 0; j < tokens.size(); ++j) {
+            const auto fields = split(tokens[j], ";");
+            if (fields.size() < 3) continue;
+            stations.push_back({fields[0], fields[2], pointOf(fields[1]).value_or(MapPoint{}),
+                                stationIcon(i, groups.size(), j, tokens.size())});
         }
     }
-    if (points.empty()) return;
-    auto line = std::make_shared<mapkit::MBPolylineOverlay>(std::move(points), starts, false);
+    stations.shrink_to_fit();
+    return prepared;
+}
+
+void lineMap::addLegs(const Legs& legs, bool busLegs) {
+    // One line for all the legs of a kind, each leg a piece of its own, so
+    // the map holds and draws one line however many legs the plan has.
+    if (legs.points.empty()) return;
+    auto line = std::make_shared<mapkit::MBPolylineOverlay>(legs.points, legs.starts, false);
     if (busLegs) line->setStrokeStyle(kBusLineStyle);
     line->setWidth(kLineWidth);
     mapView_->addOverlay(line);
@@ -192,8 +284,10 @@ void lineMap::drawPlan() {
     for (const auto& o : mapView_->overlays()) mapView_->removeOverlay(o);
     forgetStations();
 
-    addLegs(busArray_, "vehicle", true);
-    addLegs(walkArray_, "walk", false);
+    // Drawn before the drawing thread's turn (or again): read here.
+    if (!prepared_) prepared_ = prepare(lists_, plan_);
+    addLegs(prepared_->bus, true);
+    addLegs(prepared_->walk, false);
 
     // [start point, end point, start name, end name]; anything shorter names
     // no trip to mark.
@@ -214,26 +308,14 @@ void lineMap::HuanChengRevisePoint() {
     if (closed_ || !mapView_) return;
     for (const auto& s : stationMarkers_) mapView_->removeAnnotation(s.marker);
     forgetStations();
-    // Legs "(...)" joined by ":", each a list of "name;lon,lat;StationID"
-    // tokens in double quotes joined by ",". Read once; the markers are made
-    // for the stations near what the map shows.
-    stationText_ = huanChengArray_["station"].stringValue();
-    const auto groups = split(stationText_, ":(");
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        const auto tokens = split(groups[i], ",\"");
-        for (std::size_t j = 0; j < tokens.size(); ++j) {
-            const auto fields = split(tokens[j], ";");
-            if (fields.size() < 3) continue;
-            stations_.push_back({fields[0], fields[2], pointOf(fields[1]).value_or(MapPoint{}),
-                                 stationIcon(i, groups.size(), j, tokens.size())});
-        }
-    }
-    stations_.shrink_to_fit();
-    if (stations_.empty()) return;
+    // Read once, by the drawing thread; the markers are made for the
+    // stations near what the map shows.
+    if (!prepared_ || prepared_->stations.empty()) return;
+    stations_ = std::shared_ptr<const std::vector<PlanStation>>(prepared_, &prepared_->stations);
     // The map ends centred on the last station, as if it had been centred
     // on each station in turn.
     sight_ = {};
-    mapView_->setWorldCenter(stations_.back().point, true);
+    mapView_->setWorldCenter(stations_->back().point, true);
     showStationsInSight();
 }
 
@@ -241,7 +323,7 @@ void lineMap::forgetStations() {
     stationMarkers_.clear();
     markerStations_.clear();
     shownCallouts_.clear();
-    stations_.clear();
+    stations_.reset();
 }
 
 std::shared_ptr<mapkit::MBAnnotation> lineMap::makeStationMarker(const PlanStation& station) const {
@@ -262,7 +344,8 @@ std::shared_ptr<mapkit::MBAnnotation> lineMap::makeStationMarker(const PlanStati
 void lineMap::onRegionChanged(mapkit::MBMapView&) { showStationsInSight(); }
 
 void lineMap::showStationsInSight() {
-    if (closed_ || !mapView_ || stations_.empty()) return;
+    if (closed_ || !mapView_ || !stations_ || stations_->empty()) return;
+    const auto& stations = *stations_;
     const ui::Rect b = mapView_->bounds();
     const Sight now{mapView_->worldCenter(), mapView_->zoomLevel(), mapView_->heading(), b.size};
     if (now == sight_) return;
@@ -281,10 +364,10 @@ void lineMap::showStationsInSight() {
         maxY = std::max(maxY, p.y);
     }
     std::vector<std::size_t> near;
-    for (std::size_t i = 0; i < stations_.size(); ++i) {
-        const MapPoint p = stations_[i].point;
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        const MapPoint p = stations[i].point;
         // A plan of no more stations than the map may hold has them all on it.
-        if (stations_.size() <= kMostStationMarkers || (p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY)) {
+        if (stations.size() <= kMostStationMarkers || (p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY)) {
             near.push_back(i);
         }
     }
@@ -292,7 +375,7 @@ void lineMap::showStationsInSight() {
         // Zoomed far out over a plan of thousands: those nearest the centre.
         const ui::Point middle{w / 2, h / 2};
         const auto distance = [&](std::size_t i) {
-            const ui::Point p = mapView_->viewPointFromWorld(stations_[i].point);
+            const ui::Point p = mapView_->viewPointFromWorld(stations[i].point);
             return (p.x - middle.x) * (p.x - middle.x) + (p.y - middle.y) * (p.y - middle.y);
         };
         std::vector<std::pair<double, std::size_t>> byDistance;
@@ -321,13 +404,13 @@ void lineMap::showStationsInSight() {
             markers.push_back(stationMarkers_[old++]);
             continue;
         }
-        auto marker = makeStationMarker(stations_[i]);
+        auto marker = makeStationMarker(stations[i]);
         if (const auto shown = std::find(shownCallouts_.begin(), shownCallouts_.end(), i);
             shown != shownCallouts_.end()) {
             shownCallouts_.erase(shown);
             marker->showCallout(true);
         }
-        markers.push_back({marker, stationIDOf(stations_[i].idField)});
+        markers.push_back({marker, stationIDOf(stations[i].idField)});
     }
     for (; old < markerStations_.size(); ++old) {
         if (stationMarkers_[old].marker->isCalloutShown()) shownCallouts_.push_back(markerStations_[old]);

@@ -5,12 +5,15 @@
 // (held and drawn as one, however many legs the plan has); the trip's start
 // and end are two markers (from the points and names the plan detail stores
 // under "beiginOverpoint" just before the push), and every station of the
-// bus legs is a marker whose callout opens the station board. The page draws once: a short thread hands
-// the drawing to the main thread and ends; the station markers follow on the
-// next pass of the main loop. Two buttons zoom.
+// bus legs is a marker whose callout opens the station board. The page draws once: a short thread reads
+// the plan's points and stations (a plan of megabytes reads for a while, and
+// never on the main thread), then hands the drawing to the main thread and
+// ends; the station markers follow on the next pass of the main loop. Two
+// buttons zoom.
 //
-// The opener sets the inputs before the push: the plan's point records (one
-// per bus leg, "vehicle"), its walk records ("walk") and its item record
+// The opener sets the inputs before the push: the plan detail shares its
+// plans and names the plan shown; other openers set the plan's point records
+// (one per bus leg, "vehicle"), its walk records ("walk") and its item record
 // ("station": the stations of each leg).
 //
 // A plan may name more stations than a map can show (a reply of megabytes
@@ -30,6 +33,7 @@
 #include "foundation/Value.h"
 #include "mapkit/MBMapView.h"
 #include "shell/BasePage.h"
+#include "trip/PlanReply.h"
 #include "ui/Button.h"
 
 class lineMap : public BasePage, public mapkit::MBMapViewDelegate {
@@ -53,13 +57,16 @@ public:
     ~lineMap() override;
 
     // ---- Inputs
+    // Plan k of a reply's plans, shared with the plan detail.
+    void setPlan(std::shared_ptr<const plans::PlanLists> lists, std::size_t k);
     // The plan's walk records, point records (one per bus leg) and item record.
-    void setWalkArray(const foundation::Value& v) { walkArray_ = v; }
-    void setBusArray(const foundation::Value& v) { busArray_ = v; }
-    void setHuanChengArray(const foundation::Value& v) { huanChengArray_ = v; }
-    const foundation::Value& walkArray() const { return walkArray_; }
-    const foundation::Value& busArray() const { return busArray_; }
-    const foundation::Value& huanChengArray() const { return huanChengArray_; }
+    void setWalkArray(const foundation::Value& v);
+    void setBusArray(const foundation::Value& v);
+    void setHuanChengArray(const foundation::Value& v);
+    // A list (records) or a record; an empty one when the plan has none.
+    const foundation::Value& walkArray() const;
+    const foundation::Value& busArray() const;
+    const foundation::Value& huanChengArray() const;
 
     // ---- State
     std::shared_ptr<mapkit::MBMapView> mapView() const { return mapView_; }
@@ -68,16 +75,18 @@ public:
     // The station markers on the map now, in the plan's order.
     const std::vector<StationMarker>& stationMarkers() const { return stationMarkers_; }
     // Every station the plan names.
-    std::size_t stationCount() const { return stations_.size(); }
+    std::size_t stationCount() const { return stations_ ? stations_->size() : 0; }
 
     // ---- Life cycle
     void viewDidLoad() override;
     void viewDidClose() override;
 
     // ---- Drawing
-    // Body of the page's drawing thread: hands drawPlan to the main thread
-    // and returns once it has run.
-    static void drawingThread(std::weak_ptr<lineMap> page);
+    struct Prepared;
+    // Body of the page's drawing thread: reads plan k of lists, hands drawPlan
+    // to the main thread and returns once it has run.
+    static void drawingThread(std::weak_ptr<lineMap> page, std::shared_ptr<const plans::PlanLists> lists,
+                              std::size_t k);
     // Lines, then the start and end markers; schedules the station markers.
     void drawPlan();
     void HuanChengRevisePoint();
@@ -90,33 +99,39 @@ public:
     void buttonPressed() override;
     void rightBtnPressed() {}
 
-private:
-    // A station of the plan, read from the "station" text (views into stationText_).
+    // A station of the plan, read from the "station" text (views into the
+    // plan's text, which the page holds).
     struct PlanStation {
         std::string_view nameField, idField;
         mapkit::MapPoint point;
         int icon = 0;
     };
+
+private:
+    // Reads plan k of lists into its lines and stations.
+    static std::shared_ptr<const Prepared> prepare(std::shared_ptr<const plans::PlanLists> lists, std::size_t k);
+    // The plan's own lists with one of its inputs changed (other openers).
+    void setInput(int which, const foundation::Value& v);
     // The station markers for the stations near what the map shows.
     void showStationsInSight();
     // The plan's stations and their markers forgotten (the map's own annotations stay).
     void forgetStations();
     std::shared_ptr<mapkit::MBAnnotation> makeStationMarker(const PlanStation& station) const;
-    // One line for the legs under key of the records (each "lon,lat" points
-    // joined by ";"), each leg of two points or more a piece of it.
-    void addLegs(const foundation::Value& records, const char* key, bool busLegs);
+    // One line for the legs of a kind, each leg a piece of it.
+    struct Legs;
+    void addLegs(const Legs& legs, bool busLegs);
     void addEndMarker(int zLevel, int icon, const std::string& pointText, const std::string& title,
                       const std::string& name);
 
-    foundation::Value walkArray_ = foundation::Value::array();
-    foundation::Value busArray_ = foundation::Value::array();
-    foundation::Value huanChengArray_ = foundation::Value::dictionary();
+    std::shared_ptr<const plans::PlanLists> lists_ = std::make_shared<const plans::PlanLists>();
+    std::size_t plan_ = 0;
+    // What the drawing thread read of the plan.
+    std::shared_ptr<const Prepared> prepared_;
 
     std::shared_ptr<mapkit::MBMapView> mapView_;
     std::shared_ptr<ui::Button> zoomIn_, zoomOut_;
     std::vector<StationMarker> stationMarkers_;
-    std::string stationText_;
-    std::vector<PlanStation> stations_;
+    std::shared_ptr<const std::vector<PlanStation>> stations_;
     // The plan's index of each marker in stationMarkers_, in the same order.
     std::vector<std::size_t> markerStations_;
     // Stations whose callout showed when their marker left the map.
