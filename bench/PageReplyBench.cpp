@@ -532,7 +532,7 @@ const std::vector<Page>& pages() {
         {"plan list/another order", "/bus/getBusBigCity.jsp", grow::plans(), {"open:BusroutesPage"},
          {"tapText:少换乘"}, lists()},
         {"plan detail", "/bus/getBusBigCity.jsp", grow::plans(), {"open:BusroutesPage"}, {tapFirstRow()},
-         onTop<BusroutesPageDetail>("the plan detail", showsTextStarting("方案")), kBigWhileOpening},
+         onTop<BusroutesPageDetail>("the plan detail", showsTextStarting("乘坐：")), kBigWhileOpening},
         {"plan map", "/bus/getBusBigCity.jsp", grow::planStops(), {"open:BusroutesPage", tapFirstRow()}, menuItem(0),
          lists(100), kBigWhileOpening},
         // ---- Nearby
