@@ -31,9 +31,9 @@ namespace web {
 // A rule's declarations are read once, here, rather than again for every
 // element it applies to as the engine would: what an element takes from
 // them is the same, read once or each time, except where the reading
-// depends on the element (a var() of its own properties, a background's
-// position added to the one it has), and those blocks are read as the
-// engine reads them. Built once for a sheet.
+// depends on the element (a var() of the custom properties it has, a
+// background's position added to the one it has), and those blocks are
+// read for each element. Built once for a sheet.
 class RuleIndex {
 public:
     struct Block {
