@@ -25,6 +25,10 @@
 // 1,150 rules: tags, classes, child and descendant combinators, :nth-child,
 // attributes, ::before icons), every piece laid out, beside the same page
 // without its sheet (BM_WebPageUnstyled): the sheet costs a small multiple.
+// BM_WebPageMegabyteSheet: the same page under a megabyte of ordinary
+// rules (the stock sheet and some 4,000 components' rules after it), read
+// whole: its time beside BM_WebPageUnstyled is what such a sheet costs a
+// page, the sheet read once and every piece laid out.
 // The counter "unstyled_rows" counts the rows whose first cell is drawn
 // without its border and padding (0: every row kept its style). BM_WebPageHeavyRules: 8
 // rules of "*" with 600 declarations each over 3,000 elements, every piece
@@ -365,7 +369,28 @@ void BM_WebPageHeavyRules(benchmark::State& state) {
     layOutAll(state, sheet, "<html><body>" + repeat("<p>x</p>", 3000) + "</body></html>");
 }
 
+// A megabyte of ordinary rules: the stock sheet followed by a framework's
+// manner of rules for components this page does not use (each a class of
+// its own, with a :hover, a child combinator, an @media width and a
+// custom property read through var()), as a documentation theme and a
+// framework together ship them.
+std::string megabyteSheet() {
+    std::string css = stockSheet();
+    for (int i = 0; css.size() < (1 << 20); ++i) {
+        const std::string n = std::to_string(i);
+        css += ".part-" + n + "{--part-" + n + "-fg:#2a6fb0;display:flex;padding:.375rem .75rem;border:1px solid "
+               "transparent;border-radius:.25rem;color:var(--part-" + n + "-fg)}"
+               ".part-" + n + ":hover{color:#1d4f7a;background-color:#e9ecef}"
+               ".part-" + n + ">.part-item{margin:0 0 " + std::to_string(i % 16) + "px;line-height:1.5}"
+               "@media (min-width:768px){.part-" + n + "-md{flex:0 0 auto;width:" + std::to_string(i % 100) + "%}}";
+    }
+    return css;
+}
+
+void BM_WebPageMegabyteSheet(benchmark::State& state) { layOutAll(state, megabyteSheet(), timetable()); }
+
 BENCHMARK(BM_WebPageStyled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebPageMegabyteSheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebPageUnstyled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebPageHeavyRules)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -67,7 +67,8 @@ inline constexpr PieceLimits kPieceLimits;
 // elements is laid out counts, with its children, against the piece's
 // budget, past which elements are no longer laid out (they keep the place
 // and size they had, or none), so that the piece still ends in bounded
-// time, if not as written. Per document.
+// time; such a piece is then shown as its text (see WebLayoutEngine::layout).
+// Per document.
 class PieceBudget {
 public:
     void reset() {
@@ -89,6 +90,9 @@ public:
     void applied(std::size_t cost) { applied_ += kPieceLimits.perMatch + cost; }
     // An element's names looked up in a sheet's index: a unit each.
     void lookedUp(std::size_t names) { steps_ += names; }
+
+    // Whether laying out took all of its budget.
+    bool layoutExhausted() const { return laidOut_ >= kPieceLimits.layoutSteps; }
 
     // Whether an element with this many children may be laid out (again).
     bool layOut(std::size_t children) {

@@ -17,17 +17,50 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "web/WebBudget.h"
+#include "web/WebCustomProperties.h"
 #include "web/WebRuleIndex.h"
 
 namespace web {
 
 namespace {
 
+// The deepest the engine's own tables (those it makes around a row or cell
+// whose parent is not a table's) nest: it lays each table's cells out three
+// times over, so that rows nested in rows by a sheet would cost 3^n. A row
+// or cell deeper than this is laid out as a block.
+constexpr int kDeepestEngineTables = 4;
+
+// How many of the engine's own tables an element lies within.
+struct TableNesting {
+    int engineTables = 0;
+};
+
+// Whether the engine makes a table of its own around an element shown so
+// within a parent shown so (see document::fix_tables_layout).
+bool makesEngineTable(litehtml::style_display display, litehtml::style_display parent) {
+    using namespace litehtml;
+    const bool inTable = parent == display_table || parent == display_inline_table;
+    const bool inGroup =
+        parent == display_table_row_group || parent == display_table_header_group || parent == display_table_footer_group;
+    switch (display) {
+        case display_table_row_group:
+        case display_table_header_group:
+        case display_table_footer_group:
+        case display_table_caption:
+        case display_table_column_group: return !inTable;
+        case display_table_row: return !inTable && !inGroup;
+        case display_table_cell: return !inTable && !inGroup && parent != display_table_row;
+        case display_table_column: return !inTable && parent != display_table_column_group;
+        default: return false;
+    }
+}
+
 // The engine's own element for a tag (Base), matched and laid out within the piece's budget.
 template <class Base>
-class Matched : public Base, public IndexedElement {
+class Matched : public Base, public IndexedElement, public TableNesting {
 public:
     Matched(const std::shared_ptr<litehtml::document>& doc, PieceBudget& budget, PieceRules& rules)
         : Base(doc), budget_(budget), rules_(rules) {}
@@ -41,13 +74,19 @@ public:
     void apply_stylesheet(const litehtml::css& sheet) override { rules_.apply(*this, sheet); }
 
     // What the engine's own apply_stylesheet does for the element itself,
-    // for the rules that can match it only.
+    // for the rules that can match it only. The blocks that read custom
+    // properties are read once every custom property the element's rules
+    // set is known; an element for ::before or ::after is made only where
+    // its rules give it something to show ("content"), as a browser makes it.
     void applyRules(const litehtml::css& sheet, const RuleIndex& rules) override {
         if constexpr (std::is_same_v<Base, litehtml::el_anchor>) {
             if (this->get_attr("href")) this->m_pseudo_classes.push_back("link");
         }
         this->remove_before_after();
         const auto& selectors = sheet.selectors();
+        std::vector<MatchedRule>& matched = rules_.matched();
+        matched.clear();
+        bool reads = false;
         for (const std::uint32_t at : rules_.candidates(rules, *this, this->m_tag, this->m_class_values, budget_)) {
             const litehtml::css_selector::ptr& rule = selectors[at];
             const int found = select(*rule, false);
@@ -55,25 +94,63 @@ public:
             auto used = std::make_unique<litehtml::used_selector>(rule, false);
             if (rule->is_media_valid() &&
                 (!(found & litehtml::select_match_pseudo_class) || select(*rule, true) != litehtml::select_no_match)) {
-                const RuleIndex::Block& block = rules.block(at);
-                if (found & (litehtml::select_match_with_after | litehtml::select_match_with_before)) {
-                    // The element made for it reads the block itself.
-                    auto made = found & litehtml::select_match_with_after ? this->get_element_after()
-                                                                          : this->get_element_before();
-                    if (made) made->add_style(rule->m_style, rule->m_baseurl);
-                    budget_.applied(rule->m_style.size() * kPieceLimits.perGeneratedByte);
-                } else {
-                    if (block.read) {
-                        this->m_style.combine(*block.read);
-                    } else {
-                        this->add_style(rule->m_style, rule->m_baseurl);
-                    }
-                    budget_.applied(block.cost);
+                const auto made = found & litehtml::select_match_with_after    ? MatchedRule::After
+                                  : found & litehtml::select_match_with_before ? MatchedRule::Before
+                                                                               : MatchedRule::Own;
+                matched.push_back({at, made});
+                if (made == MatchedRule::Own) {
                     used->m_used = true;
+                    reads = reads || rules.block(at).var;
                 }
             }
             this->m_used_styles.push_back(std::move(used));
         }
+        const char* attribute = this->get_attr("style");
+        const std::string ownCustoms = attribute && std::strstr(attribute, "--") ? customDeclarations(attribute) : "";
+        if (reads) {
+            // Every custom property the element will have, so that a block
+            // reads those set by the rules after it too.
+            for (const auto& m : matched) {
+                const RuleIndex::Block& block = rules.block(m.rule);
+                if (m.made == MatchedRule::Own && !block.customs.empty()) this->html_tag::add_style(block.customs, "");
+            }
+            if (!ownCustoms.empty()) this->html_tag::add_style(ownCustoms, "");
+        }
+        std::vector<std::string>& texts = rules_.texts();
+        texts.clear();
+        for (const auto& m : matched) {
+            const RuleIndex::Block& block = rules.block(m.rule);
+            if (m.made == MatchedRule::Own && block.var) texts.push_back(resolved(selectors[m.rule]->m_style, *this));
+        }
+        std::size_t next = 0;
+        for (const auto& m : matched) {
+            if (m.made != MatchedRule::Own) continue;
+            const litehtml::css_selector& rule = *selectors[m.rule];
+            const RuleIndex::Block& block = rules.block(m.rule);
+            if (block.read) {
+                this->m_style.combine(*block.read);
+            } else {
+                this->add_style(block.var ? texts[next++] : rule.m_style, rule.m_baseurl);
+            }
+            budget_.applied(block.cost);
+        }
+        // The element's own custom properties come after the sheet's, as its
+        // style attribute does, for the elements within it.
+        if (!ownCustoms.empty()) this->html_tag::add_style(ownCustoms, "");
+        for (const auto made : {MatchedRule::Before, MatchedRule::After}) makeGenerated(made, matched, selectors, rules);
+    }
+
+    // The style attribute's var()s put in place as the rules' are, before
+    // the engine reads it.
+    void parse_styles(bool is_reparse) override {
+        if (const char* attribute = this->get_attr("style"); attribute && hasVar(attribute)) {
+            const std::string customs = customDeclarations(attribute);
+            if (!customs.empty()) this->html_tag::add_style(customs, "");
+            const std::string text = resolved(attribute, *this);
+            this->set_attr("style", text.c_str());
+        }
+        nestTables();
+        Base::parse_styles(is_reparse);
     }
 
     int render(int x, int y, int max_width, bool second_pass) override {
@@ -82,6 +159,55 @@ public:
     }
 
 private:
+    // Counts the engine's tables the element lies within, and has a row or
+    // cell that would be in one too many shown as a block.
+    void nestTables() {
+        if (const char* attribute = this->get_attr("style"); attribute && std::strstr(attribute, "display")) {
+            this->html_tag::add_style(attribute, "");  // as the engine is about to
+        }
+        const auto display = litehtml::style_display(litehtml::value_index(
+            this->get_style_property("display", false, "inline"), style_display_strings, litehtml::display_inline));
+        const auto parent = this->parent();
+        const auto* outer = dynamic_cast<const TableNesting*>(parent.get());
+        engineTables = outer ? outer->engineTables : 0;
+        if (!parent || !makesEngineTable(display, parent->get_display())) return;
+        if (engineTables >= kDeepestEngineTables) {
+            this->m_style.add_property("display", "block", nullptr, true, nullptr);
+        } else {
+            ++engineTables;
+        }
+    }
+
+    // A block with its var()s put in place for an element, at its cost.
+    std::string resolved(const std::string& block, const litehtml::element& element) {
+        if (budget_.exhausted()) return customDeclarations(block);
+        std::size_t work = 0;
+        std::string text = resolvedBlock(block, element, work);
+        budget_.applied(work + block.size() * kPieceLimits.perByteReadAgain);
+        return text;
+    }
+
+    // The element made for ::before or ::after, with the blocks that match
+    // it in order, if they say what it shows.
+    void makeGenerated(MatchedRule::Made made, const std::vector<MatchedRule>& matched,
+                       const litehtml::css_selector::vector& selectors, const RuleIndex& rules) {
+        RuleIndex::Block::Content content = RuleIndex::Block::Content::Unsaid;
+        for (const auto& m : matched) {
+            const RuleIndex::Block& block = rules.block(m.rule);
+            if (m.made == made && block.content != RuleIndex::Block::Content::Unsaid) content = block.content;
+        }
+        if (content != RuleIndex::Block::Content::Some) return;
+        auto element = made == MatchedRule::After ? this->get_element_after() : this->get_element_before();
+        if (!element) return;
+        for (const auto& m : matched) {
+            if (m.made != made) continue;
+            const litehtml::css_selector& rule = *selectors[m.rule];
+            const std::string& text = rule.m_style;
+            element->add_style(rules.block(m.rule).var ? resolved(text, *element) : text, rule.m_baseurl);
+            budget_.applied(text.size() * kPieceLimits.perGeneratedByte);
+        }
+    }
+
     // A step, a step more for each class, attribute or pseudo-class of the
     // selector's last part, and a unit for each comparison these make: a
     // class with each of the element's classes, a pseudo-class such as
@@ -136,7 +262,7 @@ class AbsentPicture : public Matched<litehtml::html_tag> {
 public:
     using Matched::Matched;
     void parse_styles(bool is_reparse) override {
-        html_tag::parse_styles(is_reparse);
+        Matched::parse_styles(is_reparse);
         m_display = litehtml::display_none;
     }
 };

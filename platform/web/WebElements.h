@@ -2,9 +2,12 @@
 
 // The elements a piece is made of: the layout engine's own for each tag,
 // each matching the page's style sheets through their indexes
-// (WebRuleIndex.h) and laid out within the piece's budget (WebBudget.h);
-// list items numbered without overflow; pictures not here yet, which take
-// no room.
+// (WebRuleIndex.h), reading custom properties through our own var()
+// (WebCustomProperties.h) and laid out within the piece's budget
+// (WebBudget.h); ::before and ::after made only where their rules set
+// "content"; rows and cells that would lie within more than a few of the
+// tables the engine makes around them shown as blocks; list items numbered
+// without overflow; pictures not here yet, which take no room.
 
 #include <memory>
 #include <string_view>

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "net/Url.h"
 #include "ui/TextMetrics.h"
@@ -39,6 +40,60 @@ ui::Color colorOf(const litehtml::web_color& c) { return ui::Color::rgb255(c.red
 
 ui::Rect rectOf(const litehtml::position& p) { return {double(p.x), double(p.y), double(p.width), double(p.height)}; }
 
+// The text of a laid out document as paragraphs of HTML, a paragraph for
+// each run of text between blocks: what a piece shows when its layout took
+// its whole budget.
+std::string plainTextOf(const litehtml::element::ptr& root) {
+    constexpr std::size_t kLongestText = 64 * 1024;
+    std::string html = "<html><body>", paragraph, text;
+    const auto flush = [&] {
+        if (paragraph.find_first_not_of(" \n\t") != std::string::npos) {
+            html += "<p>";
+            for (const char c : paragraph) {
+                if (c == '<') html += "&lt;";
+                else if (c == '&') html += "&amp;";
+                else html += c;
+            }
+            html += "</p>";
+        }
+        paragraph.clear();
+    };
+    struct Step {
+        litehtml::element::ptr element;
+        bool leaving;
+    };
+    std::vector<Step> todo{{root, false}};
+    std::size_t taken = 0;
+    while (!todo.empty() && taken < kLongestText) {
+        const Step step = std::move(todo.back());
+        todo.pop_back();
+        const auto& e = step.element;
+        if (!e) continue;
+        const auto display = e->get_display();
+        const bool inline_ = display == litehtml::display_inline || display == litehtml::display_inline_text ||
+                             display == litehtml::display_inline_block;
+        if (step.leaving) {
+            flush();
+            continue;
+        }
+        if (display == litehtml::display_none) continue;
+        if (display == litehtml::display_inline_text) {
+            text.clear();
+            e->get_text(text);
+            paragraph += text;
+            taken += text.size();
+            continue;
+        }
+        if (!inline_) {
+            flush();
+            todo.push_back({e, true});
+        }
+        for (std::size_t i = e->get_children_count(); i-- > 0;) todo.push_back({e->get_child(int(i)), false});
+    }
+    flush();
+    return html + "</body></html>";
+}
+
 }  // namespace
 
 class WebLayoutEngine::Container final : public litehtml::document_container {
@@ -54,17 +109,31 @@ public:
         styles_.parse_stylesheet(text.c_str(), base_.c_str(), doc, nullptr);
         styles_.sort_selectors();
         rules_.setPageRules(userStyles());
+        std::unordered_set<const void*> seen;
+        for (const auto& selector : styles_.selectors()) {
+            const auto& media = selector->m_media_query;
+            if (media && seen.insert(media.get()).second) media_.push_back(media);
+        }
     }
 
     void begin(WebPieceLayout& out, int width) {
         out_ = &out;
         width_ = width;
         budget_.reset();
+        // The sheet's @media rules hold or not at the view's width.
+        if (width != mediaWidth_) {
+            mediaWidth_ = width;
+            litehtml::media_features features;
+            get_media_features(features);
+            for (const auto& media : media_) media->apply_media_features(features);
+        }
     }
     void end() {
         if (out_) out_->work = budget_.spent();
         out_ = nullptr;
     }
+    bool layoutExhausted() const { return budget_.layoutExhausted(); }
+    double budgetSpent() const { return budget_.spent(); }
 
     std::string address(const char* src) const { return net::resolveWebAddress(base_, src ? src : ""); }
 
@@ -250,6 +319,11 @@ public:
             WebPaint p;
             p.kind = WebPaint::Kind::Fill;
             p.frame = rectOf(bg.clip_box);
+            // The root's background (or the body's, which the root takes)
+            // is the page's own, behind the whole piece as behind the whole
+            // page, however tall the root's box: with "body{height:100%}"
+            // it is a window's height.
+            if (bg.is_root) p.frame = {0, 0, double(width_), std::max(out_->height, p.frame.maxY())};
             p.color = colorOf(bg.color);
             out_->paints.push_back(std::move(p));
         }
@@ -337,6 +411,8 @@ private:
     std::string base_;
     PictureLookup pictures_;
     litehtml::css styles_;
+    std::vector<litehtml::media_query_list::ptr> media_;  // the sheet's, each once
+    int mediaWidth_ = 0;  // the width they were evaluated at
     std::vector<FontRecord> fonts_;
     std::unordered_map<int, std::size_t> fontIds_;  // size, weight and decoration to a font's id
     std::unordered_map<std::string, int> widths_;
@@ -364,6 +440,23 @@ WebPieceLayout WebLayoutEngine::layout(const std::string& piece, double width) {
         return out;
     }
     doc->render(w);
+    if (container_->layoutExhausted()) {
+        // A piece built to be slow to lay out is shown as its text, laid out
+        // under the engine's own sheet alone, rather than as far as it got.
+        const double work = container_->budgetSpent();
+        const std::string text = plainTextOf(doc->root());
+        doc.reset();
+        out = WebPieceLayout();
+        container_->begin(out, w);
+        doc = litehtml::document::createFromUTF8(text.c_str(), container_.get(), &sharedContext(), nullptr);
+        if (!doc) {
+            container_->end();
+            out.work = work;
+            return out;
+        }
+        doc->render(w);
+        out.work = work;
+    }
     out.height = std::clamp(double(doc->height()), 0.0, kTallestPiece);
     litehtml::position clip(0, 0, w, int(out.height));
     doc->draw(0, 0, 0, &clip);
@@ -401,7 +494,9 @@ WebPieceLayout WebLayoutEngine::layout(const std::string& piece, double width) {
         }
         for (std::size_t i = e->get_children_count(); i-- > 0;) todo.push_back({e->get_child(int(i)), href});
     }
+    const double work = out.work;
     container_->end();
+    out.work = std::max(out.work, work);
     return out;
 }
 

@@ -19,12 +19,18 @@
 // to the engine as boundedStyleSheet (WebStyleSheet.h) leaves it and indexed
 // once, so that an element is tried only against the rules that can match
 // it (by the id, class or tag their selector ends with), each rule's
-// declarations read once; matching that sheet against a piece, applying
-// what matches, and laying the piece out each have a budget of work, past
-// which the piece is finished as far as it got (a last guard: an ordinary
-// page, even under a framework's sheet of hundreds of rules, takes a few
+// declarations read once; its @media rules hold or not at the view's width;
+// custom properties and var() are read by our own code, each value put in
+// place within a bound (WebCustomProperties.h); the tables the engine makes
+// around rows and cells nest at most a few deep (WebElements.cpp); matching
+// that sheet against a piece, applying what matches, and laying the piece
+// out each have a budget of work, past which matching stops and a piece
+// whose layout took it all is shown as its text (a last guard: an ordinary
+// page, even under a framework's sheet of thousands of rules, takes a few
 // hundredths of it); a text size is at most 1000 points. So no piece holds
 // the main thread long or takes memory without bound, whatever the page.
+// The root's background (or the body's, which the root takes) is drawn
+// behind the whole piece, as a browser draws it behind the whole page.
 // The elements of a piece are in WebElements.h, the index of the rules in
 // WebRuleIndex.h, the budget in WebBudget.h, line breaks in WebTextBreaks.h.
 // What a piece draws is painted by the display (display/WebPageDrawing.h).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "web/WebCustomProperties.h"
 #include "web/WebStyleSheet.h"
 
 namespace web {
@@ -49,7 +50,21 @@ void RuleIndex::add(const Buckets& buckets, const std::string& key, std::vector<
 RuleIndex::Block RuleIndex::read(const litehtml::css_selector& rule) {
     Block block;
     const std::string text = folded(rule.m_style);
-    bool perElement = text.find("var(") != std::string::npos;
+    block.var = hasVar(text);
+    block.customs = customDeclarations(rule.m_style);
+    // The last "content" of the block, as the engine keeps the last one.
+    for (auto at = text.find("content"); at != std::string::npos; at = text.find("content", at + 1)) {
+        if (at > 0 && text[at - 1] != ';' && text[at - 1] != ' ' && text[at - 1] != '\n') continue;
+        std::size_t colon = at + 7;
+        while (colon < text.size() && text[colon] == ' ') ++colon;
+        if (colon >= text.size() || text[colon] != ':') continue;
+        std::size_t end = text.find(';', colon);
+        std::string_view value(text.data() + colon + 1, (end == std::string::npos ? text.size() : end) - colon - 1);
+        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+        block.content = value.rfind("none", 0) == 0 || value.rfind("normal", 0) == 0 ? Block::Content::None
+                                                                                    : Block::Content::Some;
+    }
+    bool perElement = block.var;
     for (auto at = text.find("background"); !perElement && at != std::string::npos;
          at = text.find("background", at + 1)) {
         perElement = at + 10 >= text.size() || text[at + 10] != '-';

@@ -31,9 +31,9 @@ namespace web {
 // A rule's declarations are read once, here, rather than again for every
 // element it applies to as the engine would: what an element takes from
 // them is the same, read once or each time, except where the reading
-// depends on the element (a var() of its own properties, a background's
-// position added to the one it has), and those blocks are read as the
-// engine reads them. Built once for a sheet.
+// depends on the element (a var() of the custom properties it has, a
+// background's position added to the one it has), and those blocks are
+// read for each element. Built once for a sheet.
 class RuleIndex {
 public:
     struct Block {
@@ -41,6 +41,15 @@ public:
         std::unique_ptr<litehtml::style> read;
         // What applying it costs (see PieceBudget::applied).
         std::size_t cost = 0;
+        // Whether a declaration of it reads a custom property (var()):
+        // read for each element once its custom properties are known (see
+        // WebCustomProperties.h).
+        bool var = false;
+        // The custom properties it sets, as the engine is to keep them.
+        std::string customs;
+        // What it says of "content", which an element made for ::before or
+        // ::after needs to be made at all.
+        enum class Content { Unsaid, None, Some } content = Content::Unsaid;
     };
 
     explicit RuleIndex(const litehtml::css& sheet);
@@ -94,6 +103,14 @@ protected:
     ~IndexedElement() = default;
 };
 
+// A rule that matched an element: for the element itself, or for the one
+// made for its ::before or ::after.
+struct MatchedRule {
+    enum Made { Own, Before, After };
+    std::uint32_t rule;
+    Made made;
+};
+
 // The indexes of the sheets a piece's elements are matched against: the
 // engine's defaults and the page's own are indexed once; any other sheet
 // (the engine's for a piece's own style elements, which pieces do not have)
@@ -120,6 +137,10 @@ public:
         return candidates_;
     }
 
+    // Scratch for the element being matched (one at a time).
+    std::vector<MatchedRule>& matched() { return matched_; }
+    std::vector<std::string>& texts() { return texts_; }
+
 private:
     const RuleIndex& defaults_;
     const litehtml::css& defaultSheet_;
@@ -127,6 +148,8 @@ private:
     std::unique_ptr<RuleIndex> page_;
     std::vector<std::uint32_t> candidates_;  // scratch
     std::vector<std::string> names_;         // scratch
+    std::vector<MatchedRule> matched_;       // scratch
+    std::vector<std::string> texts_;         // scratch
 };
 
 // The index of the engine's sheet of defaults (see sharedContext), built once.

@@ -65,7 +65,9 @@ struct WebSource {
 // The most bytes of a piece before it is cut between blocks; an over-long
 // text or element is cut within at twice this.
 constexpr std::size_t kWebPieceBytes = 12 * 1024;
-constexpr std::size_t kStyleBytes = 64 * 1024;
+// Sheets of the sizes sites ship are read whole; the sheet filter (WebStyleSheet.h)
+// and the piece's budget of work guard against hostile ones.
+constexpr std::size_t kStyleBytes = 1024 * 1024;
 // Elements nested deeper than this in a piece lose their tags (their content stays).
 constexpr int kWebPieceDepth = 48;
 

@@ -65,11 +65,11 @@ constexpr std::size_t kLongestSelector = 1024;
 constexpr int kMostCompounds = 16;
 constexpr int kMostSimpleSelectors = 32;
 constexpr int kDeepestParentheses = 2;
-constexpr std::size_t kMostSelectors = 4096;
+constexpr std::size_t kMostSelectors = 32768;
 constexpr std::size_t kLongestDeclaration = 2048;
 constexpr std::size_t kLongestContent = 64;
-constexpr std::size_t kLongestBlock = 8192;
-constexpr std::size_t kMostBlockCopies = 1 << 20;
+constexpr std::size_t kLongestBlock = 64 * 1024;
+constexpr std::size_t kMostBlockCopies = 8 << 20;
 constexpr std::size_t kLongestMediaQuery = 1024;
 constexpr int kDeepestMedia = 4;
 
@@ -175,6 +175,79 @@ bool boundedSelector(std::string_view selector) {
     return compounds <= kMostCompounds && simple <= kMostSimpleSelectors && deepest <= kDeepestParentheses;
 }
 
+// The media features the engine can tell (its own list): a query that asks
+// of any other one is taken as false, where the engine would take it as true.
+bool knownMediaFeature(std::string_view name) {
+    static const char* const known[] = {
+        "width", "min-width", "max-width", "height", "min-height", "max-height", "device-width",
+        "min-device-width", "max-device-width", "device-height", "min-device-height", "max-device-height",
+        "orientation", "aspect-ratio", "min-aspect-ratio", "max-aspect-ratio", "device-aspect-ratio",
+        "min-device-aspect-ratio", "max-device-aspect-ratio", "color", "min-color", "max-color", "color-index",
+        "min-color-index", "max-color-index", "monochrome", "min-monochrome", "max-monochrome", "resolution",
+        "min-resolution", "max-resolution"};
+    for (const char* k : known) {
+        if (name == k) return true;
+    }
+    return false;
+}
+
+// A media query list as the engine can evaluate it against the view (a
+// screen in a light colour scheme): the queries that can never hold here
+// (those that ask of a feature the engine does not know, or of a dark
+// scheme) left out, "only" and "and" taken out (the engine reads "and" as a
+// media type of its own, so "print and (…)" would hold on a screen), and
+// "prefers-color-scheme: light" taken as true. "" when no query is left.
+std::string mediaQueries(std::string_view prelude) {
+    std::string out;
+    const std::string lowered = lowerCase(prelude);
+    for (std::string_view query : splitCss(lowered, ',')) {
+        std::string kept;
+        bool holds = true;
+        std::size_t at = 0;
+        query = trimmedCss(query);
+        while (holds && at < query.size()) {
+            while (at < query.size() && cssBlank(query[at])) ++at;
+            if (at >= query.size()) break;
+            if (query[at] == '(') {
+                const std::size_t close = query.find(')', at);
+                if (close == std::string_view::npos) {
+                    holds = false;
+                    break;
+                }
+                const std::string_view expression = query.substr(at + 1, close - at - 1);
+                at = close + 1;
+                const std::size_t colon = expression.find(':');
+                const std::string_view feature = trimmedCss(expression.substr(0, colon));
+                const std::string_view value =
+                    colon == std::string_view::npos ? std::string_view() : trimmedCss(expression.substr(colon + 1));
+                if (feature == "prefers-color-scheme") {
+                    holds = value == "light";
+                    continue;
+                }
+                if (!knownMediaFeature(feature) || expression.find_first_of("<>=(") != std::string_view::npos) {
+                    holds = false;
+                    continue;
+                }
+                kept += " (";
+                kept += expression;
+                kept += ')';
+                continue;
+            }
+            std::size_t end = at;
+            while (end < query.size() && !cssBlank(query[end]) && query[end] != '(') ++end;
+            const std::string_view word = query.substr(at, end - at);
+            at = end;
+            if (word == "and" || word == "only") continue;
+            kept += ' ';
+            kept += word;
+        }
+        if (!holds || query.empty()) continue;
+        if (!out.empty()) out += ',';
+        out += trimmedCss(kept).empty() ? "all" : trimmedCss(kept);
+    }
+    return out;
+}
+
 // A rule's declarations without those the engine would pay too much for.
 std::string boundedDeclarations(std::string_view block) {
     std::string out;
@@ -219,11 +292,16 @@ private:
                 const std::string_view prelude = trimmedCss(text.substr(at, open - at));
                 const std::string_view inner =
                     text.substr(open + 1, (close == std::string_view::npos ? text.size() : close) - open - 1);
+                std::string queries;
                 if (depth < kDeepestMedia && prelude.size() <= kLongestMediaQuery &&
                     lowerCase(prelude.substr(0, 6)) == "@media" &&
                     (prelude.size() == 6 || cssBlank(prelude[6]) || prelude[6] == '(')) {
+                    queries = mediaQueries(prelude.substr(6));
+                }
+                if (!queries.empty()) {
                     const std::size_t before = out_.size();
-                    out_ += prelude;
+                    out_ += "@media ";
+                    out_ += queries;
                     out_ += "{\n";
                     const std::size_t opened = out_.size();
                     rules(inner, depth + 1);

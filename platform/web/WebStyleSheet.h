@@ -21,20 +21,24 @@ namespace web {
 //    compound parts (more than 15 combinators), more than 32 classes,
 //    attributes and pseudo-classes, parentheses nested more than twice
 //    (":not(:not(:not(…)))"), or a comma the engine would cut it at; at most
-//    4096 selectors are kept;
+//    32,768 selectors are kept (a framework's sheet has a few thousand);
 //  - a declaration longer than 2 KB is dropped, and so is "content" of more
 //    than 64 bytes (the engine makes an element of every word it shows, for
-//    every element it matches); a rule's block keeps at most 8 KB of them;
+//    every element it matches); a rule's block keeps at most 64 KB of them
+//    (a theme's :root block of custom properties runs to tens of KB);
 //  - a rule whose selectors, or whose block, come out empty is left out;
 //    the engine keeps a copy of a rule's block for each of its selectors,
-//    and selectors past 1 MB of such copies in all are left out too;
-//  - @media blocks are kept (nested at most four deep), other at-rules,
-//    which the engine does nothing with, are left out.
+//    and selectors past 8 MB of such copies in all are left out too;
+//  - @media blocks are kept (nested at most four deep) with their queries
+//    as the engine can evaluate them against the view, a screen in a light
+//    colour scheme (see mediaQueries in the source); other at-rules, which
+//    the engine does nothing with, are left out.
 // The engine matches a selector by trying each element against every
 // ancestor or earlier sibling for each combinator in turn: a selector of 30
-// descendant steps would take it minutes over a page of nested blocks, and
-// 64 KB of rules for every element would have it read each rule again for
-// every element of a piece. No real page writes such sheets.
+// descendant steps would take it minutes over a page of nested blocks. No
+// real page writes such selectors. What matching and applying the rules
+// kept may cost a piece is bounded by its budget (WebBudget.h), so that
+// sheets of the sizes sites ship (a megabyte) are read whole.
 std::string boundedStyleSheet(std::string_view sheet);
 
 // The layout engine's context, shared by every page: it holds the sheet of

@@ -159,22 +159,32 @@ TEST(WebBoundsTest, AStyleSheetKeepsWhatTheEngineCanMatchAndApplyInBoundedTime) 
         {"@media kept, other at-rules not",
          "@import url(x.css); @font-face{font-family:x} @media screen and (max-width:600px){p{color:red}} "
          "@keyframes k{from{top:0}to{top:1px}} em{color:blue}",
-         "@media screen and (max-width:600px){\np{color:red;}\n}\nem{color:blue;}\n"},
+         "@media screen (max-width:600px){\np{color:red;}\n}\nem{color:blue;}\n"},
+        {"@media queries the engine can evaluate",
+         "@media only screen and (min-width:768px), print and (hover:hover), (prefers-color-scheme:dark)"
+         "{p{color:red}}@media (prefers-color-scheme:light) and (max-width:600px), (width >= 600px){a{color:red}}",
+         "@media screen (min-width:768px){\np{color:red;}\n}\n@media (max-width:600px){\na{color:red;}\n}\n"},
         {"@media nested five deep", times("@media screen{", 5) + "p{color:red}" + std::string(5, '}'), ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(web::boundedStyleSheet(c.sheet), c.kept) << c.name;
     }
 
-    // At most 4096 selectors.
+    // At most 32,768 selectors.
     std::string many;
-    for (int i = 0; i < 5000; ++i) many += ".c" + std::to_string(i) + "{color:red}";
-    EXPECT_EQ(occurrences(web::boundedStyleSheet(many), "{"), 4096u);
-    // Every selector keeps a copy of its block: 1 MB of copies in all.
+    for (int i = 0; i < 40000; ++i) many += ".c" + std::to_string(i) + "{color:red}";
+    EXPECT_EQ(occurrences(web::boundedStyleSheet(many), "{"), 32768u);
+    // Every selector keeps a copy of its block: 8 MB of copies in all.
     const std::string block = "{color:red;" + std::string(1000, ' ') + "margin:" + std::string(990, '0') + "}";
-    const std::string copied = web::boundedStyleSheet(times("p", 2000, ",") + block);
+    const std::string copied = web::boundedStyleSheet(times("p", 10000, ",") + block);
     const std::size_t open = copied.find('{');
     ASSERT_NE(open, std::string::npos);
     const std::size_t declarations = copied.rfind('}') - open - 1;
-    EXPECT_EQ(occurrences(copied.substr(0, open), "p"), (std::size_t(1) << 20) / declarations);
+    EXPECT_EQ(occurrences(copied.substr(0, open), "p"), (std::size_t(8) << 20) / declarations);
+    // A block keeps 64 KB of its declarations.
+    std::string big = "p{";
+    for (int i = 0; i < 10000; ++i) big += "--v" + std::to_string(i) + ":" + std::to_string(i) + "px;";
+    const std::string kept = web::boundedStyleSheet(big + "}");
+    EXPECT_LE(kept.size(), 64u * 1024 + 8);
+    EXPECT_GT(kept.size(), 60u * 1024);
 }
