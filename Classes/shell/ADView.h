@@ -30,8 +30,9 @@ public:
     // Fills the n + 2 pages with the app's pictures by name, scaled to fill.
     void initImageViewWithImageNames(const std::vector<std::string>& names);
     // Fills them with pictures loaded from their addresses ("noimg" until they
-    // arrive), each with a caption line.
-    void initImageViewWithImagesURL(const std::vector<std::string>& urls, const std::vector<std::string>& titles);
+    // arrive), each with a caption line (blank past the end of titles). The
+    // lists are kept as given: a caller with thousands hands them over by move.
+    void initImageViewWithImagesURL(std::vector<std::string> urls, std::vector<std::string> titles);
     void addPageControl();
     void startAnimation(bool flag);
     void clickOneImage(TouchBlock block);
