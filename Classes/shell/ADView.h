@@ -72,7 +72,6 @@ private:
     TouchBlock touchBlock_;
     std::shared_ptr<ui::PageControl> pageControl_;
     std::shared_ptr<ui::ScrollView> scrollView_;
-    bool wired_ = false;
     // The view of page position k (0 .. num + 1), made as it comes near.
     std::function<std::shared_ptr<ui::View>(long position)> makePage_;
     std::map<long, std::shared_ptr<ui::View>> pages_;
