@@ -100,27 +100,35 @@ Entry planListOfDemoTrip() {
     return entry;
 }
 
-// A reply asked as the pages ask (a GET, or the plan service's POST, of 5
-// seconds, waited for): its body, or "" when the request failed.
-std::string askSynchronously(const std::string& url, bool post = false) {
-    auto request = net::HttpRequest::make(url);
-    request->setPost(post);
+// A request as the pages make it (a GET, or the plan service's POST, of 5
+// seconds, waited for), what make made of its reply where the reply was
+// read (nothing when it failed).
+template <class Rows>
+std::optional<Rows> askSynchronously(const std::shared_ptr<net::HttpRequest>& request) {
     request->setTimeout(5);
-    // The plan service's XML names its own encoding.
-    request->setTakesAnyBytes(post);
     request->startSynchronous();
-    if (request->error() || request->statusCode() < 200 || request->statusCode() > 299) return {};
-    return post ? request->responseData() : request->responseString();
+    return request->takeRows<Rows>();
+}
+
+// The reply of a GET read as JSON; nothing when it failed or is no JSON text.
+std::optional<foundation::Value> askJson(const std::string& url) {
+    auto request = net::HttpRequest::make(url);
+    request->setRowMaker([](std::optional<foundation::Value> reply) { return reply; });
+    return askSynchronously<std::optional<foundation::Value>>(request).value_or(std::nullopt);
 }
 
 // The plans of the sample trip, as the plan list reads them from the plan
 // service (none when the service does not answer).
 plans::PlanLists demoTripPlans() {
-    plans::PlanLists lists;
-    const std::string reply = askSynchronously(BusroutesPage::requestURL(kTripBegin, kTripOver, "subway"), true);
-    const auto document = net::XmlDocument::parse(reply);
-    plans::readPlanReply(document.get(), lists);
-    return lists;
+    auto request = net::HttpRequest::make(BusroutesPage::requestURL(kTripBegin, kTripOver, "subway"));
+    request->setPost(true);
+    // The plan service's XML names its own encoding.
+    request->setXmlRowMaker([](std::unique_ptr<net::XmlDocument> document) {
+        plans::PlanLists lists;
+        plans::readPlanReply(document.get(), lists);
+        return lists;
+    });
+    return askSynchronously<plans::PlanLists>(request).value_or(plans::PlanLists{});
 }
 
 // The plan detail needs plans: opened from the catalogue it shows those of
@@ -178,10 +186,10 @@ Entry nearbyStationsOfDemo() {
     Entry entry = page<OtherNearByListPage>();
     entry.make = [] {
         const auto [lon, lat] = centreDegrees();
-        const auto reply = net::parseJson(askSynchronously(foundation::format(
-            "%@Longitude=%@&Latitude=%@&Range=%ld", PublicMethod::getZhouBianGongjiaoListInfo(), lon, lat, 1000L)));
+        auto reply = askJson(foundation::format("%@Longitude=%@&Latitude=%@&Range=%ld",
+                                                PublicMethod::getZhouBianGongjiaoListInfo(), lon, lat, 1000L));
         auto p = std::make_shared<OtherNearByListPage>();
-        p->setPoiList(reply ? *reply : foundation::Value::array());
+        p->setPoiList(reply ? std::move(*reply) : foundation::Value::array());
         p->setBusOrICOrCycle(0);
         return p;
     };
@@ -195,8 +203,7 @@ Entry nearbyPlacesOfDemo() {
     entry.make = [] {
         const auto [lon, lat] = centreDegrees();
         const std::string keyword = "岚湖";
-        const auto reply =
-            net::parseJson(askSynchronously(PublicMethod::getQueryNearInfoUrl(URLEncodedString(keyword), lon, lat, 2000)));
+        const auto reply = askJson(PublicMethod::getQueryNearInfoUrl(URLEncodedString(keyword), lon, lat, 2000));
         const foundation::Value items = NearbyItem::itemsOf(reply ? *reply : foundation::Value());
         std::vector<mapkit::MBPoiRecord> places;
         for (const auto& place : items.arrayItems()) places.push_back(NearbyItem::placeRecordOf(place));

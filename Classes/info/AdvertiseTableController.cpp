@@ -8,7 +8,7 @@
 #include "foundation/Log.h"
 #include "info/AdvertItem.h"
 #include "info/AdvertiseTableCell.h"
-#include "net/Json.h"
+#include "info/ReplyRecords.h"
 #include "shell/PublicMethodRequests.h"
 #include "shell/URLEncoding.h"
 
@@ -50,9 +50,7 @@ void AdvertiseTableController::viewDidLoad() {
 void AdvertiseTableController::viewDidClose() { cancelRequest(); }
 
 void AdvertiseTableController::cancelRequest() {
-    if (!formRequest) return;
-    formRequest->clearCallbacks();
-    formRequest->cancel();
+    order_.cancelAll();
     formRequest.reset();
 }
 
@@ -67,27 +65,35 @@ void AdvertiseTableController::getInfoList() {
     requestedPage_ = currentPage;
     formRequest = net::HttpRequest::make(*url);
     formRequest->setTimeout(AdvertItem::kTimeout);
+    // The adverts are made where the reply is read.
+    formRequest->setRowMaker([](std::optional<foundation::Value> reply) {
+        Adverts adverts;
+        if (!reply || !reply->isDictionary() || !reply->contains("success")) return adverts;
+        adverts.counts = true;
+        adverts.page = info::recordPage(std::move(reply->mutableDictionary()["data"]));
+        return adverts;
+    });
     std::weak_ptr<AdvertiseTableController> weak = sharedAs<AdvertiseTableController>();
-    formRequest->setOnFinish([weak](net::HttpRequest& r) {
-        if (auto self = weak.lock()) self->requestFinished(r);
-    });
-    formRequest->setOnFailure([weak](net::HttpRequest& r) {
-        if (auto self = weak.lock()) self->requestFailed(r);
-    });
+    order_.track(
+        formRequest,
+        [weak](net::HttpRequest& r) {
+            if (auto self = weak.lock()) self->requestFinished(r);
+        },
+        [weak](net::HttpRequest& r) {
+            if (auto self = weak.lock()) self->requestFailed(r);
+        });
     formRequest->startAsynchronous();
 }
 
 void AdvertiseTableController::requestFinished(net::HttpRequest& r) {
-    const auto reply = r.takeResponseJson();
-    if (!reply || !reply->isDictionary() || !reply->contains("success")) return;
-    if (requestedPage_ == 1) aryData = foundation::Value::array();
-    const foundation::Value& data = (*reply)["data"];
-    if (data.isArray()) {
-        for (const auto& item : net::records(data)) aryData.append(item);
-        setCanLoadMore(data.count() >= std::size_t(AdvertItem::kPageSize));
+    Adverts adverts = r.takeRows<Adverts>().value_or(Adverts{});
+    if (!adverts.counts) return;
+    if (requestedPage_ == 1) {
+        info::replaceRows(aryData, std::move(adverts.page.records));
     } else {
-        setCanLoadMore(false);
+        info::appendRows(aryData, std::move(adverts.page.records));
     }
+    setCanLoadMore(adverts.page.listed && adverts.page.elements >= std::size_t(AdvertItem::kPageSize));
     tableView()->reloadData();
 }
 

@@ -20,7 +20,9 @@
 #include <string>
 
 #include "foundation/Value.h"
+#include "info/ReplyRecords.h"
 #include "net/HttpRequest.h"
+#include "net/ReplyOrder.h"
 #include "shell/DemoListPage.h"
 
 class AdvertiseTableController : public DemoListPage {
@@ -68,10 +70,16 @@ protected:
     void didEndLoadingMore() override;
 
 private:
+    // A page of adverts as made where its reply is read.
+    struct Adverts {
+        bool counts = false;  // the reply has a member "success"
+        info::RecordPage page;
+    };
     void cancelRequest();
 
     std::string queryType_;
     std::map<std::string, std::string> queryFilter_;
     // The page number the request under way asked for.
     std::int64_t requestedPage_ = 1;
+    net::ReplyOrder order_;
 };

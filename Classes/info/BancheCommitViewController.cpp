@@ -9,6 +9,7 @@
 #include "info/FieldTextCell.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodHelpers.h"
+#include "shell/PublicMethodRequests.h"
 #include "shell/ServerBase.h"
 #include "shell/URLEncoding.h"
 #include "ui/GestureRecognizer.h"
@@ -88,6 +89,8 @@ void BancheCommitViewController::viewDidLoad() {
     ui::ProgressOverlay::showIn(aTableView, "请稍后...");
     typeRequest = net::HttpRequest::make(CharterBusType::contractBusTypeURL());
     typeRequest->setTimeout(CharterBusType::kTimeout);
+    // The types are made where the reply is read.
+    typeRequest->setRowMaker(&CharterBusType::listOf);
     typeRequest->setOnFinish([weak](net::HttpRequest& r) {
         if (auto form = weak.lock()) form->typeRequestFinished(r);
     });
@@ -142,7 +145,7 @@ void BancheCommitViewController::endEditing() {
 // ---- The type list
 
 void BancheCommitViewController::typeRequestFinished(net::HttpRequest& request) {
-    typeArr = CharterBusType::listFromReply(request.responseString());
+    typeArr = request.takeRows<std::vector<CharterBusType>>().value_or(std::vector<CharterBusType>{});
     if (Busvoltype.empty() && !typeArr.empty()) {
         Bustypeid = typeArr.front().Bustypeid;
         Busvoltype = typeArr.front().Busvoltype;
@@ -342,10 +345,9 @@ void BancheCommitViewController::commitAction(ui::Control&) {
 }
 
 void BancheCommitViewController::zhaiDianRequestFinished(net::HttpRequest& request) {
-    const std::string reply = request.responseString();
-    foundation::log("response==" + foundation::replyForLog(reply));
+    foundation::log("response==" + request.responseForLog());
     // Only the service's own "true" means accepted.
-    if (reply == "true") {
+    if (PublicMethod::repliedTrue(request)) {
         toast("提交成功！");
         if (auto nav = navigationController()) nav->popViewController(true);
     } else {

@@ -50,7 +50,6 @@ void BancheViewController::viewDidLoad() {
     auto page = view();
     PublicMethod::setBgImage(*page);
     PublicMethod::setNavTitleBarWithLeftBTAndTitle(*this, "定制班车");
-    adArr.clear();
     dataArr.clear();
     const ui::Rect screen = ui::Screen::main().bounds();
     sc->setFrame(page->bounds());
@@ -65,6 +64,14 @@ void BancheViewController::viewDidLoad() {
 
     formRequest = net::HttpRequest::make(CharterBusType::defaultPicURL());
     formRequest->setTimeout(CharterBusType::kTimeout);
+    // The types and their pictures are made where the reply is read.
+    formRequest->setRowMaker([](std::optional<foundation::Value> reply) {
+        Slides slides;
+        slides.types = CharterBusType::listOf(std::move(reply));
+        slides.pictures.reserve(slides.types.size());
+        for (const auto& type : slides.types) slides.pictures.push_back(type.Bustypepic);
+        return slides;
+    });
     std::weak_ptr<BancheViewController> weak = self;
     formRequest->setOnFinish([weak](net::HttpRequest& r) {
         if (auto page = weak.lock()) page->requestFinished(r);
@@ -87,21 +94,18 @@ void BancheViewController::cancelRequest() {
 }
 
 void BancheViewController::requestFinished(net::HttpRequest& request) {
-    dataArr = CharterBusType::listFromReply(request.responseString());
+    Slides slides = request.takeRows<Slides>().value_or(Slides{});
+    dataArr = std::move(slides.types);
     if (dataArr.empty()) return;
-    adArr.clear();
-    std::vector<std::string> captions;
-    for (const auto& type : dataArr) {
-        adArr.push_back(type.Bustypepic);
-        captions.emplace_back();
-    }
     if (slideshow) {
         slideshow->startAnimation(false);
         slideshow->removeFromSuperview();
     }
-    slideshow = ADView::initWithFrame({0, 0, 320, kSlideshowHeight}, long(adArr.size()), {320, kSlideshowHeight}, true,
+    const long pictures = long(slides.pictures.size());
+    slideshow = ADView::initWithFrame({0, 0, 320, kSlideshowHeight}, pictures, {320, kSlideshowHeight}, true,
                                       kSecondsPerPicture);
-    slideshow->initImageViewWithImagesURL(adArr, captions);
+    // No captions: every picture's line is blank.
+    slideshow->initImageViewWithImagesURL(std::move(slides.pictures), {});
     slideshow->setBackgroundColor(ui::Color::redColor());
     slideshow->startAnimation(true);
     std::weak_ptr<BancheViewController> weak = sharedAs<BancheViewController>();

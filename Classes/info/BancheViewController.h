@@ -34,7 +34,6 @@ public:
 
     std::shared_ptr<ui::ScrollView> sc;
     std::vector<CharterBusType> dataArr;
-    std::vector<std::string> adArr;
     std::shared_ptr<net::HttpRequest> formRequest;
     std::shared_ptr<ADView> slideshow;
 
@@ -43,5 +42,10 @@ public:
     void viewDidClose() override;
 
 private:
+    // The types of the picture reply and their pictures, made where it is read.
+    struct Slides {
+        std::vector<CharterBusType> types;
+        std::vector<std::string> pictures;
+    };
     void cancelRequest();
 };

@@ -1,7 +1,6 @@
 #include "info/CharterBusType.h"
 
 #include "foundation/Format.h"
-#include "net/Json.h"
 #include "shell/ServerBase.h"
 
 std::string CharterBusType::field(const foundation::Value& item, std::string_view key) {
@@ -21,13 +20,12 @@ CharterBusType CharterBusType::fromValue(const foundation::Value& item) {
     return t;
 }
 
-std::vector<CharterBusType> CharterBusType::listFromReply(const std::string& reply) {
+std::vector<CharterBusType> CharterBusType::listOf(std::optional<foundation::Value> reply) {
     std::vector<CharterBusType> out;
-    const auto parsed = net::parseJson(reply);
-    if (!parsed || !parsed->isArray()) return out;
+    if (!reply || !reply->isArray()) return out;
     // Read in place: a reply lists tens of thousands at most, each read once.
-    out.reserve(parsed->count());
-    for (const auto& item : parsed->arrayItems()) {
+    out.reserve(reply->count());
+    for (const auto& item : reply->arrayItems()) {
         if (item.isDictionary()) out.push_back(fromValue(item));
     }
     return out;

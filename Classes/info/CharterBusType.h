@@ -5,6 +5,7 @@
 // member that is missing or JSON null reads as an empty text; a reply that
 // is no JSON array counts as an empty list.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,9 @@ struct CharterBusType {
     std::string Facility;
 
     static CharterBusType fromValue(const foundation::Value& item);
-    // The types of a reply text, in order.
-    static std::vector<CharterBusType> listFromReply(const std::string& reply);
+    // The types of a reply read as JSON (nothing when it was no JSON text),
+    // in order: made where the reply is read (see HttpRequest::setRowMaker).
+    static std::vector<CharterBusType> listOf(std::optional<foundation::Value> reply);
     // The text of a member: a text as it stands, a number in its "%@" form,
     // anything else (missing, null, array, object) "".
     static std::string field(const foundation::Value& item, std::string_view key);

@@ -33,6 +33,8 @@ void CheLiangTypeViewController::viewDidLoad() {
 
     formRequest = net::HttpRequest::make(CharterBusType::contractBusTypeURL());
     formRequest->setTimeout(CharterBusType::kTimeout);
+    // The types are made where the reply is read.
+    formRequest->setRowMaker(&CharterBusType::listOf);
     std::weak_ptr<CheLiangTypeViewController> weak = self;
     formRequest->setOnFinish([weak](net::HttpRequest& r) {
         if (auto page = weak.lock()) page->requestFinished(r);
@@ -52,7 +54,7 @@ void CheLiangTypeViewController::cancelRequest() {
 }
 
 void CheLiangTypeViewController::requestFinished(net::HttpRequest& request) {
-    dataArr = CharterBusType::listFromReply(request.responseString());
+    dataArr = request.takeRows<std::vector<CharterBusType>>().value_or(std::vector<CharterBusType>{});
     aTableView->reloadData();
 }
 

@@ -3,8 +3,11 @@
 #include "foundation/Format.h"
 #include "foundation/Log.h"
 #include "info/CustomDetailPage.h"
+#include "info/ReplyRecords.h"
 #include "info/NewsItem.h"
+#include "foundation/Dispatch.h"
 #include "net/Json.h"
+#include "net/ReplyReader.h"
 #include "shell/AppConfig.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodRequests.h"
@@ -15,10 +18,17 @@ using foundation::Value;
 namespace {
 
 // The articles of a reply, when it has an "ArticleList" array.
-const Value* articleList(const std::optional<Value>& reply) {
+Value* articleList(std::optional<Value>& reply) {
     if (!reply || !reply->isDictionary() || !reply->contains("ArticleList")) return nullptr;
-    const Value& list = (*reply)["ArticleList"];
+    Value& list = reply->mutableDictionary()["ArticleList"];
     return list.isArray() ? &list : nullptr;
+}
+
+// The articles of the stored first page; none when none is stored or readable.
+Value::Array storedArticles() {
+    auto stored = info::storedReply(CustomTableView::kStoreKey);
+    Value* list = articleList(stored);
+    return list ? net::records(std::move(*list)) : Value::Array{};
 }
 
 bool isIntegerText(const std::string& text) {
@@ -66,10 +76,10 @@ void CustomTableView::viewDidLoad() {
 void CustomTableView::viewDidClose() { cancelRequest(); }
 
 void CustomTableView::cancelRequest() {
-    if (!request) return;
-    request->clearCallbacks();
-    request->cancel();
+    order_.cancelAll();
     request.reset();
+    // The stored page a failure was to show is not shown either.
+    storeReading_ = std::make_shared<int>(0);
 }
 
 void CustomTableView::toast(const std::string& text) { PublicMethod::setAlertInfo(text, *view()); }
@@ -84,39 +94,40 @@ void CustomTableView::getInfoList() {
     PublicMethod::postRequest(*request, keyArray, valueArray);
     request->addPostValue("PageIndex", foundation::format("%d", int(currentPage)));
     request->setTimeout(kTimeout);
+    // The rows are made where the reply is read; for a reply without a list,
+    // from the stored first page.
+    request->setRowMaker([](std::optional<Value> reply) {
+        Articles articles;
+        articles.pageCount = reply && reply->isDictionary() ? pageCountOf((*reply)["PageInfo"]) : 0;
+        if (Value* list = articleList(reply)) {
+            articles.listed = true;
+            articles.records = net::records(std::move(*list));
+        } else {
+            articles.records = storedArticles();
+        }
+        return articles;
+    });
     std::weak_ptr<CustomTableView> weak = sharedAs<CustomTableView>();
-    request->setOnFinish([weak](net::HttpRequest& r) {
-        if (auto self = weak.lock()) self->requestFinished(r);
-    });
-    request->setOnFailure([weak](net::HttpRequest& r) {
-        if (auto self = weak.lock()) self->requestFailed(r);
-    });
+    order_.track(
+        request,
+        [weak](net::HttpRequest& r) {
+            if (auto self = weak.lock()) self->requestFinished(r);
+        },
+        [weak](net::HttpRequest& r) {
+            if (auto self = weak.lock()) self->requestFailed(r);
+        });
     request->startAsynchronous();
 }
 
-Value CustomTableView::storedArticles() {
-    const Value stored = PublicMethod::getObjectForKey(kStoreKey);
-    if (!stored.isText()) return Value::array();
-    const auto reply = net::parseJson(stored.stringValue());
-    const Value* list = articleList(reply);
-    return list ? *list : Value::array();
-}
-
 void CustomTableView::requestFinished(net::HttpRequest& r) {
-    const auto reply = r.takeResponseJson();
-    Value articles = Value::array();
-    if (const Value* list = articleList(reply)) {
-        if (currentPage == 0) {
-            infoArray = Value::array();
-            PublicMethod::setObject(Value(r.responseString()), kStoreKey);
-        }
-        articles = *list;
+    Articles articles = r.takeRows<Articles>().value_or(Articles{});
+    if (articles.listed && currentPage != 0) {
+        info::appendRows(infoArray, std::move(articles.records));
     } else {
-        infoArray = Value::array();
-        articles = storedArticles();
+        if (articles.listed) PublicMethod::setObject(Value(r.takeResponseText()), kStoreKey);
+        info::replaceRows(infoArray, std::move(articles.records));
     }
-    pageCount = reply && reply->isDictionary() ? pageCountOf((*reply)["PageInfo"]) : 0;
-    for (const auto& item : net::records(articles)) infoArray.append(item);
+    pageCount = articles.pageCount;
     if (infoArray.count() == 0) toast("暂无数据");
     // Any count a reply gives, the least integer too, is compared without overflow.
     setCanLoadMore(currentPage + 1 < pageCount);
@@ -126,10 +137,23 @@ void CustomTableView::requestFinished(net::HttpRequest& r) {
 
 void CustomTableView::requestFailed(net::HttpRequest&) {
     toast("网络连接不畅");
-    if (!PublicMethod::getObjectForKey(kStoreKey).isText()) return;
-    infoArray = Value::array();
-    const Value stored = storedArticles();
-    for (const auto& item : net::records(stored)) infoArray.append(item);
+    // The stored first page is read on a reply reader (it may be megabytes),
+    // unless another request or the page's close comes first.
+    std::weak_ptr<CustomTableView> weak = sharedAs<CustomTableView>();
+    std::weak_ptr<int> reading = storeReading_;
+    net::ReplyReader::shared().work(storeReading_, [weak, reading] {
+        const bool stored = PublicMethod::getObjectForKey(kStoreKey).isText();
+        auto articles = std::make_shared<Value::Array>(stored ? storedArticles() : Value::Array{});
+        foundation::dispatchMain([weak, reading, stored, articles] {
+            auto self = weak.lock();
+            if (self && !reading.expired()) self->showStoredArticles(stored, std::move(*articles));
+        });
+    });
+}
+
+void CustomTableView::showStoredArticles(bool stored, Value::Array articles) {
+    if (!stored) return;
+    info::replaceRows(infoArray, std::move(articles));
     pageCount = 1;
     if (infoArray.count() == 0) toast("暂无信息");
     setCanLoadMore(false);

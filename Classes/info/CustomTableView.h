@@ -24,6 +24,7 @@
 
 #include "foundation/Value.h"
 #include "net/HttpRequest.h"
+#include "net/ReplyOrder.h"
 #include "shell/BasePage.h"
 #include "shell/DemoListPage.h"
 #include "ui/NavigationController.h"
@@ -93,6 +94,17 @@ private:
     void addItemsOnBottom();
     void toast(const std::string& text);
     void cancelRequest();
-    // The "ArticleList" of the stored first page; empty when none is stored or readable.
-    static foundation::Value storedArticles();
+    // After a failure: the articles of the stored first page, when one is stored.
+    void showStoredArticles(bool stored, foundation::Value::Array articles);
+
+    // A page of articles as made where its reply is read.
+    struct Articles {
+        bool listed = false;  // the reply had an "ArticleList"; else the stored page's
+        foundation::Value::Array records;
+        std::int64_t pageCount = 0;
+    };
+    net::ReplyOrder order_;
+    // Owns the reading of the stored page after a failure; replaced (and the
+    // reading dropped) by a new request or the page's close.
+    std::shared_ptr<int> storeReading_ = std::make_shared<int>(0);
 };

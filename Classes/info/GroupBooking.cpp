@@ -6,9 +6,10 @@
 #include "foundation/Log.h"
 #include "foundation/TextUtil.h"
 #include "info/FeedbackItem.h"
+#include "info/ReplyRecords.h"
 #include "info/fankuiCell.h"
-#include "net/Json.h"
 #include "shell/PublicMethodChrome.h"
+#include "shell/PublicMethodRequests.h"
 #include "shell/ServerBase.h"
 #include "shell/URLEncoding.h"
 #include "ui/ProgressOverlay.h"
@@ -128,9 +129,8 @@ void GroupBooking::postBtnPressed(ui::Control&) {
     formRequest->setOnFinish([weak](net::HttpRequest& r) {
         auto self = weak.lock();
         if (!self) return;
-        const std::string reply = r.responseString();
-        foundation::log(foundation::replyForLog(reply));
-        self->toast(reply == "true" ? "提交成功" : "提交失败");
+        foundation::log(r.responseForLog());
+        self->toast(PublicMethod::repliedTrue(r) ? "提交成功" : "提交失败");
     });
     formRequest->setOnFailure([weak](net::HttpRequest& r) {
         // The server answered but took nothing: that is a refusal, not a lost line.
@@ -145,12 +145,16 @@ void GroupBooking::postBtnPressed(ui::Control&) {
 void GroupBooking::getInfoList() {
     const std::string url = format("%@BusService/Query_FeedBackInfo/?Index=1", ServerBase::mainAPI());
     std::weak_ptr<GroupBooking> weak = newRequest(url);
+    // The rows are made where the reply is read.
+    formRequest->setRowMaker([](std::optional<foundation::Value> reply) {
+        return reply ? info::recordPage(std::move(*reply)) : info::RecordPage{};
+    });
     formRequest->setOnFinish([weak](net::HttpRequest& r) {
         auto self = weak.lock();
         if (!self) return;
-        const auto reply = r.takeResponseJson();
-        if (reply && reply->isArray() && !reply->empty()) {
-            self->SearchArray = net::records(*reply);
+        info::RecordPage page = r.takeRows<info::RecordPage>().value_or(info::RecordPage{});
+        if (page.listed && page.elements > 0) {
+            info::replaceRows(self->SearchArray, std::move(page.records));
             self->setCanLoadMore(false);
             self->tableView()->reloadData();
         }

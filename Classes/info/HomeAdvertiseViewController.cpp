@@ -1,6 +1,7 @@
 #include "info/HomeAdvertiseViewController.h"
 
 #include "foundation/Dispatch.h"
+#include "info/ReplyRecords.h"
 #include "net/Json.h"
 #include "services/ImageLoader.h"
 #include "shell/AppDelegate.h"
@@ -76,6 +77,14 @@ void HomeAdvertiseViewController::getInfoList() {
     cancelRequest();
     formRequest = net::HttpRequest::make(PublicMethod::getHomePageAdvertise());
     formRequest->setTimeout(20);
+    // The adverts are made where the reply is read.
+    formRequest->setRowMaker([](std::optional<foundation::Value> reply) {
+        Adverts adverts;
+        if (!reply || !reply->contains("success")) return adverts;
+        adverts.counts = true;
+        adverts.records = net::records(std::move(reply->mutableDictionary()["data"]));
+        return adverts;
+    });
     std::weak_ptr<HomeAdvertiseViewController> weak = sharedAs<HomeAdvertiseViewController>();
     formRequest->setOnFinish([weak](net::HttpRequest& r) {
         if (auto s = weak.lock()) s->requestFinished(r);
@@ -87,9 +96,9 @@ void HomeAdvertiseViewController::getInfoList() {
 }
 
 void HomeAdvertiseViewController::requestFinished(net::HttpRequest& request) {
-    const auto reply = request.takeResponseJson();
-    if (reply && reply->contains("success")) {
-        aryData = net::records((*reply)["data"]);
+    Adverts adverts = request.takeRows<Adverts>().value_or(Adverts{});
+    if (adverts.counts) {
+        info::replaceRows(aryData, std::move(adverts.records));
         if (aryData.count() > 0) {
             const std::string url = aryData[0]["imgurl"].stringValue();
             const std::string known = PublicMethod::getObjectForKey("HomeADimgurl").stringValue();

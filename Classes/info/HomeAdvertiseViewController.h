@@ -41,6 +41,11 @@ public:
     foundation::Value aryData = foundation::Value::array();
 
 private:
+    // The adverts as made where the reply is read.
+    struct Adverts {
+        bool counts = false;  // the reply has a member "success"
+        foundation::Value::Array records;
+    };
     // A scheduled hand-over keeps the page alive until it has run.
     void scheduleGoMainWindow(double seconds);
     void cancelRequest();

@@ -4,7 +4,7 @@
 #include "foundation/Log.h"
 #include "info/ShiWuZhaoLingCell.h"
 #include "info/ShiWuZhaoLingListDetailViewController.h"
-#include "net/Json.h"
+#include "info/ReplyRecords.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodRequests.h"
 #include "shell/PublicMethodStore.h"
@@ -60,6 +60,21 @@ void ShiWuZhaoLingListPage::getInfoList() {
     cancelRequest();
     request = net::HttpRequest::make(url);
     request->setTimeout(kTimeout);
+    // The rows are made where the reply is read; for an unreadable first
+    // page, from the kept one.
+    request->setRowMaker([first = currentPage == 1](std::optional<foundation::Value> reply) {
+        Rows rows;
+        if (reply && reply->isArray()) {
+            rows.page = info::recordPage(std::move(*reply));
+        } else if (first) {
+            auto stored = info::storedReply(storeKey(1));
+            if (stored && stored->isArray()) {
+                rows.fromStore = true;
+                rows.page = info::recordPage(std::move(*stored));
+            }
+        }
+        return rows;
+    });
     std::weak_ptr<ShiWuZhaoLingListPage> weak = sharedAs<ShiWuZhaoLingListPage>();
     request->setOnFinish([weak](net::HttpRequest& r) {
         if (auto self = weak.lock()) self->requestFinished(r);
@@ -72,29 +87,19 @@ void ShiWuZhaoLingListPage::getInfoList() {
 }
 
 void ShiWuZhaoLingListPage::requestFinished(net::HttpRequest& r) {
-    auto reply = r.takeResponseJson();
-    foundation::Value::Array added;
-    if (reply && reply->isArray()) {
+    Rows rows = r.takeRows<Rows>().value_or(Rows{});
+    const bool more = !rows.page.records.empty();
+    if (rows.page.listed && !rows.fromStore) {
         if (currentPage == 1) {
-            items = foundation::Value::array();
-            PublicMethod::setObject(foundation::Value(r.responseString()), storeKey(1));
+            PublicMethod::setObject(foundation::Value(r.takeResponseText()), storeKey(1));
+            info::replaceRows(items, std::move(rows.page.records));
+        } else {
+            info::appendRows(items, std::move(rows.page.records));
         }
-        added = net::records(std::move(*reply));
-    } else if (currentPage == 1) {
+    } else if (rows.page.listed) {
         // An unreadable first page: the stored one stands in for it, in place
         // of the rows shown (never below them, which would double them).
-        const foundation::Value stored = PublicMethod::getObjectForKey(storeKey(1));
-        auto storedReply = stored.isText() ? net::parseJson(stored.stringValue()) : std::nullopt;
-        if (storedReply && storedReply->isArray()) {
-            items = foundation::Value::array();
-            added = net::records(std::move(*storedReply));
-        }
-    }
-    const bool more = !added.empty();
-    if (items.count() == 0) {
-        items = foundation::Value(std::move(added));  // the list whole, not record by record
-    } else {
-        for (auto& item : added) items.append(std::move(item));
+        info::replaceRows(items, std::move(rows.page.records));
     }
     if (items.count() == 0) toast("暂无数据");
     setCanLoadMore(more);

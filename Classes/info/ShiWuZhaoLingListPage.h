@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/Value.h"
+#include "info/ReplyRecords.h"
 #include "net/HttpRequest.h"
 #include "shell/DemoListPage.h"
 #include "shell/NewsBarPage.h"
@@ -51,6 +52,11 @@ protected:
     void loadMore() override;
 
 private:
+    // A page's rows as made where its reply is read.
+    struct Rows {
+        info::RecordPage page;
+        bool fromStore = false;  // the kept first page, in place of an unreadable one
+    };
     void toast(const std::string& text);
     void cancelRequest();
 };

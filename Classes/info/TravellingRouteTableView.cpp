@@ -4,10 +4,11 @@
 #include "foundation/Log.h"
 #include "foundation/TextUtil.h"
 #include "info/FeedbackItem.h"
+#include "info/ReplyRecords.h"
 #include "info/fankuiCell.h"
-#include "net/Json.h"
 #include "services/DeviceIdentifier.h"
 #include "shell/PublicMethodChrome.h"
+#include "shell/PublicMethodRequests.h"
 #include "shell/ServerBase.h"
 #include "shell/URLEncoding.h"
 
@@ -100,12 +101,11 @@ void TravellingRouteTableView::viewDidClose() {
 }
 
 void TravellingRouteTableView::cancelRequests() {
-    for (auto* request : {&formRequest, &formRequest1}) {
-        if (*request) {
-            (*request)->clearCallbacks();
-            (*request)->cancel();
-        }
+    if (formRequest) {
+        formRequest->clearCallbacks();
+        formRequest->cancel();
     }
+    listOrder_.cancelAll();
 }
 
 void TravellingRouteTableView::closeKeyboard() {
@@ -171,10 +171,9 @@ void TravellingRouteTableView::postBtnPressed(ui::Control&) {
 }
 
 void TravellingRouteTableView::requestFinished(net::HttpRequest& request) {
-    const std::string reply = request.responseString();
-    foundation::log(foundation::replyForLog(reply));
+    foundation::log(request.responseForLog());
     // Only the service's own "true" means stored.
-    if (reply == "true") {
+    if (PublicMethod::repliedTrue(request)) {
         textBox->setText("");
         showPlaceholder();
         toast("提交成功");
@@ -196,32 +195,34 @@ void TravellingRouteTableView::getInfoList() {
     const std::string url = format("%@BusService/Query_FeedBackInfoNP/?Index=%d&UniqueCode=%@", ServerBase::mainAPI(),
                                    currentPage, services::DeviceIdentifier::hexCode());
     foundation::logURL(FeedbackItem::loggedUrl(url));
-    if (formRequest1) {
-        formRequest1->clearCallbacks();
-        formRequest1->cancel();
-    }
     requestedPage_ = currentPage;
     auto request = net::HttpRequest::make(url);
     formRequest1 = request;
     request->setTimeout(kTimeout);
+    // The rows are made where the reply is read.
+    request->setRowMaker([](std::optional<foundation::Value> reply) {
+        return reply ? info::recordPage(std::move(*reply)) : info::RecordPage{};
+    });
     std::weak_ptr<TravellingRouteTableView> weak = sharedAs<TravellingRouteTableView>();
-    request->setOnFinish([weak](net::HttpRequest& r) {
-        if (auto self = weak.lock()) self->tableViewRequestFinished(r);
-    });
-    request->setOnFailure([weak](net::HttpRequest& r) {
-        if (auto self = weak.lock()) self->tableViewRequestFailed(r);
-    });
+    listOrder_.track(
+        request,
+        [weak](net::HttpRequest& r) {
+            if (auto self = weak.lock()) self->tableViewRequestFinished(r);
+        },
+        [weak](net::HttpRequest& r) {
+            if (auto self = weak.lock()) self->tableViewRequestFailed(r);
+        });
     request->startSynchronous();
 }
 
 void TravellingRouteTableView::tableViewRequestFinished(net::HttpRequest& request) {
-    const auto reply = request.takeResponseJson();
-    if (!reply || !reply->isArray()) {
+    info::RecordPage page = request.takeRows<info::RecordPage>().value_or(info::RecordPage{});
+    if (!page.listed) {
         // Nothing usable came: the next pull-up asks the same page again.
         if (requestedPage_ > 1 && currentPage == requestedPage_) currentPage = requestedPage_ - 1;
         return;
     }
-    if (reply->empty()) {
+    if (page.elements == 0) {
         // Past the last page: no more to load.
         if (requestedPage_ > 1) {
             setCanLoadMore(false);
@@ -229,9 +230,12 @@ void TravellingRouteTableView::tableViewRequestFinished(net::HttpRequest& reques
         }
         return;
     }
-    if (currentPage == 1) SearchArray = foundation::Value::array();
-    for (const auto& item : net::records(*reply)) SearchArray.append(item);
-    numberArray = reply->count();
+    if (currentPage == 1) {
+        info::replaceRows(SearchArray, std::move(page.records));
+    } else {
+        info::appendRows(SearchArray, std::move(page.records));
+    }
+    numberArray = page.elements;
     setCanLoadMore(numberArray > 9);
     // The footer's line goes with the last page rather than promising more.
     footer->infoLabel()->setHidden(!canLoadMore());

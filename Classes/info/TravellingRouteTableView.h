@@ -23,6 +23,7 @@
 
 #include "foundation/Value.h"
 #include "net/HttpRequest.h"
+#include "net/ReplyOrder.h"
 #include "shell/DemoListPage.h"
 #include "shell/NewsBarPage.h"
 #include "ui/AlertView.h"
@@ -105,4 +106,6 @@ private:
     std::optional<std::string> text_;
     // The page number the list request in flight asked for.
     std::int64_t requestedPage_ = 0;
+    // The list's requests: a new one replaces the one before.
+    net::ReplyOrder listOrder_;
 };

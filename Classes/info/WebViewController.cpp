@@ -57,6 +57,11 @@ void WebViewController::viewDidLoad() {
     foundation::logURL(url);
     formRequest = net::HttpRequest::make(url);
     formRequest->setTimeout(kTimeout);
+    // The address is read where the reply is read: the reply as a JSON text.
+    formRequest->setRowMaker([](std::optional<foundation::Value> reply) {
+        return reply && reply->isText() ? std::optional<std::string>(reply->stringValue())
+                                        : std::optional<std::string>();
+    });
     std::weak_ptr<WebViewController> weak = sharedAs<WebViewController>();
     formRequest->setOnFinish([weak](net::HttpRequest& r) {
         if (auto self = weak.lock()) self->zhaiDianRequestFinished(r);
@@ -79,9 +84,15 @@ void WebViewController::viewDidClose() {
 }
 
 void WebViewController::zhaiDianRequestFinished(net::HttpRequest& request) {
-    const std::string address = addressInReply(request.responseString());
-    foundation::log("response==" + foundation::replyForLog(address));
-    loadData(address);
+    std::optional<std::string> address = request.takeRows<std::optional<std::string>>().value_or(std::nullopt);
+    // A reply that is no JSON text, stripped; one longer than a reply read at
+    // once is no address a server would give, and none is loaded.
+    if (!address) {
+        address = request.bodySize() <= net::HttpRequest::kReadAtOnce ? addressInReply(request.takeResponseText())
+                                                                      : std::string();
+    }
+    foundation::log("response==" + foundation::replyForLog(*address));
+    loadData(*address);
 }
 
 void WebViewController::zhaiDianRequestFailed(net::HttpRequest&) {}

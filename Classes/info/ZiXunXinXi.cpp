@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "info/AdvertisingDetail.h"
 #include "info/NewsItem.h"
+#include "info/ReplyRecords.h"
 #include "info/ZiXunCell.h"
 #include "net/Json.h"
 #include "shell/PublicMethodChrome.h"
@@ -113,13 +114,10 @@ void ZiXunXinXi::requestFinished(net::HttpRequest& r) {
     Page page = r.takeRows<Page>().value_or(Page{});
     // Anything but an array of items leaves the rows as they are.
     if (page.usable) {
-        if (requestedPage_ == 1) items = foundation::Value::array();
-        auto& shown = items.mutableArray();
-        if (shown.empty()) {
-            shown = std::move(page.items);
+        if (requestedPage_ == 1) {
+            info::replaceRows(items, std::move(page.items));
         } else {
-            shown.insert(shown.end(), std::make_move_iterator(page.items.begin()),
-                         std::make_move_iterator(page.items.end()));
+            info::appendRows(items, std::move(page.items));
         }
     }
     if (items.count() == 0) toast("暂无数据");

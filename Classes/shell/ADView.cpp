@@ -83,8 +83,8 @@ void ADView::initImageViewWithImageNames(const std::vector<std::string>& names) 
     fillPages();
 }
 
-void ADView::initImageViewWithImagesURL(const std::vector<std::string>& urls, const std::vector<std::string>& titles) {
-    makePage_ = [this, urls, titles](long k) -> std::shared_ptr<ui::View> {
+void ADView::initImageViewWithImagesURL(std::vector<std::string> urls, std::vector<std::string> titles) {
+    makePage_ = [this, urls = std::move(urls), titles = std::move(titles)](long k) -> std::shared_ptr<ui::View> {
         auto picture = tappablePicture(*this, int(800 + k), pageFrame(k));
         const long index = pictureIndexAt(k);
         if (index >= 0 && std::size_t(index) < urls.size()) {

@@ -30,8 +30,9 @@ public:
     // Fills the n + 2 pages with the app's pictures by name, scaled to fill.
     void initImageViewWithImageNames(const std::vector<std::string>& names);
     // Fills them with pictures loaded from their addresses ("noimg" until they
-    // arrive), each with a caption line.
-    void initImageViewWithImagesURL(const std::vector<std::string>& urls, const std::vector<std::string>& titles);
+    // arrive), each with a caption line (blank past the end of titles). The
+    // lists are kept as given: a caller with thousands hands them over by move.
+    void initImageViewWithImagesURL(std::vector<std::string> urls, std::vector<std::string> titles);
     void addPageControl();
     void startAnimation(bool flag);
     void clickOneImage(TouchBlock block);
@@ -71,7 +72,6 @@ private:
     TouchBlock touchBlock_;
     std::shared_ptr<ui::PageControl> pageControl_;
     std::shared_ptr<ui::ScrollView> scrollView_;
-    bool wired_ = false;
     // The view of page position k (0 .. num + 1), made as it comes near.
     std::function<std::shared_ptr<ui::View>(long position)> makePage_;
     std::map<long, std::shared_ptr<ui::View>> pages_;

@@ -173,6 +173,15 @@ void AppDelegate::jianCeBanBen() {
     foundation::logURL(url);
     auto request = net::HttpRequest::make(url);
     request->setTimeout(10);
+    // The reply is read, and its edition compared, where it is read.
+    request->setRowMaker([version = config.version](std::optional<Value> reply) {
+        VersionReply read;
+        if (!reply) return read;
+        read.current = (*reply)["EditionNum"].description() == version;
+        if (!read.current) read.info = std::move(*reply);
+        read.read = true;
+        return read;
+    });
     auto self = shared_from_this();
     request->setOnFinish(weakCallback(self, &AppDelegate::checkVersionFinished));
     request->setOnFailure(weakCallback(self, &AppDelegate::checkVersionFailed));
@@ -180,13 +189,13 @@ void AppDelegate::jianCeBanBen() {
 }
 
 void AppDelegate::checkVersionFinished(net::HttpRequest& request) {
-    const auto parsed = request.takeResponseJson();
-    if (!parsed) return;
-    if ((*parsed)["EditionNum"].description() == AppConfig::current().version) {
+    VersionReply reply = request.takeRows<VersionReply>().value_or(VersionReply{});
+    if (!reply.read) return;
+    if (reply.current) {
         PublicMethod::setObject("YES", "版本");
     } else {
         PublicMethod::setObject("NO", "版本");
-        PublicMethod::setObject(*parsed, "版本信息");
+        PublicMethod::setObject(std::move(reply.info), "版本信息");
     }
 }
 

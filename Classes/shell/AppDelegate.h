@@ -78,6 +78,12 @@ public:
     void userInfoUpdateHandler(const foundation::Value& userInfo);
 
 private:
+    // The version reply as read where it is read.
+    struct VersionReply {
+        bool read = false;     // the reply is a JSON text
+        bool current = false;  // its "EditionNum" is this version
+        foundation::Value info;  // the reply, of another version
+    };
     void getPrivateDocsDir();
     void initShare();
     // On their own threads: start one request each, then end.

@@ -2,12 +2,12 @@
 
 #include "foundation/Format.h"
 #include "info/BancheViewController.h"
+#include "info/ReplyRecords.h"
 #include "info/ShiWuZhaoLingListPage.h"
 #include "info/TravellingRouteTableView.h"
 #include "info/ZiXunXinXi.h"
 #include "lines/BusPage.h"
 #include "lines/MyShouCangList.h"
-#include "net/Json.h"
 #include "shell/PublicMethodChrome.h"
 #include "shell/PublicMethodRequests.h"
 #include "shell/ServerBase.h"
@@ -135,6 +135,16 @@ void FirstPageViewController::btnAction(ui::Button& sender) {
 void FirstPageViewController::getInfoList() {
     request_ = net::HttpRequest::make(ServerBase::advert() + "getLBData.xhtml?page=1&rows=5");
     request_->setTimeout(20);
+    // The pictures' addresses are taken where the reply is read.
+    request_->setRowMaker([](std::optional<foundation::Value> reply) {
+        Adverts adverts;
+        if (!reply || !reply->contains("success")) return adverts;
+        for (const auto& item : (*reply)["data"].arrayItems()) {
+            adverts.urls.push_back(foundation::format("%@", item["imgurl"]));
+            adverts.texts.emplace_back(adverts.urls.back());
+        }
+        return adverts;
+    });
     std::weak_ptr<FirstPageViewController> weak = sharedAs<FirstPageViewController>();
     request_->setOnFinish([weak](net::HttpRequest& r) {
         if (auto s = weak.lock()) s->requestFinished(r);
@@ -146,24 +156,18 @@ void FirstPageViewController::getInfoList() {
 }
 
 void FirstPageViewController::requestFinished(net::HttpRequest& request) {
-    const auto reply = request.takeResponseJson();
-    if (reply && reply->contains("success")) {
-        std::vector<std::string> urls, titles;
-        for (const auto& item : (*reply)["data"].arrayItems()) {
-            const std::string url = foundation::format("%@", item["imgurl"]);
-            adArr.append(url);
-            urls.push_back(url);
-            titles.push_back("");
-        }
-        if (!urls.empty()) {
-            auto remote = ADView::initWithFrame({0, 0, 320, 125}, long(urls.size()), {320, 125}, true, 2.0);
-            remote->initImageViewWithImagesURL(urls, titles);
-            remote->setBackgroundColor(ui::Color::redColor());
-            remote->startAnimation(true);
-            remote->clickOneImage([](long) {});
-            remote->addPageControl();
-            headerView->addSubview(remote);
-        }
+    Adverts adverts = request.takeRows<Adverts>().value_or(Adverts{});
+    if (!adverts.urls.empty()) {
+        info::appendRows(adArr, std::move(adverts.texts));
+        const long pictures = long(adverts.urls.size());
+        auto remote = ADView::initWithFrame({0, 0, 320, 125}, pictures, {320, 125}, true, 2.0);
+        // No captions: every picture's line is blank.
+        remote->initImageViewWithImagesURL(std::move(adverts.urls), {});
+        remote->setBackgroundColor(ui::Color::redColor());
+        remote->startAnimation(true);
+        remote->clickOneImage([](long) {});
+        remote->addPageControl();
+        headerView->addSubview(remote);
     }
     if (auto overlay = view()->viewWithTag(1987); overlay && overlay != view()) overlay->removeFromSuperview();
 }

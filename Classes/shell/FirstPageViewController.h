@@ -6,6 +6,8 @@
 // shows the picture it showed and turns on every 2 seconds from then.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/Value.h"
 #include "net/HttpRequest.h"
@@ -40,6 +42,11 @@ public:
     void requestFailed(net::HttpRequest& request);
 
 private:
+    // The advert pictures' addresses, as taken where the reply is read.
+    struct Adverts {
+        std::vector<std::string> urls;
+        foundation::Value::Array texts;  // the same, for adArr
+    };
     std::shared_ptr<ADView> pager_;
     std::shared_ptr<net::HttpRequest> request_;
 };

@@ -1,6 +1,7 @@
 #include "shell/PublicMethodRequests.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "foundation/Format.h"
 #include "net/HttpRequest.h"
@@ -107,6 +108,11 @@ void postRequest(net::HttpRequest& request, const std::vector<std::string>& keys
                  const std::vector<std::string>& values) {
     const std::size_t pairs = std::min(keys.size(), values.size());
     for (std::size_t i = 0; i < pairs; ++i) request.addPostValue(keys[i], values[i]);
+}
+
+bool repliedTrue(const net::HttpRequest& request) {
+    constexpr std::string_view kTrue = "true";
+    return request.bodySize() == kTrue.size() && request.responseString() == kTrue;
 }
 
 }  // namespace PublicMethod

@@ -98,5 +98,8 @@ std::string getYiJianFanKui();
 // makes it a form POST. Stops at the end of the shorter list.
 void postRequest(net::HttpRequest& request, const std::vector<std::string>& keys,
                  const std::vector<std::string>& values);
+// Whether a reply is the service's own "true" (a sent message or request
+// stored), exactly: a longer reply is not read for it.
+bool repliedTrue(const net::HttpRequest& request);
 
 }  // namespace PublicMethod
