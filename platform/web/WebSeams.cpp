@@ -163,8 +163,25 @@ std::vector<std::size_t> TableSeams::unmeasured(const std::string& piece, int wi
 }
 
 void TableSeams::apply(const std::string& piece, litehtml::document& doc, int width) const {
-    if (tables_.empty() || piece.find("kelan-c") == std::string::npos) return;
+    if (piece.find(kSeamContinued) == std::string::npos && (tables_.empty() || piece.find(kSeamCut) == std::string::npos)) {
+        return;
+    }
     std::vector<litehtml::element::ptr> tables = tablesWith(doc, kSeamContinued);
+    for (const auto& table : tables) {
+        // The space between its rows (of separate borders) was drawn below
+        // the last row of the piece before: not again above the first here.
+        const char* collapse = table->get_style_property("border-collapse", true, "separate");
+        if (!collapse || std::strcmp(collapse, "collapse") == 0) continue;
+        litehtml::css_length spacing;
+        spacing.fromString(table->get_style_property("-litehtml-border-spacing-y", true, "0px"));
+        const int y = doc.cvt_units(spacing, table->get_font_size());
+        if (y <= 0) continue;
+        // Its own style is read again with its rules: written there, after
+        // what the writer wrote for the seam.
+        const char* own = table->get_attr("style", "");
+        table->set_attr("style", (std::string(own) + ";margin-top:-" + std::to_string(std::min(y, 10000)) + "px").c_str());
+        table->parse_styles(true);
+    }
     for (auto& table : tablesWith(doc, kSeamCut, kSeamContinued)) tables.push_back(std::move(table));
     for (const auto& table : tables) {
         const char* seam = table->get_attr(kSeamContinued);

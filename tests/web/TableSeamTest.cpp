@@ -10,6 +10,7 @@
 #include <set>
 
 #include "WebFixture.h"
+#include "web/WebPageView.h"
 
 using namespace webtest;
 
