@@ -9,6 +9,16 @@
 // and x 200,000, "<b><i>" x 100,000, 255 KB of "<b>"s, and an ordinary
 // article of 8 MB.
 //
+// BM_WebFirstScreen: from the page's text to its first line on screen:
+// the first part prepared and its first piece laid out at a phone's width
+// (the rider's wait for a page, on its own thread then the main one), for
+// the pages above and for shapes whose parser trees or layouts grow faster
+// than their bytes: "<b><p>x" x 200,000, "<b><i></b></i>" x 300,000,
+// "<a href>" x 500,000, "<nobr>x" x 500,000, "<ruby><rb>x<rt>" x 300,000,
+// "<table>" then "x<tr>" x 500,000, an 8 MB <textarea>, and 8 MB of spaces
+// kept as written ("pre-wrap"). "elements" counts the start tags the parser
+// read for the first part.
+//
 // BM_WebPrepareWhole: the whole page read a part at a time; "parts" counts
 // them and "longest_part_ms" is the longest part's reading.
 //
@@ -27,12 +37,29 @@
 #include <string>
 #include <vector>
 
+#include "web/WebLayout.h"
 #include "web/WebPageView.h"
 #include "web/WebSource.h"
 
 namespace {
 
-enum Page { kDivs, kBold300K, kBold200K, kBoldItalic100K, kBold255KB, kArticle8MB };
+enum Page {
+    kDivs,
+    kBold300K,
+    kBold200K,
+    kBoldItalic100K,
+    kBold255KB,
+    kArticle8MB,
+    kBoldParagraphs,
+    kMisnested,
+    kLinks,
+    kNobr,
+    kRuby,
+    kTableRows,
+    kTextarea,
+    kPreWrapSpaces,
+    kPageCount
+};
 
 std::string repeat(const std::string& unit, std::size_t n) {
     std::string out;
@@ -63,6 +90,15 @@ const std::string& page(Page which) {
     case kBoldItalic100K: p = "<p>x</p>" + repeat("<b><i>", 100'000); break;
     case kBold255KB: p = "<p>x</p>" + repeat("<b>", 255 * 1024 / 3); break;
     case kArticle8MB: p = article(8'000'000); break;
+    case kBoldParagraphs: p = repeat("<b><p>x", 200'000); break;
+    case kMisnested: p = repeat("<b><i></b></i>", 300'000); break;
+    case kLinks: p = repeat("<a href>", 500'000); break;
+    case kNobr: p = repeat("<nobr>x", 500'000); break;
+    case kRuby: p = repeat("<ruby><rb>x<rt>", 300'000); break;
+    case kTableRows: p = "<table>" + repeat("x<tr>", 500'000); break;
+    case kTextarea: p = "<textarea>" + repeat("柯岚公交 abc\n", 8'000'000 / 16); break;
+    case kPreWrapSpaces: p = "<div style=\"white-space:pre-wrap\">" + std::string(8'000'000, ' ') + "x</div>"; break;
+    case kPageCount: break;
     }
     return made.emplace(which, std::move(p)).first->second;
 }
@@ -70,6 +106,17 @@ const std::string& page(Page which) {
 void pages(benchmark::internal::Benchmark* b) {
     b->ArgName("page");
     for (int p : {kDivs, kBold300K, kBold200K, kBoldItalic100K, kBold255KB, kArticle8MB}) b->Arg(p);
+}
+
+void allPages(benchmark::internal::Benchmark* b) {
+    b->ArgName("page");
+    for (int p = 0; p < kPageCount; ++p) b->Arg(p);
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
 }
 
 double msSince(std::chrono::steady_clock::time_point start) {
@@ -88,6 +135,24 @@ void BM_WebPrepareFirstPart(benchmark::State& state) {
     // The first part of every one of these pages shows something.
     if (pieces == 0) std::abort();
     state.counters["pieces"] = double(pieces);
+}
+
+void BM_WebFirstScreen(benchmark::State& state) {
+    const std::string& html = page(Page(state.range(0)));
+    std::size_t elements = 0;
+    double height = 0;
+    for (auto _ : state) {
+        web::WebHtmlPreparer preparer(html);
+        web::WebSource first = preparer.nextPart();
+        while (first.pieces.empty() && !preparer.finished()) first = preparer.nextPart();
+        if (first.pieces.empty()) std::abort();
+        web::WebLayoutEngine engine(first.styles, {}, nullptr);
+        height = engine.layout(first.pieces.front(), 320).height;
+        elements = count(preparer.parsed(), "<") - count(preparer.parsed(), "</");
+        benchmark::DoNotOptimize(height);
+    }
+    state.counters["elements"] = double(elements);
+    state.counters["first_piece_height"] = height;
 }
 
 void BM_WebPrepareWhole(benchmark::State& state) {
@@ -151,6 +216,7 @@ void BM_WebPrepareBareGumboPart(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WebPrepareFirstPart)->Apply(pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebFirstScreen)->Apply(allPages)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WebPrepareWhole)->Apply(pages)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WebPrepareShown)->Apply(pages)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WebPrepareBareGumboPart)->Unit(benchmark::kMillisecond);

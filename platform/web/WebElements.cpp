@@ -22,6 +22,7 @@
 #include "web/WebBudget.h"
 #include "web/WebCustomProperties.h"
 #include "web/WebRuleIndex.h"
+#include "web/WebSeams.h"
 
 namespace web {
 
@@ -72,6 +73,17 @@ public:
     }
 
     void apply_stylesheet(const litehtml::css& sheet) override { rules_.apply(*this, sheet); }
+
+    // Counted across the pieces the element is cut into (see WebSeams.h).
+    bool is_nth_child(const litehtml::element::ptr& el, int num, int off, bool of_type) const override {
+        return seamNthChild(*this, this->m_children, el, num, off, of_type, false);
+    }
+    bool is_nth_last_child(const litehtml::element::ptr& el, int num, int off, bool of_type) const override {
+        return seamNthChild(*this, this->m_children, el, num, off, of_type, true);
+    }
+    bool is_only_child(const litehtml::element::ptr& el, bool of_type) const override {
+        return seamOnlyChild(*this, this->m_children, el, of_type);
+    }
 
     // What the engine's own apply_stylesheet does for the element itself,
     // for the rules that can match it only. The blocks that read custom
@@ -155,7 +167,9 @@ public:
 
     int render(int x, int y, int max_width, bool second_pass) override {
         if (!budget_.layOut(this->get_children_count())) return 0;
-        return Base::render(x, y, max_width, second_pass);
+        const int width = Base::render(x, y, max_width, second_pass);
+        if constexpr (std::is_same_v<Base, litehtml::el_td>) return seamCellWidth(*this, width);
+        return width;
     }
 
 private:

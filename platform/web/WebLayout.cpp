@@ -18,6 +18,7 @@
 #include "web/WebBudget.h"
 #include "web/WebElements.h"
 #include "web/WebRuleIndex.h"
+#include "web/WebSeams.h"
 #include "web/WebStyleSheet.h"
 #include "web/WebTextBreaks.h"
 
@@ -423,7 +424,9 @@ private:
 };
 
 WebLayoutEngine::WebLayoutEngine(const std::string& styles, std::string base, PictureLookup pictures)
-    : base_(std::move(base)), container_(std::make_unique<Container>(base_, std::move(pictures))) {
+    : base_(std::move(base)),
+      container_(std::make_unique<Container>(base_, std::move(pictures))),
+      seams_(std::make_unique<TableSeams>()) {
     container_->setStyles(boundedStyleSheet(styles));
 }
 
@@ -432,6 +435,14 @@ WebLayoutEngine::~WebLayoutEngine() = default;
 WebPieceLayout WebLayoutEngine::layout(const std::string& piece, double width) {
     WebPieceLayout out;
     const int w = std::max(1, int(std::lround(std::clamp(width, 1.0, 10000.0))));
+    if (pieceText_ && !measuringSeams_) {
+        // The pieces whose tables this one carries on, when their columns are not known.
+        measuringSeams_ = true;
+        for (const std::size_t first : seams_->unmeasured(piece, w)) {
+            if (const std::string* text = pieceText_(first)) layout(*text, width);
+        }
+        measuringSeams_ = false;
+    }
     container_->begin(out, w);
     auto doc = litehtml::document::createFromUTF8(piece.c_str(), container_.get(), &sharedContext(),
                                                   container_->userStyles());
@@ -439,6 +450,7 @@ WebPieceLayout WebLayoutEngine::layout(const std::string& piece, double width) {
         container_->end();
         return out;
     }
+    seams_->apply(piece, *doc, w);
     doc->render(w);
     if (container_->layoutExhausted()) {
         // A piece built to be slow to lay out is shown as its text, laid out
@@ -456,6 +468,8 @@ WebPieceLayout WebLayoutEngine::layout(const std::string& piece, double width) {
         }
         doc->render(w);
         out.work = work;
+    } else {
+        seams_->measure(piece, *doc, w);
     }
     out.height = std::clamp(double(doc->height()), 0.0, kTallestPiece);
     litehtml::position clip(0, 0, w, int(out.height));

@@ -48,6 +48,8 @@
 
 namespace web {
 
+class TableSeams;
+
 // What a piece draws, in drawing order.
 struct WebPaint {
     enum class Kind { Fill, Text, Picture, Marker };
@@ -97,6 +99,12 @@ public:
     // Lays out one piece (a whole document) at the width.
     WebPieceLayout layout(const std::string& piece, double width);
 
+    // The text of the page's piece at an index (nullptr when there is none):
+    // a table cut across pieces takes the columns of the piece it starts
+    // in, which is laid out first when its columns are not known (WebSeams.h).
+    using PieceText = std::function<const std::string*(std::size_t index)>;
+    void setPieceText(PieceText text) { pieceText_ = std::move(text); }
+
     // The size of text the engine gets when a page sets none.
     static constexpr int kDefaultFontSize = 15;
 
@@ -104,6 +112,9 @@ private:
     class Container;
     std::string base_;
     std::unique_ptr<Container> container_;
+    std::unique_ptr<TableSeams> seams_;
+    PieceText pieceText_;
+    bool measuringSeams_ = false;
 };
 
 }  // namespace web

@@ -108,6 +108,7 @@ bool NestingModel::end(const std::string& name) {
 
 void NestingModel::push(const std::string& name, std::size_t formattingBefore, std::uint64_t formatting) {
     ++counts_[name];
+    ++made_;
     open_.push_back({name, formattingBefore, formatting,
                      kindOfTag(name) == TagKind::Cell || name == "caption", scopeBoundary(name)});
     deepest_ = std::max(deepest_, depth());

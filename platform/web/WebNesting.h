@@ -42,6 +42,10 @@ public:
 
     // The deepest the parser may have nested the page so far.
     std::size_t deepest() const { return deepest_; }
+    // The elements the parser will have made so far: those of the start
+    // tags taken, those it opens of itself, the formatting elements it
+    // opens again.
+    std::size_t made() const { return made_; }
 
 private:
     struct Open {
@@ -99,6 +103,7 @@ private:
     std::uint64_t lastId_ = 0;
     std::unordered_map<std::string, int> dropped_;
     std::size_t deepest_ = 0;
+    std::size_t made_ = 0;
 };
 
 }  // namespace web

@@ -82,26 +82,76 @@ bool headPart(std::string_view name) {
 
 }  // namespace
 
+std::size_t PageCutter::textCut(std::size_t from, std::size_t at) const {
+    const std::string_view html = html_;
+    std::size_t cut = at;
+    // After white space; not before a line break, which the parser drops
+    // after the start tag of a <pre> or a <textarea> opened again.
+    for (std::size_t k = at; k > from && k + 256 > at; --k) {
+        if (blank(html[k - 1]) && html[k] != '\n') {
+            cut = k;
+            break;
+        }
+    }
+    while (cut > from && (static_cast<unsigned char>(html[cut]) & 0xC0) == 0x80) --cut;
+    // A character reference goes whole to the next part.
+    const std::size_t near = cut > from + 32 ? cut - 32 : from;
+    const std::size_t amp = html.substr(near, cut - near).rfind('&');
+    if (amp != std::string_view::npos && html.substr(near + amp, cut - near - amp).find(';') == std::string_view::npos) {
+        cut = near + amp;
+    }
+    return cut > from ? cut : at;
+}
+
 std::string PageCutter::next() {
     std::string part;
     std::optional<std::size_t> cut;
+    const auto cutAt = [&](std::size_t at) {
+        cut = at;
+        nextCut_ = at - dropped_ + kWebPartBytes;
+        workFrom_ = work();
+    };
     // A kept tag starts at `at`: a cut there when one is due.
     const auto tagAt = [&](std::size_t at, bool formattingBefore) {
+        if (!inBody_) return;
         const std::size_t where = at - dropped_;
-        if (!inBody_ || where < nextCut_ || (formattingBefore && where < nextCut_ + kWebPartBytes)) return;
-        cut = at;
-        nextCut_ = where + kWebPartBytes;
+        const std::size_t done = work() - workFrom_;
+        const bool bytes = where >= nextCut_ && !(formattingBefore && where < nextCut_ + kWebPartBytes);
+        const bool elements = done >= kPartWork && !(formattingBefore && done < 2 * kPartWork);
+        if (bytes || elements) cutAt(at);
+    };
+    // A text that runs from `from` to `end` without a tag: a cut within it
+    // when it alone would make the part too long.
+    const auto withinText = [&](std::size_t from, std::size_t end) {
+        from = std::max(from, copied_);
+        if (!inBody_ || end <= from || end - from <= kWebPartBytes) return false;
+        cutAt(textCut(from, from + kWebPartBytes));
+        return true;
     };
     const std::string_view html = html_;
     std::size_t& i = at_;
-    while (!cut && (i = html.find('<', i)) != std::string_view::npos) {
+    if (rawEnd_ > i && !withinText(i, rawEnd_)) {
+        // The rest of the text of a script, a <textarea>, … that ended the last part.
+        i = textFrom_ = rawEnd_;
+    }
+    while (!cut) {
+        const std::size_t tag = html.find('<', i);
+        const std::size_t textEnd = tag == std::string_view::npos ? html.size() : tag;
+        if (!inBody_ && textEnd > textFrom_ + kWebPartBytes) {
+            // Text before any tag of the body: the parser opens the body for it.
+            inBody_ = html.substr(textFrom_, kWebPartBytes).find_first_not_of(" \t\n\r\f") != std::string_view::npos;
+        }
+        if (withinText(std::max(i, textFrom_), textEnd)) break;
+        if ((i = tag) == std::string_view::npos) break;
         // A part that took this much of the page ends, even when most of it was dropped.
         if (inBody_ && i - copied_ >= kLongestPart) {
-            cut = i;
-            nextCut_ = i - dropped_ + kWebPartBytes;
+            cutAt(i);
             break;
         }
-        if (i > textFrom_) model_.text();
+        if (i > textFrom_) {
+            model_.text();
+            ++textRuns_;
+        }
         const std::size_t dropsBefore = drops_.size();
         if (html.compare(i, 4, "<!--") == 0) {
             const std::size_t close = html.find("-->", i + 4);
@@ -137,7 +187,15 @@ std::string PageCutter::next() {
                 }
             }
             i = end;
-            if (kindOfTag(name) == TagKind::Text) i = name == "plaintext" ? html.size() : rawTextEnd(html, i, name);
+            if (kindOfTag(name) == TagKind::Text) {
+                const std::size_t rawEnd = name == "plaintext" ? html.size() : rawTextEnd(html, i, name);
+                // A style sheet is read whole (a rule cut in two would be lost).
+                if (name != "style" && name != "title" && withinText(i, rawEnd)) {
+                    rawEnd_ = rawEnd;
+                } else {
+                    i = rawEnd;
+                }
+            }
         } else {
             ++i;
             continue;  // a "<" that opens nothing: text
@@ -147,6 +205,7 @@ std::string PageCutter::next() {
         textFrom_ = i;
     }
     if (cut) {
+        i = std::max(i, *cut);
         emitTo(part, *cut);
     } else {
         emitTo(part, html.size());

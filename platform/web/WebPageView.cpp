@@ -111,6 +111,7 @@ void WebPageView::clear() { show(nullptr, {}); }
 void WebPageView::makeEngine() {
     engine_ = std::make_unique<WebLayoutEngine>(parts_.empty() ? std::string() : parts_.back()->styles, base_,
                                                 [this](const std::string& url) { return pictureFor(url); });
+    engine_->setPieceText([this](std::size_t i) { return i < pieces_.size() ? pieces_[i] : nullptr; });
 }
 
 void WebPageView::reset() {

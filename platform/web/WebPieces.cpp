@@ -19,6 +19,16 @@ constexpr long kFarthestListStart = 1'000'000;
 constexpr double kLongestAttributeLength = 10000;
 // <font size>: 1 to 7, or a step of at most 7 up or down from 3.
 constexpr long kLargestFontStep = 7;
+// A table row is cut between pieces only when it alone takes this many
+// bytes (a page built to be slow, not a timetable): a row cut in two would
+// show its last cells on a line of their own.
+constexpr std::size_t kLongestRow = 16 * kWebPieceBytes;
+
+// The elements whose items count on from one piece to the next.
+bool listElement(std::string_view name) { return oneOf(name, {"ol", "ul", "menu", "dir"}); }
+
+// The attributes by which the writer tells the layout of a seam; a page's own of these names are left out.
+bool seamAttribute(std::string_view name) { return name.starts_with("kelan-"); }
 
 // The integer a text starts with (after white space, with its sign), as the
 // engine reads it; 0 when there is none, the nearest long when out of range.
@@ -102,11 +112,14 @@ void PieceWriter::openElement(std::string name, const Attributes& attributes) {
     long columns = 0, rows = 0;  // the spans it gives (0: none)
     for (const auto& [rawName, value] : attributes) {
         const std::string n = lowerCase(rawName);
-        if (!validName(n) || value.size() > kLongestAttribute) continue;
+        if (!validName(n) || value.size() > kLongestAttribute || seamAttribute(n)) continue;
         if (n == "style") {
             e.style = value;
-        } else if (n == "start" && e.name == "ol") {
-            e.listStart = int(std::clamp(leadingInteger(value), -kFarthestListStart, kFarthestListStart));
+        } else if (n == "start" && listElement(e.name)) {
+            // Only an ordered list starts elsewhere; the writer numbers the others' items on across pieces.
+            if (e.name == "ol") {
+                e.listStart = int(std::clamp(leadingInteger(value), -kFarthestListStart, kFarthestListStart));
+            }
         } else if (n == "colspan") {
             columns = std::clamp(leadingInteger(value), 1L, kWidestSpan);
         } else if (n == "rowspan") {
@@ -133,7 +146,19 @@ void PieceWriter::openElement(std::string name, const Attributes& attributes) {
         if (columnsGiven) appendAttribute(e.attributes, "colspan", std::to_string(columns));
         if (rowsGiven) appendAttribute(e.attributes, "rowspan", std::to_string(rows));
     }
-    if (!open_.empty() && open_.back().name == "ol" && e.name == "li") ++open_.back().itemsBegun;
+    if (!open_.empty()) {
+        Open& parent = open_.back();
+        if (listElement(parent.name) && e.name == "li") ++parent.itemsBegun;
+        ++parent.childrenBegun;
+        auto tag = std::find_if(parent.tagsBegun.begin(), parent.tagsBegun.end(),
+                                [&](const auto& t) { return t.first == e.name; });
+        if (tag != parent.tagsBegun.end()) {
+            ++tag->second;
+        } else if (parent.tagsBegun.size() < kCountedTags) {
+            parent.tagsBegun.emplace_back(e.name, 1);
+        }
+    }
+    if (e.name == "tr") ++openRows_;
     open_.push_back(std::move(e));
     if (piece_.empty()) {
         begin();
@@ -145,22 +170,27 @@ void PieceWriter::openElement(std::string name, const Attributes& attributes) {
 void PieceWriter::closeElement() {
     if (open_.empty()) return;
     if (kindOfTag(open_.back().name) != TagKind::Void) piece_ += "</" + open_.back().name + ">";
+    if (open_.back().name == "tr") --openRows_;
     open_.pop_back();
 }
 
-void PieceWriter::betweenChildren() {
+std::size_t PieceWriter::pieceBytes() const { return openRows_ > 0 ? kLongestRow : kWebPieceBytes; }
+
+void PieceWriter::betweenChildren(bool elementFollows) {
     if (open_.empty() || written() == 0) return;
     const bool blockBoundary = !inlineElement(open_.back().name);
-    if ((blockBoundary && written() >= kWebPieceBytes) || written() >= 2 * kWebPieceBytes) cut();
+    const std::size_t most = pieceBytes();
+    if ((blockBoundary && written() >= most) || written() >= 2 * most) cut(elementFollows);
 }
 
 void PieceWriter::text(std::string_view text) {
-    while (written() + text.size() > 2 * kWebPieceBytes) {
-        if (written() >= kWebPieceBytes) {
+    const std::size_t most = pieceBytes();
+    while (written() + text.size() > 2 * most) {
+        if (written() >= most) {
             cut();
             continue;
         }
-        const std::size_t at = breakWithin(text, kWebPieceBytes - written());
+        const std::size_t at = breakWithin(text, most - written());
         appendEscaped(piece_, text.substr(0, at), false);
         text.remove_prefix(at);
         cut();
@@ -169,7 +199,10 @@ void PieceWriter::text(std::string_view text) {
 }
 
 void PieceWriter::endPart() {
-    if (finished_ == finishedBeforePart_ && !piece_.empty() && written() > 0) cut();
+    if (finished_ == finishedBeforePart_ && !piece_.empty() && written() > 0 &&
+        (openRows_ == 0 || written() >= pieceBytes())) {
+        cut();
+    }
     finishedBeforePart_ = finished_;
 }
 
@@ -201,11 +234,26 @@ void PieceWriter::begin() {
 
 void PieceWriter::writeStart(Open& e, bool continued) {
     piece_ += "<" + e.name + e.attributes;
-    if (e.name == "ol" && (e.listStart != 1 || continued)) {
+    const Open* child = &e != &open_.back() ? &e + 1 : nullptr;  // open within it, carried on
+    if (listElement(e.name) && (e.listStart != 1 || continued)) {
         // The next item keeps its number; an item cut in two counts once.
-        const bool inItem = &e != &open_.back() && (&e + 1)->name == "li";
+        const bool inItem = child && child->name == "li";
         const int first = e.listStart + (continued ? e.itemsBegun - (inItem ? 1 : 0) : 0);
         piece_ += " start=\"" + std::to_string(first) + "\"";
+    }
+    if (continued) {
+        // The children of the pieces before, for the structural
+        // pseudo-classes; the child carried on is here again.
+        const long before = e.childrenBegun - (child ? 1 : 0);
+        if (before > 0) {
+            std::string counts = std::to_string(before);
+            for (const auto& [tag, n] : e.tagsBegun) {
+                const long tagBefore = n - (child && child->name == tag ? 1 : 0);
+                if (tagBefore > 0) counts += ";" + tag + "=" + std::to_string(tagBefore);
+            }
+            appendAttribute(piece_, kSeamBefore, counts);
+        }
+        if (!e.seam.empty()) appendAttribute(piece_, kSeamContinued, e.seam);
     }
     std::string style = e.style;
     if (continued) {
@@ -219,11 +267,20 @@ void PieceWriter::writeStart(Open& e, bool continued) {
     piece_ += "\">";
 }
 
-void PieceWriter::cut() {
+void PieceWriter::cut(bool elementFollows) {
     // Innermost first, so the places of the outer ones stay where they were.
     for (std::size_t i = open_.size(); i-- > 0;) {
-        const std::size_t at = open_[i].styleEnd;
-        piece_.insert(at, piece_[at - 1] == '"' ? kCutStyle + 1 : kCutStyle);
+        Open& e = open_[i];
+        const std::size_t at = e.styleEnd;
+        // Written where the element's style ends: its style's end, then attributes of its own.
+        std::string added = piece_[at - 1] == '"' ? kCutStyle + 1 : kCutStyle;
+        if (e.name == "table" && e.seam.empty()) {
+            // It started in this piece (it would have a seam if cut before).
+            e.seam = std::to_string(finished_) + ":" + std::to_string(seams_++);
+            added += std::string("\" ") + kSeamCut + "=\"" + e.seam;
+        }
+        if (elementFollows && i + 1 == open_.size()) added += std::string("\" ") + kSeamMore + "=\"1";
+        piece_.insert(at, added);
     }
     for (std::size_t i = open_.size(); i-- > 0;) piece_ += "</" + open_[i].name + ">";
     piece_ += "</html>";

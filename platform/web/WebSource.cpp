@@ -109,6 +109,19 @@ std::vector<const GumboNode*> openAtEnd(const GumboNode* body) {
     return out;
 }
 
+// Whether an element that is written follows among the children from
+// `from` on (looked for among the next few: beyond those, one is taken to).
+bool elementAmong(const GumboVector& children, unsigned from) {
+    for (unsigned i = from; i < children.length && i < from + 8; ++i) {
+        const auto* node = static_cast<const GumboNode*>(children.data[i]);
+        if ((node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) &&
+            !leftOut(node->v.element, elementName(node->v.element))) {
+            return true;
+        }
+    }
+    return from + 8 < children.length;
+}
+
 // Writes the body of one part of a page: `carried` names the elements the
 // part before left open (the writer holds them open; the part's text opens
 // them again first), `last` says whether the page ends with it. Returns the
@@ -143,7 +156,7 @@ std::vector<std::string> writeBody(const GumboNode* body, PieceWriter& writer, c
             frames.pop_back();
             continue;
         }
-        if (f.next > 0) writer.betweenChildren();
+        if (f.next > 0) writer.betweenChildren(elementAmong(children, f.next));
         const auto* child = static_cast<const GumboNode*>(children.data[f.next++]);
         switch (child->type) {
             case GUMBO_NODE_TEXT:
