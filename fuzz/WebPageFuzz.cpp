@@ -276,13 +276,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Read (aside when it is long), its first pieces laid out, their
         // pictures here: what the rider is promised within a second. A long
         // page takes its next part a millisecond after the one before, so
-        // these steps read its first parts, across their cuts, and no more:
-        // the rest of a page of megabytes would only repeat them.
-        foundation::TestClock::advance(0.003);
+        // these steps read its first three parts, across two cuts, and no
+        // more: the rest of a page of megabytes would only repeat them, and
+        // each part costs the instrumented build a good share of an input's
+        // time.
+        foundation::TestClock::advance(0.001);
         draw(*view);
         auto page = view->page();
         page->setContentOffset(page->maximumOffset());
-        foundation::TestClock::advance(0.003);
+        foundation::TestClock::advance(0.001);
         draw(*view);
         // Gone with the page: what it still waited for arrives now, to nobody.
         view->loadHTMLString({});
