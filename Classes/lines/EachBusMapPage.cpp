@@ -412,6 +412,8 @@ EachBusMapPage::LiveRows EachBusMapPage::liveRows(Value reply, const std::string
         marker->setTag(busTag(i).value_or(0));
         marker->setTitle(model.title);
         marker->setSubTitle(model.subTitle);
+        // What the map works out when it takes the marker, worked out here.
+        marker->reachBound();
         rows.fresh.push_back(std::move(marker));
         rows.markers.push_back(std::move(model));
     }
@@ -478,27 +480,20 @@ void EachBusMapPage::recolourStretches(const std::vector<std::pair<std::int32_t,
 void EachBusMapPage::placeBuses(std::vector<BusMarker>& buses, std::vector<std::shared_ptr<mapkit::MBAnnotation>>& fresh) {
     // The markers of the last reply are kept and moved to this reply's buses
     // in order: a refresh of as many buses as before adds and removes
-    // nothing on the map. Each is set as a new marker would be; buses beyond
-    // them take the markers made with the reply.
-    const std::size_t count = buses.size();
+    // nothing on the map. Each takes on the looks of the marker made for its
+    // bus with the reply, as a new marker's; buses beyond them take the
+    // markers made with the reply, added at once.
+    const std::size_t count = std::min(buses.size(), fresh.size());
     while (busMarkers_.size() > count) {
         mapView_->removeAnnotation(busMarkers_.back());
         busMarkers_.pop_back();
     }
-    for (std::size_t i = 0; i < busMarkers_.size(); ++i) {
-        BusMarker& bus = buses[i];
-        const auto& marker = busMarkers_[i];
-        marker->setPosition(bus.at);
-        marker->showCallout(false);
-        marker->setTag(busTag(i).value_or(0));
-        marker->setTitle(std::move(bus.title));
-        marker->setSubTitle(std::move(bus.subTitle));
-    }
-    busMarkers_.reserve(count);
-    for (std::size_t i = busMarkers_.size(); i < count && i < fresh.size(); ++i) {
-        mapView_->addAnnotation(fresh[i]);
-        busMarkers_.push_back(std::move(fresh[i]));
-    }
+    for (std::size_t i = 0; i < busMarkers_.size(); ++i) busMarkers_[i]->exchangeLooks(*fresh[i]);
+    if (busMarkers_.size() == count) return;
+    std::vector<std::shared_ptr<mapkit::MBAnnotation>> added(std::make_move_iterator(fresh.begin() + busMarkers_.size()),
+                                                             std::make_move_iterator(fresh.begin() + count));
+    mapView_->addAnnotations(added);
+    busMarkers_.insert(busMarkers_.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
 }
 
 void EachBusMapPage::requestFailed1(net::HttpRequest&) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <unordered_set>
 
 #include "ui/Font.h"
 #include "ui/TextMetrics.h"
@@ -108,6 +109,25 @@ private:
     int cols_, rows_;
     std::vector<std::vector<std::size_t>> cells_;
     std::vector<std::pair<ui::Rect, std::size_t>> rects_;
+};
+
+// Where an icon is drawn: its icon, its map point and its pivot.
+struct Spot {
+    int icon;
+    MapPoint at;
+    double pivotX, pivotY;
+    bool operator==(const Spot& o) const {
+        return icon == o.icon && at == o.at && pivotX == o.pivotX && pivotY == o.pivotY;
+    }
+};
+struct SpotHash {
+    std::size_t operator()(const Spot& s) const {
+        std::uint64_t h = (std::uint64_t(std::uint32_t(s.at.x)) << 32) ^ std::uint32_t(s.at.y);
+        h ^= std::uint64_t(std::uint32_t(s.icon)) * 0x9E3779B97F4A7C15ULL;
+        h ^= std::hash<double>{}(s.pivotX) + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
+        h ^= std::hash<double>{}(s.pivotY) + 0x8CB92BA72F3D8DD7ULL + (h << 6) + (h >> 2);
+        return std::size_t(h * 0xFF51AFD7ED558CCDULL);
+    }
 };
 
 std::mutex startingCenterMutex;
@@ -223,14 +243,34 @@ void freeSlot(std::vector<std::shared_ptr<T>>& slots, std::size_t i, std::size_t
 }  // namespace
 
 void MBMapView::addAnnotation(const std::shared_ptr<MBAnnotation>& annotation) {
-    if (!annotation || markers_.count(annotation.get())) return;
-    MarkerEntry entry;
-    entry.slot = markerSlots_.size();
-    entry.order = nextOrder_++;
-    markerSlots_.push_back(annotation);
-    markers_.emplace(annotation.get(), entry);
-    annotation->maps_.push_back(this);
-    placeInGrid(annotation.get());
+    if (!annotation) return;
+    addAnnotations({annotation});
+}
+
+void MBMapView::addAnnotations(const std::vector<std::shared_ptr<MBAnnotation>>& annotations) {
+    // Room for all at once, growing as adding one by one would, so that
+    // adding one at a time stays cheap.
+    const std::size_t most = markers_.size() + annotations.size();
+    if (markerSlots_.size() + annotations.size() > markerSlots_.capacity()) {
+        markerSlots_.reserve(std::max(markerSlots_.size() + annotations.size(), 2 * markerSlots_.capacity()));
+    }
+    if (double(most) > double(markers_.bucket_count()) * double(markers_.max_load_factor())) {
+        markers_.reserve(std::max(most, 2 * markers_.size()));
+    }
+    bool added = false;
+    for (const auto& annotation : annotations) {
+        if (!annotation) continue;
+        const auto [it, fresh] = markers_.try_emplace(annotation.get());
+        if (!fresh) continue;
+        MarkerEntry& entry = it->second;
+        entry.slot = markerSlots_.size();
+        entry.order = nextOrder_++;
+        markerSlots_.push_back(annotation);
+        annotation->maps_.push_back(this);
+        placeInGrid(annotation.get(), entry);
+        added = true;
+    }
+    if (!added) return;
     ++markerVersion_;
     changed();
 }
@@ -272,8 +312,7 @@ void MBMapView::removeOverlay(const std::shared_ptr<MBPolylineOverlay>& overlay)
     changed();
 }
 
-void MBMapView::placeInGrid(const MBAnnotation* a) {
-    auto& entry = markers_[a];
+void MBMapView::placeInGrid(const MBAnnotation* a, MarkerEntry& entry) {
     entry.wide = !(a->reachBound() <= kGridReach);
     auto& list = entry.wide ? wide_ : grid_[entry.cell = cellOf(a->position())];
     entry.inCell = list.size();
@@ -292,10 +331,14 @@ void MBMapView::takeFromGrid(const MBAnnotation* a) {
 }
 
 void MBMapView::markerChanged(const MBAnnotation& annotation, bool /*moved*/) {
-    // Its place in the grid follows its position and how far its texts reach.
-    takeFromGrid(&annotation);
-    placeInGrid(&annotation);
     ++markerVersion_;
+    // Its place in the grid follows its position and how far its texts reach;
+    // most changes leave it in its cell.
+    MarkerEntry& entry = markers_.at(&annotation);
+    const bool wide = !(annotation.reachBound() <= kGridReach);
+    if (wide == entry.wide && (wide || entry.cell == cellOf(annotation.position()))) return;
+    takeFromGrid(&annotation);
+    placeInGrid(&annotation, markers_.at(&annotation));
 }
 
 // ---- Projection
@@ -411,21 +454,45 @@ void MBMapView::layOutSight() const {
     }
 
     // Bottom to top: by z-level, then in the order added.
-    std::vector<std::pair<std::uint64_t, const MBAnnotation*>> order;
+    struct Found {
+        int z;
+        std::uint64_t added;
+        std::size_t slot;
+        const MBAnnotation* marker;
+    };
+    std::vector<Found> order;
     order.reserve(found.size());
-    for (const MBAnnotation* a : found) order.emplace_back(markers_.at(a).order, a);
-    std::sort(order.begin(), order.end(), [](const auto& l, const auto& r) {
-        if (l.second->zLevel() != r.second->zLevel()) return l.second->zLevel() < r.second->zLevel();
-        return l.first < r.first;
+    for (const MBAnnotation* a : found) {
+        const MarkerEntry& entry = markers_.at(a);
+        order.push_back({a->zLevel(), entry.order, entry.slot, a});
+    }
+    std::sort(order.begin(), order.end(), [](const Found& l, const Found& r) {
+        return l.z != r.z ? l.z < r.z : l.added < r.added;
     });
+    // An icon drawn wholly under the same icon at the same place shows
+    // nothing, and a tap there goes to the one above: unless its own callout
+    // or label shows, it is left out. Buses that stand together cost one.
+    std::vector<char> hidden(order.size(), 0);
+    if (order.size() > 1) {
+        std::unordered_set<Spot, SpotHash> above;
+        above.reserve(order.size());
+        for (std::size_t i = order.size(); i-- > 0;) {
+            const MBAnnotation& a = *order[i].marker;
+            const bool under = !above.insert(Spot{a.iconId(), a.position(), a.pivot().x, a.pivot().y}).second;
+            hidden[i] = under && !a.isCalloutShown() && !a.iconTextBoxSize();
+        }
+    }
+    sight_.reserve(order.size());
     std::vector<std::uint64_t> raise;  // of each marker in sight_
-    for (const auto& [added, a] : order) {
-        (void)added;
+    raise.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (hidden[i]) continue;
+        const MBAnnotation* a = order[i].marker;
         MBMarkerLayout m;
         m.icon = iconFrame(*a);
         m.callout = layoutCallout(*a);
         m.label = iconTextBox(*a);
-        m.marker = markerSlots_[markers_.at(a).slot];
+        m.marker = markerSlots_[order[i].slot];
         raise.push_back(a->calloutRaise());
         sightIndex_.emplace(a, sight_.size());
         sight_.push_back(std::move(m));
