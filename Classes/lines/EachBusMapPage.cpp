@@ -138,6 +138,7 @@ void EachBusMapPage::viewDidClose() {
     if (firstLiveCall_) firstLiveCall_->invalidate();
     geometry_.cancelAll();
     releaseLiveRequest();
+    dropPendingBuses();
     if (mapView_) mapView_->setDelegate({});
 }
 
@@ -232,6 +233,7 @@ void EachBusMapPage::Revise(int) {
 
     for (const auto& a : mapView_->annotations()) mapView_->removeAnnotation(a);
     for (const auto& o : mapView_->overlays()) mapView_->removeOverlay(o);
+    dropPendingBuses();
     busMarkers_.clear();
     stationMarkers_.clear();
     stretches_.clear();
@@ -456,6 +458,7 @@ void EachBusMapPage::takeLiveRows(LiveRows rows) {
     // The buses before are freed on a reader: a reply may list tens of thousands.
     if (!realTimeArray_.empty()) net::ReplyReader::shared().letGo(std::move(realTimeArray_));
     realTimeArray_ = std::move(rows.buses);
+    dropPendingBuses();
     if (rows.hasConditions) recolourStretches(rows.conditions);
     placeBuses(rows.markers, rows.fresh);
     // What the map did not take of them goes on a reader.
@@ -490,10 +493,37 @@ void EachBusMapPage::placeBuses(std::vector<BusMarker>& buses, std::vector<std::
     }
     for (std::size_t i = 0; i < busMarkers_.size(); ++i) busMarkers_[i]->exchangeLooks(*fresh[i]);
     if (busMarkers_.size() == count) return;
-    std::vector<std::shared_ptr<mapkit::MBAnnotation>> added(std::make_move_iterator(fresh.begin() + busMarkers_.size()),
-                                                             std::make_move_iterator(fresh.begin() + count));
-    mapView_->addAnnotations(added);
-    busMarkers_.insert(busMarkers_.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    pendingBuses_ = std::move(fresh);
+    pendingBuses_.resize(count);
+    addBusBatch();
+}
+
+void EachBusMapPage::addBusBatch() {
+    if (closed_ || !mapView_) return;
+    const std::size_t from = busMarkers_.size();
+    const std::size_t to = std::min(pendingBuses_.size(), from + kBusBatch);
+    if (from >= to) return;
+    std::vector<std::shared_ptr<mapkit::MBAnnotation>> batch(std::make_move_iterator(pendingBuses_.begin() + from),
+                                                             std::make_move_iterator(pendingBuses_.begin() + to));
+    mapView_->addAnnotations(batch);
+    busMarkers_.insert(busMarkers_.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    if (to == pendingBuses_.size()) {
+        dropPendingBuses();
+        return;
+    }
+    std::weak_ptr<EachBusMapPage> weak = sharedAs<EachBusMapPage>();
+    foundation::dispatchMain([weak, batches = busBatches_] {
+        auto s = weak.lock();
+        if (s && s->busBatches_ == batches) s->addBusBatch();
+    });
+}
+
+void EachBusMapPage::dropPendingBuses() {
+    ++busBatches_;
+    if (pendingBuses_.empty()) return;
+    // The markers left over are freed on a reader: there may be tens of thousands.
+    net::ReplyReader::shared().letGo(std::move(pendingBuses_));
+    pendingBuses_.clear();
 }
 
 void EachBusMapPage::requestFailed1(net::HttpRequest&) {

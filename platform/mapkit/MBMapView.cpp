@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <unordered_set>
@@ -124,9 +125,15 @@ struct SpotHash {
     std::size_t operator()(const Spot& s) const {
         std::uint64_t h = (std::uint64_t(std::uint32_t(s.at.x)) << 32) ^ std::uint32_t(s.at.y);
         h ^= std::uint64_t(std::uint32_t(s.icon)) * 0x9E3779B97F4A7C15ULL;
-        h ^= std::hash<double>{}(s.pivotX) + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
-        h ^= std::hash<double>{}(s.pivotY) + 0x8CB92BA72F3D8DD7ULL + (h << 6) + (h >> 2);
-        return std::size_t(h * 0xFF51AFD7ED558CCDULL);
+        // Pivots are nearly always the same few: their bits stir in cheaply.
+        // (+ 0.0: zero of either sign alike.)
+        const double x = s.pivotX + 0.0, y = s.pivotY + 0.0;
+        std::uint64_t px = 0, py = 0;
+        std::memcpy(&px, &x, sizeof px);
+        std::memcpy(&py, &y, sizeof py);
+        h ^= (px * 0x632BE59BD9B4E019ULL) ^ (py * 0x8CB92BA72F3D8DD7ULL);
+        h *= 0xFF51AFD7ED558CCDULL;
+        return std::size_t(h ^ (h >> 32));
     }
 };
 
@@ -316,7 +323,7 @@ void MBMapView::placeInGrid(const MBAnnotation* a, MarkerEntry& entry) {
     entry.wide = !(a->reachBound() <= kGridReach);
     auto& list = entry.wide ? wide_ : grid_[entry.cell = cellOf(a->position())];
     entry.inCell = list.size();
-    list.push_back(a);
+    list.push_back({a, entry.order});
 }
 
 void MBMapView::takeFromGrid(const MBAnnotation* a) {
@@ -325,7 +332,7 @@ void MBMapView::takeFromGrid(const MBAnnotation* a) {
     auto& list = entry.wide ? wide_ : cell->second;
     // The last of the list takes the leaving one's place.
     list[entry.inCell] = list.back();
-    markers_[list.back()].inCell = entry.inCell;
+    markers_[list.back().marker].inCell = entry.inCell;
     list.pop_back();
     if (!entry.wide && list.empty()) grid_.erase(cell);
 }
@@ -433,7 +440,7 @@ void MBMapView::layOutSight() const {
     // and go, not at every step of a drag.
     const ui::Rect b = bounds();
     const ui::Rect near{-kNearSight, -kNearSight, b.width() + 2 * kNearSight, b.height() + 2 * kNearSight};
-    std::vector<const MBAnnotation*> found(wide_.begin(), wide_.end());
+    std::vector<GridItem> found(wide_.begin(), wide_.end());
     const MBMapBounds world = worldNearView(kNearSight + kGridReach);
     const std::int64_t x0 = world.least.x >> kCellShift, x1 = world.greatest.x >> kCellShift;
     const std::int64_t y0 = world.least.y >> kCellShift, y1 = world.greatest.y >> kCellShift;
@@ -453,46 +460,49 @@ void MBMapView::layOutSight() const {
         }
     }
 
-    // Bottom to top: by z-level, then in the order added.
-    struct Found {
-        int z;
-        std::uint64_t added;
-        std::size_t slot;
-        const MBAnnotation* marker;
-    };
-    std::vector<Found> order;
-    order.reserve(found.size());
-    for (const MBAnnotation* a : found) {
-        const MarkerEntry& entry = markers_.at(a);
-        order.push_back({a->zLevel(), entry.order, entry.slot, a});
-    }
-    std::sort(order.begin(), order.end(), [](const Found& l, const Found& r) {
-        return l.z != r.z ? l.z < r.z : l.added < r.added;
-    });
     // An icon drawn wholly under the same icon at the same place shows
     // nothing, and a tap there goes to the one above: unless its own callout
     // or label shows, it is left out. Buses that stand together cost one.
-    std::vector<char> hidden(order.size(), 0);
-    if (order.size() > 1) {
-        std::unordered_set<Spot, SpotHash> above;
-        above.reserve(order.size());
-        for (std::size_t i = order.size(); i-- > 0;) {
-            const MBAnnotation& a = *order[i].marker;
-            const bool under = !above.insert(Spot{a.iconId(), a.position(), a.pivot().x, a.pivot().y}).second;
-            hidden[i] = under && !a.isCalloutShown() && !a.iconTextBoxSize();
-        }
+    // First the top of each place, then what is left, bottom to top: by
+    // z-level, then in the order added.
+    struct Top {
+        int z;
+        std::uint64_t order;
+        bool operator<(const Top& o) const { return z != o.z ? z < o.z : order < o.order; }
+    };
+    const auto spotOf = [](const MBAnnotation& a) { return Spot{a.iconId(), a.position(), a.pivot().x, a.pivot().y}; };
+    std::unordered_map<Spot, Top, SpotHash> tops;
+    for (const GridItem& item : found) {
+        const Top at{item.marker->zLevel(), item.order};
+        const auto [top, fresh] = tops.try_emplace(spotOf(*item.marker), at);
+        if (!fresh && top->second < at) top->second = at;
     }
+    struct Found {
+        Top at;
+        const MBAnnotation* marker;
+    };
+    std::vector<Found> order;
+    order.reserve(std::min(found.size(), tops.size() + 64));
+    for (const GridItem& item : found) {
+        const MBAnnotation& a = *item.marker;
+        const Top at{a.zLevel(), item.order};
+        // A pivot that is not a number matches no place, not even its own.
+        const auto top = tops.find(spotOf(a));
+        const bool under = top != tops.end() && top->second.order != at.order;
+        if (under && !a.isCalloutShown() && !a.iconTextBoxSize()) continue;
+        order.push_back({at, item.marker});
+    }
+    std::sort(order.begin(), order.end(), [](const Found& l, const Found& r) { return l.at < r.at; });
     sight_.reserve(order.size());
     std::vector<std::uint64_t> raise;  // of each marker in sight_
     raise.reserve(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (hidden[i]) continue;
-        const MBAnnotation* a = order[i].marker;
+    for (const Found& f : order) {
+        const MBAnnotation* a = f.marker;
         MBMarkerLayout m;
         m.icon = iconFrame(*a);
         m.callout = layoutCallout(*a);
         m.label = iconTextBox(*a);
-        m.marker = markerSlots_[order[i].slot];
+        m.marker = markerSlots_[markers_.at(a).slot];
         raise.push_back(a->calloutRaise());
         sightIndex_.emplace(a, sight_.size());
         sight_.push_back(std::move(m));

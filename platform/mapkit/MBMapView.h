@@ -261,8 +261,14 @@ private:
     };
     std::vector<std::shared_ptr<MBAnnotation>> markerSlots_;
     std::unordered_map<const MBAnnotation*, MarkerEntry> markers_;
-    std::unordered_map<std::int64_t, std::vector<const MBAnnotation*>> grid_;
-    std::vector<const MBAnnotation*> wide_;
+    // A marker in the grid, with when it was added: the layout orders what
+    // is near sight without looking each one up.
+    struct GridItem {
+        const MBAnnotation* marker;
+        std::uint64_t order;
+    };
+    std::unordered_map<std::int64_t, std::vector<GridItem>> grid_;
+    std::vector<GridItem> wide_;
     std::uint64_t nextOrder_ = 0;
     std::vector<std::shared_ptr<MBPolylineOverlay>> overlaySlots_;
     std::unordered_map<const MBPolylineOverlay*, std::size_t> overlayIndex_;
