@@ -70,10 +70,13 @@ void BM_LiveRefresh(benchmark::State& state) {
     const std::string text = liveReply(stations, entries, buses);
     // The first reply puts the buses on the map; each refresh after it
     // brings as many, as a running line's do. Read, its rows made (on a
-    // reply reader in the app) and shown.
+    // reply reader in the app) and shown, over as many passes of the main
+    // loop as the page takes to add them.
     map.page->takeLiveRows(EachBusMapPage::liveRows(lines::parseReply(text), "60路"));
+    map.env.settle();
     for (auto _ : state) {
         map.page->takeLiveRows(EachBusMapPage::liveRows(lines::parseReply(text), "60路"));
+        map.env.settle();
     }
     // The last entries colour the stretches; every bus stands on the map.
     if (map.page->busMarkers().size() != std::size_t(buses) ||
@@ -89,11 +92,13 @@ void BM_LiveRefreshMainThread(benchmark::State& state) {
     OpenMap map(stations);
     const std::string text = liveReply(stations, entries, buses);
     map.page->takeLiveRows(EachBusMapPage::liveRows(lines::parseReply(text), "60路"));
+    map.env.settle();
     for (auto _ : state) {
         state.PauseTiming();
         auto rows = EachBusMapPage::liveRows(lines::parseReply(text), "60路");
         state.ResumeTiming();
         map.page->takeLiveRows(std::move(rows));
+        map.env.settle();
         state.PauseTiming();
         rows = {};
         state.ResumeTiming();

@@ -138,6 +138,7 @@ void EachBusMapPage::viewDidClose() {
     if (firstLiveCall_) firstLiveCall_->invalidate();
     geometry_.cancelAll();
     releaseLiveRequest();
+    dropPendingBuses();
     if (mapView_) mapView_->setDelegate({});
 }
 
@@ -232,6 +233,7 @@ void EachBusMapPage::Revise(int) {
 
     for (const auto& a : mapView_->annotations()) mapView_->removeAnnotation(a);
     for (const auto& o : mapView_->overlays()) mapView_->removeOverlay(o);
+    dropPendingBuses();
     busMarkers_.clear();
     stationMarkers_.clear();
     stretches_.clear();
@@ -412,6 +414,8 @@ EachBusMapPage::LiveRows EachBusMapPage::liveRows(Value reply, const std::string
         marker->setTag(busTag(i).value_or(0));
         marker->setTitle(model.title);
         marker->setSubTitle(model.subTitle);
+        // What the map works out when it takes the marker, worked out here.
+        marker->reachBound();
         rows.fresh.push_back(std::move(marker));
         rows.markers.push_back(std::move(model));
     }
@@ -454,6 +458,7 @@ void EachBusMapPage::takeLiveRows(LiveRows rows) {
     // The buses before are freed on a reader: a reply may list tens of thousands.
     if (!realTimeArray_.empty()) net::ReplyReader::shared().letGo(std::move(realTimeArray_));
     realTimeArray_ = std::move(rows.buses);
+    dropPendingBuses();
     if (rows.hasConditions) recolourStretches(rows.conditions);
     placeBuses(rows.markers, rows.fresh);
     // What the map did not take of them goes on a reader.
@@ -478,27 +483,47 @@ void EachBusMapPage::recolourStretches(const std::vector<std::pair<std::int32_t,
 void EachBusMapPage::placeBuses(std::vector<BusMarker>& buses, std::vector<std::shared_ptr<mapkit::MBAnnotation>>& fresh) {
     // The markers of the last reply are kept and moved to this reply's buses
     // in order: a refresh of as many buses as before adds and removes
-    // nothing on the map. Each is set as a new marker would be; buses beyond
-    // them take the markers made with the reply.
-    const std::size_t count = buses.size();
+    // nothing on the map. Each takes on the looks of the marker made for its
+    // bus with the reply, as a new marker's; buses beyond them take the
+    // markers made with the reply, added at once.
+    const std::size_t count = std::min(buses.size(), fresh.size());
     while (busMarkers_.size() > count) {
         mapView_->removeAnnotation(busMarkers_.back());
         busMarkers_.pop_back();
     }
-    for (std::size_t i = 0; i < busMarkers_.size(); ++i) {
-        BusMarker& bus = buses[i];
-        const auto& marker = busMarkers_[i];
-        marker->setPosition(bus.at);
-        marker->showCallout(false);
-        marker->setTag(busTag(i).value_or(0));
-        marker->setTitle(std::move(bus.title));
-        marker->setSubTitle(std::move(bus.subTitle));
+    for (std::size_t i = 0; i < busMarkers_.size(); ++i) busMarkers_[i]->exchangeLooks(*fresh[i]);
+    if (busMarkers_.size() == count) return;
+    pendingBuses_ = std::move(fresh);
+    pendingBuses_.resize(count);
+    addBusBatch();
+}
+
+void EachBusMapPage::addBusBatch() {
+    if (closed_ || !mapView_) return;
+    const std::size_t from = busMarkers_.size();
+    const std::size_t to = std::min(pendingBuses_.size(), from + kBusBatch);
+    if (from >= to) return;
+    std::vector<std::shared_ptr<mapkit::MBAnnotation>> batch(std::make_move_iterator(pendingBuses_.begin() + from),
+                                                             std::make_move_iterator(pendingBuses_.begin() + to));
+    mapView_->addAnnotations(batch);
+    busMarkers_.insert(busMarkers_.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    if (to == pendingBuses_.size()) {
+        dropPendingBuses();
+        return;
     }
-    busMarkers_.reserve(count);
-    for (std::size_t i = busMarkers_.size(); i < count && i < fresh.size(); ++i) {
-        mapView_->addAnnotation(fresh[i]);
-        busMarkers_.push_back(std::move(fresh[i]));
-    }
+    std::weak_ptr<EachBusMapPage> weak = sharedAs<EachBusMapPage>();
+    foundation::dispatchMain([weak, batches = busBatches_] {
+        auto s = weak.lock();
+        if (s && s->busBatches_ == batches) s->addBusBatch();
+    });
+}
+
+void EachBusMapPage::dropPendingBuses() {
+    ++busBatches_;
+    if (pendingBuses_.empty()) return;
+    // The markers left over are freed on a reader: there may be tens of thousands.
+    net::ReplyReader::shared().letGo(std::move(pendingBuses_));
+    pendingBuses_.clear();
 }
 
 void EachBusMapPage::requestFailed1(net::HttpRequest&) {

@@ -138,6 +138,12 @@ private:
     void addStretch(std::vector<mapkit::MapPoint> points, const std::string& stationID);
     void recolourStretches(const std::vector<std::pair<std::int32_t, std::int64_t>>& conditions);
     void placeBuses(std::vector<BusMarker>& buses, std::vector<std::shared_ptr<mapkit::MBAnnotation>>& fresh);
+    // Adds the next batch of the reply's new bus markers, and asks for the
+    // one after it on a later pass of the main loop.
+    void addBusBatch();
+    // Forgets the new bus markers of a reply not yet added (a newer reply,
+    // another direction or the page's close replaces them).
+    void dropPendingBuses();
     static std::shared_ptr<mapkit::MBAnnotation> makeMarker(int zLevel, mapkit::MapPoint pos, int icon);
 
     std::shared_ptr<const foundation::Value> upInfoDict_ =
@@ -176,6 +182,13 @@ private:
     std::shared_ptr<mapkit::MBMapView> mapView_;
     std::shared_ptr<ui::Button> directionButton_, zoomIn_, zoomOut_;
     std::vector<std::shared_ptr<mapkit::MBAnnotation>> busMarkers_;
+    // A reply's new bus markers, by bus: those from busMarkers_.size() on
+    // are still to be added. A reply of more buses than a batch adds them a
+    // batch a pass, so that no pass of the main loop takes them all; one of
+    // fewer adds them at once. busBatches_ tells a stale batch call.
+    static constexpr std::size_t kBusBatch = 4096;
+    std::vector<std::shared_ptr<mapkit::MBAnnotation>> pendingBuses_;
+    std::uint64_t busBatches_ = 0;
     std::vector<std::shared_ptr<mapkit::MBAnnotation>> stationMarkers_;
     // The stretches drawn, in order; the station tag each begins at, as an
     // index into the groups of stretches sharing that tag.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "mapkit/MBMapView.h"
 #include "ui/Font.h"
@@ -39,7 +40,35 @@ ui::Size mbIconSize(int iconId) {
 }
 
 MBAnnotation::MBAnnotation(int zLevel, MapPoint pos, int iconId, ui::Point pivot)
-    : zLevel_(zLevel), position_(pos), iconId_(iconId), pivot_(pivot) {}
+    : zLevel_(zLevel), position_(pos), iconId_(iconId), pivot_(pivot) {
+    // Room for the map it will be added to, taken where it is made.
+    maps_.reserve(1);
+}
+
+void MBAnnotation::exchangeLooks(MBAnnotation& other) {
+    if (&other == this) return;
+    using std::swap;
+    swap(titleSize_, other.titleSize_);
+    swap(subTitleSize_, other.subTitleSize_);
+    swap(labelSize_, other.labelSize_);
+    swap(reach_, other.reach_);
+    swap(zLevel_, other.zLevel_);
+    swap(position_, other.position_);
+    swap(iconId_, other.iconId_);
+    swap(pivot_, other.pivot_);
+    swap(title_, other.title_);
+    swap(subTitle_, other.subTitle_);
+    swap(calloutShown_, other.calloutShown_);
+    swap(calloutRaise_, other.calloutRaise_);
+    swap(calloutStyle_, other.calloutStyle_);
+    swap(tag_, other.tag_);
+    swap(iconText_, other.iconText_);
+    swap(iconTextColor_, other.iconTextColor_);
+    swap(iconTextAnchor_, other.iconTextAnchor_);
+    swap(iconTextSize_, other.iconTextSize_);
+    changed(true);
+    if (!other.maps_.empty()) other.changed(true);
+}
 
 void MBAnnotation::changed(bool moved) {
     for (MBMapView* map : maps_) map->markerChanged(*this, moved);

@@ -3,7 +3,9 @@
 // A marker on the map: an icon at a map point, an optional callout with a
 // title, a subtitle and up to two buttons, and an optional label at the icon.
 // The page makes it as a shared_ptr and adds it to a map view, which holds it
-// while it is added; every change shows at once. Main thread only.
+// while it is added; every change shows at once. Main thread only, but for a
+// marker on no map yet: a page may make its markers, and warm their measures
+// (reachBound), where its reply is read, and hand them over whole.
 //
 // Icons are known by number. The app's numbers and the size the display
 // gives each (mbIconSize):
@@ -113,6 +115,12 @@ public:
     // How far from its map point, in points, anything of the marker may reach
     // (icon, callout, label), found from the texts' lengths without measuring.
     double reachBound() const;
+
+    // Takes on everything other shows (z-level, position, icon, texts,
+    // callout, tag, label, and what was measured of them), and leaves other
+    // with what this one showed: one change, told once, for a marker moved
+    // to stand as a newly made one would. The maps each is on keep it.
+    void exchangeLooks(MBAnnotation& other);
 
     MBAnnotation(const MBAnnotation&) = delete;
     MBAnnotation& operator=(const MBAnnotation&) = delete;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
+#include <unordered_set>
 
 #include "ui/Font.h"
 #include "ui/TextMetrics.h"
@@ -108,6 +110,31 @@ private:
     int cols_, rows_;
     std::vector<std::vector<std::size_t>> cells_;
     std::vector<std::pair<ui::Rect, std::size_t>> rects_;
+};
+
+// Where an icon is drawn: its icon, its map point and its pivot.
+struct Spot {
+    int icon;
+    MapPoint at;
+    double pivotX, pivotY;
+    bool operator==(const Spot& o) const {
+        return icon == o.icon && at == o.at && pivotX == o.pivotX && pivotY == o.pivotY;
+    }
+};
+struct SpotHash {
+    std::size_t operator()(const Spot& s) const {
+        std::uint64_t h = (std::uint64_t(std::uint32_t(s.at.x)) << 32) ^ std::uint32_t(s.at.y);
+        h ^= std::uint64_t(std::uint32_t(s.icon)) * 0x9E3779B97F4A7C15ULL;
+        // Pivots are nearly always the same few: their bits stir in cheaply.
+        // (+ 0.0: zero of either sign alike.)
+        const double x = s.pivotX + 0.0, y = s.pivotY + 0.0;
+        std::uint64_t px = 0, py = 0;
+        std::memcpy(&px, &x, sizeof px);
+        std::memcpy(&py, &y, sizeof py);
+        h ^= (px * 0x632BE59BD9B4E019ULL) ^ (py * 0x8CB92BA72F3D8DD7ULL);
+        h *= 0xFF51AFD7ED558CCDULL;
+        return std::size_t(h ^ (h >> 32));
+    }
 };
 
 std::mutex startingCenterMutex;
@@ -223,14 +250,34 @@ void freeSlot(std::vector<std::shared_ptr<T>>& slots, std::size_t i, std::size_t
 }  // namespace
 
 void MBMapView::addAnnotation(const std::shared_ptr<MBAnnotation>& annotation) {
-    if (!annotation || markers_.count(annotation.get())) return;
-    MarkerEntry entry;
-    entry.slot = markerSlots_.size();
-    entry.order = nextOrder_++;
-    markerSlots_.push_back(annotation);
-    markers_.emplace(annotation.get(), entry);
-    annotation->maps_.push_back(this);
-    placeInGrid(annotation.get());
+    if (!annotation) return;
+    addAnnotations({annotation});
+}
+
+void MBMapView::addAnnotations(const std::vector<std::shared_ptr<MBAnnotation>>& annotations) {
+    // Room for all at once, growing as adding one by one would, so that
+    // adding one at a time stays cheap.
+    const std::size_t most = markers_.size() + annotations.size();
+    if (markerSlots_.size() + annotations.size() > markerSlots_.capacity()) {
+        markerSlots_.reserve(std::max(markerSlots_.size() + annotations.size(), 2 * markerSlots_.capacity()));
+    }
+    if (double(most) > double(markers_.bucket_count()) * double(markers_.max_load_factor())) {
+        markers_.reserve(std::max(most, 2 * markers_.size()));
+    }
+    bool added = false;
+    for (const auto& annotation : annotations) {
+        if (!annotation) continue;
+        const auto [it, fresh] = markers_.try_emplace(annotation.get());
+        if (!fresh) continue;
+        MarkerEntry& entry = it->second;
+        entry.slot = markerSlots_.size();
+        entry.order = nextOrder_++;
+        markerSlots_.push_back(annotation);
+        annotation->maps_.push_back(this);
+        placeInGrid(annotation.get(), entry);
+        added = true;
+    }
+    if (!added) return;
     ++markerVersion_;
     changed();
 }
@@ -272,12 +319,11 @@ void MBMapView::removeOverlay(const std::shared_ptr<MBPolylineOverlay>& overlay)
     changed();
 }
 
-void MBMapView::placeInGrid(const MBAnnotation* a) {
-    auto& entry = markers_[a];
+void MBMapView::placeInGrid(const MBAnnotation* a, MarkerEntry& entry) {
     entry.wide = !(a->reachBound() <= kGridReach);
     auto& list = entry.wide ? wide_ : grid_[entry.cell = cellOf(a->position())];
     entry.inCell = list.size();
-    list.push_back(a);
+    list.push_back({a, entry.order});
 }
 
 void MBMapView::takeFromGrid(const MBAnnotation* a) {
@@ -286,16 +332,20 @@ void MBMapView::takeFromGrid(const MBAnnotation* a) {
     auto& list = entry.wide ? wide_ : cell->second;
     // The last of the list takes the leaving one's place.
     list[entry.inCell] = list.back();
-    markers_[list.back()].inCell = entry.inCell;
+    markers_[list.back().marker].inCell = entry.inCell;
     list.pop_back();
     if (!entry.wide && list.empty()) grid_.erase(cell);
 }
 
 void MBMapView::markerChanged(const MBAnnotation& annotation, bool /*moved*/) {
-    // Its place in the grid follows its position and how far its texts reach.
-    takeFromGrid(&annotation);
-    placeInGrid(&annotation);
     ++markerVersion_;
+    // Its place in the grid follows its position and how far its texts reach;
+    // most changes leave it in its cell.
+    MarkerEntry& entry = markers_.at(&annotation);
+    const bool wide = !(annotation.reachBound() <= kGridReach);
+    if (wide == entry.wide && (wide || entry.cell == cellOf(annotation.position()))) return;
+    takeFromGrid(&annotation);
+    placeInGrid(&annotation, markers_.at(&annotation));
 }
 
 // ---- Projection
@@ -390,7 +440,7 @@ void MBMapView::layOutSight() const {
     // and go, not at every step of a drag.
     const ui::Rect b = bounds();
     const ui::Rect near{-kNearSight, -kNearSight, b.width() + 2 * kNearSight, b.height() + 2 * kNearSight};
-    std::vector<const MBAnnotation*> found(wide_.begin(), wide_.end());
+    std::vector<GridItem> found(wide_.begin(), wide_.end());
     const MBMapBounds world = worldNearView(kNearSight + kGridReach);
     const std::int64_t x0 = world.least.x >> kCellShift, x1 = world.greatest.x >> kCellShift;
     const std::int64_t y0 = world.least.y >> kCellShift, y1 = world.greatest.y >> kCellShift;
@@ -410,17 +460,44 @@ void MBMapView::layOutSight() const {
         }
     }
 
-    // Bottom to top: by z-level, then in the order added.
-    std::vector<std::pair<std::uint64_t, const MBAnnotation*>> order;
-    order.reserve(found.size());
-    for (const MBAnnotation* a : found) order.emplace_back(markers_.at(a).order, a);
-    std::sort(order.begin(), order.end(), [](const auto& l, const auto& r) {
-        if (l.second->zLevel() != r.second->zLevel()) return l.second->zLevel() < r.second->zLevel();
-        return l.first < r.first;
-    });
+    // An icon drawn wholly under the same icon at the same place shows
+    // nothing, and a tap there goes to the one above: unless its own callout
+    // or label shows, it is left out. Buses that stand together cost one.
+    // First the top of each place, then what is left, bottom to top: by
+    // z-level, then in the order added.
+    struct Top {
+        int z;
+        std::uint64_t order;
+        bool operator<(const Top& o) const { return z != o.z ? z < o.z : order < o.order; }
+    };
+    const auto spotOf = [](const MBAnnotation& a) { return Spot{a.iconId(), a.position(), a.pivot().x, a.pivot().y}; };
+    std::unordered_map<Spot, Top, SpotHash> tops;
+    for (const GridItem& item : found) {
+        const Top at{item.marker->zLevel(), item.order};
+        const auto [top, fresh] = tops.try_emplace(spotOf(*item.marker), at);
+        if (!fresh && top->second < at) top->second = at;
+    }
+    struct Found {
+        Top at;
+        const MBAnnotation* marker;
+    };
+    std::vector<Found> order;
+    order.reserve(std::min(found.size(), tops.size() + 64));
+    for (const GridItem& item : found) {
+        const MBAnnotation& a = *item.marker;
+        const Top at{a.zLevel(), item.order};
+        // A pivot that is not a number matches no place, not even its own.
+        const auto top = tops.find(spotOf(a));
+        const bool under = top != tops.end() && top->second.order != at.order;
+        if (under && !a.isCalloutShown() && !a.iconTextBoxSize()) continue;
+        order.push_back({at, item.marker});
+    }
+    std::sort(order.begin(), order.end(), [](const Found& l, const Found& r) { return l.at < r.at; });
+    sight_.reserve(order.size());
     std::vector<std::uint64_t> raise;  // of each marker in sight_
-    for (const auto& [added, a] : order) {
-        (void)added;
+    raise.reserve(order.size());
+    for (const Found& f : order) {
+        const MBAnnotation* a = f.marker;
         MBMarkerLayout m;
         m.icon = iconFrame(*a);
         m.callout = layoutCallout(*a);

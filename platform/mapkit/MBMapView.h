@@ -150,6 +150,9 @@ public:
     std::vector<std::shared_ptr<MBAnnotation>> annotations() const;
     std::size_t annotationCount() const { return markers_.size(); }
     void addAnnotation(const std::shared_ptr<MBAnnotation>& annotation);
+    // As adding each in turn (the same order, the same skips), in one change:
+    // tens of thousands at a time cost little more than their own count.
+    void addAnnotations(const std::vector<std::shared_ptr<MBAnnotation>>& annotations);
     void removeAnnotation(const std::shared_ptr<MBAnnotation>& annotation);
     std::vector<std::shared_ptr<MBPolylineOverlay>> overlays() const;
     void addOverlay(const std::shared_ptr<MBPolylineOverlay>& overlay);
@@ -178,7 +181,10 @@ public:
     std::vector<std::shared_ptr<MBAnnotation>> annotationsInDrawOrder() const;
     // The markers near sight (every one that reaches within kNearSight
     // points of the view among them), from bottom to top, laid out; valid
-    // until the map or a marker on it changes.
+    // until the map or a marker on it changes. Left out: a marker whose icon
+    // lies wholly under the same icon at the same place, drawn above it, and
+    // that shows no callout or label of its own (nothing of it shows, and a
+    // tap there goes to the one above).
     const std::vector<MBMarkerLayout>& markersInSight() const;
     // The lines whose bounds come within kNearSight points of the view, in
     // the order added; valid until the map's lines change.
@@ -225,8 +231,9 @@ private:
     std::optional<MBCalloutLayout> layoutCallout(const MBAnnotation& annotation) const;
     // The label's box at its icon, as measured.
     std::optional<ui::Rect> iconTextBox(const MBAnnotation& annotation) const;
+    struct MarkerEntry;
     // Where a marker is kept in the world's grid.
-    void placeInGrid(const MBAnnotation* annotation);
+    void placeInGrid(const MBAnnotation* annotation, MarkerEntry& entry);
     void takeFromGrid(const MBAnnotation* annotation);
     // Views of the markers and lines near sight, made again when stale.
     void layOutSight() const;
@@ -254,8 +261,14 @@ private:
     };
     std::vector<std::shared_ptr<MBAnnotation>> markerSlots_;
     std::unordered_map<const MBAnnotation*, MarkerEntry> markers_;
-    std::unordered_map<std::int64_t, std::vector<const MBAnnotation*>> grid_;
-    std::vector<const MBAnnotation*> wide_;
+    // A marker in the grid, with when it was added: the layout orders what
+    // is near sight without looking each one up.
+    struct GridItem {
+        const MBAnnotation* marker;
+        std::uint64_t order;
+    };
+    std::unordered_map<std::int64_t, std::vector<GridItem>> grid_;
+    std::vector<GridItem> wide_;
     std::uint64_t nextOrder_ = 0;
     std::vector<std::shared_ptr<MBPolylineOverlay>> overlaySlots_;
     std::unordered_map<const MBPolylineOverlay*, std::size_t> overlayIndex_;

@@ -162,6 +162,46 @@ TEST_F(LiveRefreshTest, EachReplysBusesStandAsNewMarkersWould) {
     }
 }
 
+// A reply of more buses than the map takes in one pass of its loop (10,000,
+// standing at three places along the line) shows every one once the loop
+// has run on. Where buses stand together the map shows the top one's icon,
+// and a tap there opens that bus's callout; a refresh of fewer keeps the rest.
+TEST_F(LiveRefreshTest, ABigReplysBusesAllShowAndThoseStandingTogetherAsOne) {
+    constexpr int kBuses = 10000;
+    std::string list;
+    for (int i = 0; i < kBuses; ++i) {
+        if (i) list += ",";
+        list += R"({"BusPostion":{"Longitude":)" + std::to_string(120.5 + 0.01 * (i % 3)) +
+                R"(,"Latitude":31.2},"BusName":"柯A-)" + std::to_string(i) + R"(","NextStaInfo":"市政府"})";
+    }
+    setLive(R"({"BusPosList":[)" + list + R"(],"StalineCon":[]})");
+    open();
+    env.settle();
+    auto map = page->mapView();
+    ASSERT_EQ(page->busMarkers().size(), std::size_t(kBuses));
+    EXPECT_EQ(map->annotationCount(), 6u + kBuses);
+    EXPECT_EQ(page->busMarkers().back()->subTitle(), "柯A-9999:7路");
+    // The rider zooms out to see the whole line.
+    harness.window().wheel(testsupport::openMapPoint(harness.window(), *map), {0, -2});
+    env.advance(1);
+    std::vector<mapkit::MBAnnotation*> busIcons;
+    for (const auto& m : map->markersInSight()) {
+        if (m.marker->iconId() == mapkit::MBIcon::kBus) busIcons.push_back(m.marker.get());
+    }
+    ASSERT_FALSE(busIcons.empty());
+    EXPECT_LE(busIcons.size(), 3u);
+    // The last bus at the first station stands on top there.
+    const auto& top = page->busMarkers()[kBuses - 1];
+    ASSERT_TRUE(testsupport::tapMarker(harness.window(), *map, *top));
+    EXPECT_TRUE(top->isCalloutShown());
+
+    setLive(buses(2, "b"));
+    tick();
+    env.settle();
+    ASSERT_EQ(page->busMarkers().size(), 2u);
+    EXPECT_EQ(map->annotationCount(), 8u);
+    EXPECT_EQ(page->busMarkers()[1]->subTitle(), "柯A-b1:7路");
+}
 
 // The rider switches direction while the first live reply, a big one, is
 // still being read: the map shows only the new direction's buses, and the

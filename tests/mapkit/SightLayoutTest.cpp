@@ -231,3 +231,119 @@ TEST_F(SightLayoutTest, PiecesThatLieOverOneAnotherAreDrawnOnce) {
     EXPECT_EQ(piecesOf(line.shapeFor(3, 512)),
               (std::vector<std::vector<MapPoint>>{{at(0, 0), at(800, 0)}, legs[1], legs[3], legs[4]}));
 }
+
+// Adding markers at once stands as adding them one by one: the same order,
+// the same skips (none, those already there, one listed twice), the same
+// drawing and the same marker under a tap.
+TEST_F(SightLayoutTest, AddingManyAtOnceStandsAsAddingEachInTurn) {
+    struct Spec {
+        int z, dx;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Spec> before;  // added one by one first, on both maps
+        std::vector<Spec> added;   // then added in one go, or one by one
+        std::vector<int> repeat;   // indices of `added` listed again
+        bool nulls;                // nothing listed among them
+    };
+    const Case cases[] = {
+        {"into an empty map", {}, {{2, 0}, {1, 50}, {2, 100}, {3, 0}}, {}, false},
+        {"after markers of both levels", {{2, 0}, {1, 20}}, {{1, 0}, {2, 40}, {2, 0}}, {}, false},
+        {"some listed twice, and nothing", {{2, 5}}, {{2, 5}, {1, 5}, {2, 5}}, {0, 2, 1}, true},
+        {"far apart, some out of sight", {}, {{2, 0}, {2, 400000}, {1, -400000}, {2, 30}}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same markers on two maps: one takes them one by one, the other at once.
+        auto single = std::make_shared<MBMapView>(ui::Rect{0, 40, 320, 500});
+        auto bulk = std::make_shared<MBMapView>(ui::Rect{0, 40, 320, 500});
+        std::vector<std::shared_ptr<MBAnnotation>> all;
+        const auto make = [&](const Spec& s) {
+            auto a = std::make_shared<MBAnnotation>(s.z, MapPoint{kSightCentre.x + s.dx, kSightCentre.y},
+                                                    MBIcon::kBus, ui::Point{0.5, 0.8});
+            a->setTitle("车" + std::to_string(all.size()));
+            all.push_back(a);
+            return a;
+        };
+        for (auto* m : {single.get(), bulk.get()}) m->setWorldCenter(kSightCentre);
+        for (const auto& s : c.before) {
+            auto a = make(s);
+            single->addAnnotation(a);
+            bulk->addAnnotation(a);
+        }
+        std::vector<std::shared_ptr<MBAnnotation>> list;
+        for (const auto& s : c.added) list.push_back(make(s));
+        for (int i : c.repeat) list.push_back(list[std::size_t(i)]);
+        if (c.nulls) list.insert(list.begin() + 1, nullptr);
+        if (!c.before.empty()) list.push_back(all.front());  // already there
+        for (const auto& a : list) single->addAnnotation(a);
+        bulk->addAnnotations(list);
+
+        EXPECT_EQ(bulk->annotationCount(), single->annotationCount());
+        EXPECT_EQ(bulk->annotations(), single->annotations());
+        EXPECT_EQ(bulk->annotationsInDrawOrder(), single->annotationsInDrawOrder());
+        const auto sight = [](const MBMapView& m) {
+            std::vector<std::pair<MBAnnotation*, ui::Rect>> out;
+            for (const auto& l : m.markersInSight()) out.emplace_back(l.marker.get(), l.icon);
+            return out;
+        };
+        EXPECT_EQ(sight(*bulk), sight(*single));
+        // Moving one far off and back, and taking one away, keeps them alike.
+        all.back()->setPosition({kSightCentre.x + 900000, kSightCentre.y});
+        all.back()->setPosition({kSightCentre.x + 10, kSightCentre.y});
+        single->removeAnnotation(all.front());
+        bulk->removeAnnotation(all.front());
+        EXPECT_EQ(bulk->annotations(), single->annotations());
+        EXPECT_EQ(sight(*bulk), sight(*single));
+    }
+    // Nothing to add changes nothing.
+    const auto before = map->annotations();
+    map->addAnnotations({});
+    map->addAnnotations({nullptr});
+    EXPECT_EQ(map->annotations(), before);
+}
+
+// Markers with the same icon at the same place: only the top one is laid
+// out, drawn and tapped, unless another shows a callout or a label of its
+// own; every one stays on the map.
+TEST_F(SightLayoutTest, AnIconWhollyUnderTheSameIconIsLeftOutOfSight) {
+    std::vector<std::shared_ptr<MBAnnotation>> stack;
+    for (int i = 0; i < 5; ++i) {
+        auto a = std::make_shared<MBAnnotation>(2, kSightCentre, MBIcon::kBus, ui::Point{0.5, 0.8});
+        a->setTitle("车" + std::to_string(i));
+        stack.push_back(a);
+    }
+    // Another icon, another pivot, another z-level at the same place: each seen.
+    auto station = std::make_shared<MBAnnotation>(2, kSightCentre, MBIcon::kStation, ui::Point{0.5, 0.8});
+    auto offset = std::make_shared<MBAnnotation>(2, kSightCentre, MBIcon::kBus, ui::Point{0.5, 0.5});
+    auto below = std::make_shared<MBAnnotation>(1, kSightCentre, MBIcon::kBus, ui::Point{0.5, 0.8});
+    map->addAnnotations(stack);
+    map->addAnnotations({station, offset, below});
+    EXPECT_EQ(map->annotationCount(), 8u);
+    EXPECT_EQ(drawOrder(), (std::vector<MBAnnotation*>{stack[4].get(), station.get(), offset.get()}));
+
+    // One below with its callout shown, one with a label: both seen again.
+    stack[1]->showCallout(true);
+    stack[2]->setIconText("快", 0xFF000000u, {0, 0});
+    EXPECT_EQ(drawOrder(), (std::vector<MBAnnotation*>{stack[1].get(), stack[2].get(), stack[4].get(),
+                                                       station.get(), offset.get()}));
+    stack[1]->showCallout(false);
+    stack[2]->setIconText("", 0xFF000000u, {0, 0});
+
+    // A tap on the icon reaches the top one; the top one gone, the next.
+    const auto tapIcon = [&] {
+        page->clicks.clear();
+        const ui::Rect icon = map->iconFrame(*stack[0]);
+        window->tap(map->convertPointToWindow({icon.x() + 2, icon.maxY() - 2}));
+        return page->clicks.empty() ? nullptr : page->clicks.front().first;
+    };
+    map->removeAnnotation(station);
+    map->removeAnnotation(offset);
+    EXPECT_EQ(tapIcon(), stack[4].get());
+    map->removeAnnotation(stack[4]);
+    EXPECT_EQ(drawOrder(), (std::vector<MBAnnotation*>{stack[3].get()}));
+    EXPECT_EQ(tapIcon(), stack[3].get());
+    // Moved aside, the one under shows again.
+    stack[3]->setPosition({kSightCentre.x + 200, kSightCentre.y});
+    EXPECT_EQ(drawOrder(), (std::vector<MBAnnotation*>{stack[2].get(), stack[3].get()}));
+}
