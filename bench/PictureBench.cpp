@@ -19,7 +19,8 @@
 //   20 x 20, from a loopback server through the image loader, the window
 //   drawing frames until all show. "longestFrameMs" is the longest frame, in
 //   the main thread's CPU time (the decodes and the loader's checks are done
-//   on threads of their own), "frames" the frames until all showed.
+//   on threads of their own), "paintFrameMs" the last, which paints them
+//   all, "frames" the frames until all showed, that one included.
 // - BM_PictureBareScreenPaint: one screen-sized surface painted on another.
 // The counter "decodes" says how many times pictures were decoded per
 // iteration, "heldMB" what the display's cache of decoded pictures holds.
@@ -205,7 +206,7 @@ void BM_PicturePage(benchmark::State& state) {
         html += "<img src=\"" + server.base() + "big-" + std::to_string(i) + ".png\" width=\"20\" height=\"20\"> ";
     }
     html += "</p></body></html>";
-    double longest = 0;
+    double longest = 0, paint = 0;
     int frames = 0;
     for (auto _ : state) {
         services::ImageLoader::shared().clear();
@@ -213,16 +214,24 @@ void BM_PicturePage(benchmark::State& state) {
         const auto before = display::ImageCache::decodeCount();
         web->loadHTMLString(html);
         env.settle();
+        // Frames until one is drawn with every picture decoded: that last
+        // frame, which paints them all, is timed with the others.
+        bool allDecoded = false;
         for (frames = 1; frames < 100000; ++frames) {
             const double start = threadSeconds();
             frame.draw();
-            longest = std::max(longest, threadSeconds() - start);
+            const double spent = threadSeconds() - start;
+            longest = std::max(longest, spent);
+            if (allDecoded) {
+                paint = spent;
+                break;
+            }
             env.advance(1.0 / 60);
-            if (display::ImageCache::decodeCount() - before >= std::uint64_t(count)) break;
+            allDecoded = display::ImageCache::decodeCount() - before >= std::uint64_t(count);
         }
-        frame.draw();
     }
     state.counters["longestFrameMs"] = longest * 1000;
+    state.counters["paintFrameMs"] = paint * 1000;
     state.counters["frames"] = frames;
     web::WebPageView::setPictureSource({});
     services::ImageLoader::shared().clear();
@@ -313,7 +322,7 @@ void BM_PictureLoaderArticles(benchmark::State& state) {
         loader.clear();
         for (int i = 0; i < count; ++i) {
             loader.loadPicture(server.base() + "photo-" + std::to_string(i) + ".jpg",
-                               [&shown](std::shared_ptr<ui::Image> image) { shown += image != nullptr; });
+                               [&shown](std::shared_ptr<ui::Image> image, bool) { shown += image != nullptr; });
         }
         env.settle();
     }

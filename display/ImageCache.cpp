@@ -13,6 +13,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "foundation/Dispatch.h"
@@ -216,29 +217,36 @@ std::size_t decodeCost(const ui::Image& image) {
     return std::size_t(std::lround(image.size().width * scale)) * std::size_t(std::lround(image.size().height * scale)) * 4;
 }
 
-// Whether a JPEG carries an Adobe (APP14) marker before its first scan: the
-// CMYK pictures that maker's programs write are stored inverted.
-bool hasAdobeMarker(const std::string& b) {
+// The transform flag of a JPEG's APP14 segment before its first scan (0:
+// none stated, 1: YCbCr, 2: YCCK), or nothing without such a segment. CMYK
+// pictures that carry the segment are stored inverted (255: no ink), those
+// without it plainly, as libjpeg's readers take them.
+std::optional<int> app14Transform(const std::string& b) {
     std::size_t at = 2;
     while (b.size() >= 4 && at <= b.size() - 4) {
-        if (static_cast<unsigned char>(b[at]) != 0xFF) return false;
+        if (static_cast<unsigned char>(b[at]) != 0xFF) return std::nullopt;
         const auto marker = static_cast<unsigned char>(b[at + 1]);
         if (marker == 0xFF) {  // fill byte
             ++at;
             continue;
         }
-        if (marker == 0xDA || marker == 0xD9) return false;  // the first scan, or the end
+        if (marker == 0xDA || marker == 0xD9) return std::nullopt;  // the first scan, or the end
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
             at += 2;
             continue;
         }
         const std::size_t length = std::size_t(static_cast<unsigned char>(b[at + 2])) << 8 |
                                    static_cast<unsigned char>(b[at + 3]);
-        if (length < 2) return false;
-        if (marker == 0xEE && length >= 7 && b.size() - at >= 9 && b.compare(at + 4, 5, "Adobe") == 0) return true;
+        if (length < 2) return std::nullopt;
+        // "Adobe", version (2 bytes), flags0 (2), flags1 (2), then the transform flag.
+        constexpr std::size_t kTransformAt = 4 + 5 + 2 + 2 + 2;
+        if (marker == 0xEE && length >= kTransformAt - 1 && b.size() - at > kTransformAt &&
+            b.compare(at + 4, 5, "Adobe") == 0) {
+            return static_cast<unsigned char>(b[at + kTransformAt]);
+        }
         at += 2 + length;
     }
-    return false;
+    return std::nullopt;
 }
 
 // CMYK pixels, decoded in place into s, turned into cairo's RGB.
@@ -453,7 +461,7 @@ SurfaceRef ImageCache::decodeJPEG(const std::string& bytes, int atLeastWidth, in
                       format, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
         return nullptr;
     }
-    if (cmyk) cmykToRgb(s, hasAdobeMarker(bytes));
+    if (cmyk) cmykToRgb(s, app14Transform(bytes).has_value());
     cairo_surface_mark_dirty(s);
     return surface;
 }
@@ -484,7 +492,8 @@ void ImageCache::waitForDecodes() {
     c.idle.wait(lock, [&c] { return c.waiting.empty() && c.decoders == 0; });
 }
 
-SurfaceRef ImageCache::surfaceFor(const std::shared_ptr<ui::Image>& image, int width, int height) {
+SurfaceRef ImageCache::surfaceFor(const std::shared_ptr<ui::Image>& image, int width, int height, bool* decoding) {
+    if (decoding) *decoding = false;
     if (!image) return nullptr;
     // The picture's own size, from its header; a picture drawn at three
     // quarters of it or more is kept whole, and drawn scaled by cairo.
@@ -555,6 +564,7 @@ SurfaceRef ImageCache::surfaceFor(const std::shared_ptr<ui::Image>& image, int w
                 }
             }
             if (c.frames == 0) startDecoders(c);
+            if (decoding) *decoding = !decoded;
             return decoded;
         }
     }

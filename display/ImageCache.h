@@ -74,8 +74,9 @@ public:
     // size, or of the picture's own size when it is drawn at about that size
     // or larger (the picture's own size along an axis it is stretched
     // along). While its decode is pending: the nearest size decoded, or
-    // null; null too when it cannot be decoded.
-    static SurfaceRef surfaceFor(const std::shared_ptr<ui::Image>& image, int width, int height);
+    // null with *decoding set; null too when it cannot be decoded.
+    static SurfaceRef surfaceFor(const std::shared_ptr<ui::Image>& image, int width, int height,
+                                 bool* decoding = nullptr);
     // ui::Image::named, remembered per resources folder for names a view
     // keeps only as text (text-field backgrounds), so a frame reads no files.
     static std::shared_ptr<ui::Image> named(const std::string& name);
@@ -91,8 +92,8 @@ public:
     // absurd size is refused before any pixel memory is taken. Given a size
     // (both sides above 0), the picture is decoded at the smallest of
     // libjpeg-turbo's scales that still covers it, else at its own size.
-    // CMYK pictures are turned into RGB (those with an Adobe marker stored
-    // inverted, as that maker's programs write them).
+    // CMYK pictures are turned into RGB (those with an APP14 segment, which
+    // states the colour transform, stored inverted).
     static SurfaceRef decodeJPEG(const std::string& bytes, int atLeastWidth = 0, int atLeastHeight = 0);
 
     // For tests and benchmarks: pictures decoded since the program started,

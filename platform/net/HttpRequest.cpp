@@ -106,6 +106,11 @@ std::string HttpRequest::path() const { return urlPath(url_).value_or(""); }
 
 void HttpRequest::setTimeout(double seconds) { timeout_ = seconds; }
 
+void HttpRequest::setLowSpeedLimit(std::size_t bytes, double seconds) {
+    lowSpeedBytes_ = bytes;
+    lowSpeedSeconds_ = seconds;
+}
+
 void HttpRequest::setUsername(std::string text) {
     std::lock_guard lock(mutex_);
     username_ = std::move(text);
@@ -499,6 +504,8 @@ void HttpRequest::startAsynchronous() {
         return;
     }
     auto spec = makeSpec(*this, url_, timeout_);
+    spec.lowSpeedBytes = lowSpeedBytes_;
+    spec.lowSpeedSeconds = lowSpeedSeconds_;
     spec.onDone = [self = shared_from_this()](const detail::TransferResult& result) {
         if (result.cancelled) return;
         self->complete(outcomeOf(result, *self), true);
@@ -521,6 +528,8 @@ void HttpRequest::startSynchronous() {
         return;
     }
     auto spec = makeSpec(*this, url_, timeout_);
+    spec.lowSpeedBytes = lowSpeedBytes_;
+    spec.lowSpeedSeconds = lowSpeedSeconds_;
     auto& engine = detail::NetworkEngine::shared();
     auto result = std::make_shared<detail::TransferResult>();
     const bool drawing = foundation::RunLoop::isMainThread() && foundation::mainThreadWaitHookInstalled();

@@ -86,6 +86,11 @@ public:
     // Seconds until the request fails with a time-out; 10 unless set.
     void setTimeout(double seconds);
     double timeout() const { return timeout_; }
+    // The request fails as timed out when fewer than `bytes` of the reply
+    // arrive within `seconds` (from its start, then from the last time they
+    // did): a host that trickles a reply frees its transfer long before the
+    // time-out. Off unless set (0 bytes).
+    void setLowSpeedLimit(std::size_t bytes, double seconds);
 
     // A text that comes back with the reply; never sent on the wire.
     void setUsername(std::string text);
@@ -266,6 +271,8 @@ private:
 
     const std::string url_;
     double timeout_ = 10;
+    std::size_t lowSpeedBytes_ = 0;
+    double lowSpeedSeconds_ = 0;
     mutable std::mutex mutex_;
     std::string username_;
     std::vector<std::pair<std::string, std::string>> fields_;

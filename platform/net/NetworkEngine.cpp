@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "HttpRequest.h"
 #include "foundation/Clock.h"
@@ -44,6 +45,9 @@ struct NetworkEngine::Transfer {
     CURLM* multi = nullptr;  // the network thread's, or a synchronous caller's own
     TransferSpec spec;
     std::atomic<std::int64_t> deadline{0};
+    // With a low-speed limit: when the bytes counted since it was last met are due.
+    std::atomic<std::int64_t> slowDeadline{std::numeric_limits<std::int64_t>::max()};
+    std::size_t slowBytes = 0;
     std::atomic<int> localPort{0};
     bool added = false;
     bool cancelling = false;  // guarded by the engine's mutex
@@ -54,6 +58,24 @@ struct NetworkEngine::Transfer {
     void touch() {
         deadline = ticks(foundation::AppClock::now() + foundation::seconds(spec.timeout));
     }
+
+    // The low-speed window starts again from now.
+    void meetSpeed() {
+        slowBytes = 0;
+        if (spec.lowSpeedBytes > 0) {
+            slowDeadline = ticks(foundation::AppClock::now() + foundation::seconds(spec.lowSpeedSeconds));
+        }
+    }
+
+    void received(std::size_t n) {
+        if (spec.idleTimeout) touch();
+        if (spec.lowSpeedBytes == 0) return;
+        slowBytes += n;
+        if (slowBytes >= spec.lowSpeedBytes) meetSpeed();
+    }
+
+    // The earlier of the time-out and the low-speed limit.
+    std::int64_t due() const { return std::min(deadline.load(), slowDeadline.load()); }
 };
 
 NetworkEngine& NetworkEngine::shared() {
@@ -91,7 +113,7 @@ void NetworkEngine::setHeldConnectionTest(std::function<bool(int)> test) {
 std::size_t NetworkEngine::writeCallback(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
-    if (t->spec.idleTimeout) t->touch();
+    t->received(n);
     if (t->spec.onData) return t->spec.onData(data, n) ? n : 0;
     if (t->body.empty()) {
         // A reply that says how long it is: one that says too long ends
@@ -117,7 +139,7 @@ std::size_t NetworkEngine::writeCallback(char* data, std::size_t size, std::size
 std::size_t NetworkEngine::headerCallback(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
-    if (t->spec.idleTimeout) t->touch();
+    t->received(n);
     if (t->spec.onHeader) {
         std::string line(data, n);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -165,6 +187,7 @@ std::unique_ptr<NetworkEngine::Transfer> NetworkEngine::makeTransfer(TransferSpe
     }
     if (!t->spec.range.empty()) curl_easy_setopt(e, CURLOPT_RANGE, t->spec.range.c_str());
     t->touch();
+    t->meetSpeed();
     return t;
 }
 
@@ -386,7 +409,7 @@ long NetworkEngine::pump(CURLM* multi, bool* finished) {
         std::lock_guard lock(mutex_);
         for (auto& [id, t] : transfers_) {
             if (t->multi != multi || !t->added) continue;
-            const auto d = t->deadline.load();
+            const auto d = t->due();
             if (d <= now) {
                 expired.push_back(t.get());
             } else {
@@ -419,7 +442,7 @@ long NetworkEngine::pump(CURLM* multi, bool* finished) {
 foundation::TimePoint NetworkEngine::nextEvent() const {
     std::lock_guard lock(mutex_);
     std::int64_t nearest = ticks(foundation::distantFuture());
-    for (auto& [id, t] : transfers_) nearest = std::min(nearest, t->deadline.load());
+    for (auto& [id, t] : transfers_) nearest = std::min(nearest, t->due());
     return foundation::TimePoint(foundation::Duration(nearest));
 }
 
@@ -433,7 +456,7 @@ bool NetworkEngine::settled() const {
     std::lock_guard lock(mutex_);
     if (!toAdd_.empty() || !toCancel_.empty()) return false;
     for (auto& [id, t] : transfers_) {
-        if (t->cancelling || t->deadline.load() <= now) return false;
+        if (t->cancelling || t->due() <= now) return false;
         const int port = t->localPort.load();
         if (port == 0 || !held || !held(port)) return false;
     }

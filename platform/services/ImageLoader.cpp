@@ -364,14 +364,14 @@ std::uint64_t ImageLoader::enqueue(const std::string& url, Done done, bool web) 
     if (web) ++fetch.webAsks;
     if (added) {
         queue_.push_back(url);
-        // Too many waiting: those asked for first are not had.
+        // Too many waiting: those asked for first are not had now.
         if (queue_.size() > kMaxWaiting) {
             const std::string oldest = queue_.front();
             queue_.pop_front();
             auto dropped = fetches_.find(oldest);
             std::vector<Waiter> waiters = std::move(dropped->second.waiters);
             fetches_.erase(dropped);
-            for (auto& waiter : waiters) waiter.done(nullptr);
+            for (auto& waiter : waiters) waiter.done(nullptr, true);
         }
     }
     pump();
@@ -436,6 +436,7 @@ void ImageLoader::fetch(const std::string& url) {
     ++requests_;
     auto request = net::HttpRequest::make(url);
     request->setTimeout(kTimeout);
+    request->setLowSpeedLimit(kLowSpeedBytes, kLowSpeedSeconds);
     request->setTakesAnyBytes(true);
     request->setOnFinish([this, url](net::HttpRequest& r) {
         checker().post([this, url, bytes = r.responseData()]() mutable {
@@ -465,7 +466,7 @@ void ImageLoader::finish(const std::string& url, std::shared_ptr<ui::Image> imag
     } else {
         noteFailed(url);
     }
-    for (auto& waiter : waiters) waiter.done(image);
+    for (auto& waiter : waiters) waiter.done(image, false);
     pump();
 }
 
@@ -501,7 +502,7 @@ void ImageLoader::load(const std::string& url, const std::shared_ptr<ui::ImageVi
     std::weak_ptr<ui::ImageView> weakView = view;
     const std::uint64_t ticket = enqueue(
         url,
-        [this, url, weakView, key, completion](std::shared_ptr<ui::Image> image) {
+        [this, url, weakView, key, completion](std::shared_ptr<ui::Image> image, bool) {
             auto v = weakView.lock();
             auto it = waiting_.find(key);
             if (v && it != waiting_.end() && it->second.first == url) {
@@ -515,28 +516,28 @@ void ImageLoader::load(const std::string& url, const std::shared_ptr<ui::ImageVi
     if (fetches_.count(url)) waiting_[key] = {url, ticket};
 }
 
-void ImageLoader::loadPicture(const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done) {
+void ImageLoader::loadPicture(const std::string& url, PictureDone done) {
     DiskCache::shared().survey(imagesFolder(), limits_.diskBytes);
     if (auto image = cached(url)) {
         foundation::dispatchMain([done = std::move(done), image] {
-            if (done) done(image);
+            if (done) done(image, false);
         });
         return;
     }
     if (failed_.count(url)) {
         foundation::dispatchMain([done = std::move(done)] {
-            if (done) done(nullptr);
+            if (done) done(nullptr, false);
         });
         return;
     }
-    enqueue(url, [done = std::move(done)](std::shared_ptr<ui::Image> image) {
-        if (done) done(std::move(image));
+    enqueue(url, [done = std::move(done)](std::shared_ptr<ui::Image> image, bool later) {
+        if (done) done(std::move(image), later);
     }, true);
 }
 
 void ImageLoader::serveWebPages() {
     web::WebPageView::setPictureSource(
-        [](const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done) {
+        [](const std::string& url, web::WebPageView::PictureDone done) {
             shared().loadPicture(url, std::move(done));
         },
         [](const std::string& url) { shared().cancelPicture(url); });
