@@ -27,16 +27,16 @@
 // - BM_PictureLoaderArticles/pictures:N: N distinct photographs of some 7 MB
 //   (60 are an article's, 120 two articles') loaded through the image loader
 //   as a web page loads them, from a loopback server. Its counters: what the
-//   loader keeps in memory and in the caches folder afterwards, and the
-//   process's peak and present memory (run it alone, with
-//   --benchmark_filter=Loader, for a peak of its own).
+//   loader keeps in memory and in the caches folder afterwards, the
+//   process's memory before it ("harnessMB"), its peak while it runs (each
+//   argument's own) and that peak above the memory before, and its present
+//   memory.
 
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
 #include <turbojpeg.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -308,6 +308,19 @@ double residentBytes() {
     return resident * double(sysconf(_SC_PAGESIZE));
 }
 
+// The peak of resident memory starts again from now (Linux: clear_refs 5).
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The peak of resident memory since resetPeak, from /proc (VmHWM).
+double peakBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) * 1024;
+    }
+    return 0;
+}
+
 void BM_PictureLoaderArticles(benchmark::State& state) {
     const int count = int(state.range(0));
     const std::string& photo = photograph();
@@ -318,6 +331,8 @@ void BM_PictureLoaderArticles(benchmark::State& state) {
     });
     auto& loader = services::ImageLoader::shared();
     int shown = 0;
+    const double harness = residentBytes();
+    resetPeak();
     for (auto _ : state) {
         loader.clear();
         for (int i = 0; i < count; ++i) {
@@ -332,13 +347,13 @@ void BM_PictureLoaderArticles(benchmark::State& state) {
         disk += f.file_size();
         ++files;
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     state.counters["photoMB"] = megabytes(double(photo.size()));
     state.counters["memoryMB"] = megabytes(double(loader.memoryBytes()));
     state.counters["diskMB"] = megabytes(double(disk));
     state.counters["files"] = double(files);
-    state.counters["peakRssMB"] = double(usage.ru_maxrss) / 1024;
+    state.counters["harnessMB"] = megabytes(harness);
+    state.counters["peakRssMB"] = megabytes(peakBytes());
+    state.counters["peakAboveMB"] = megabytes(peakBytes() - harness);
     state.counters["rssMB"] = megabytes(residentBytes());
     loader.clear();
 }

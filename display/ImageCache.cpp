@@ -29,7 +29,6 @@ namespace {
 // resource of a phone app is near it, and a forged header could ask for
 // gigabytes. The image loader refuses the same pictures when they arrive.
 constexpr std::uint64_t kMaxPixels = services::ImageLoader::kMaxPixels;
-static_assert(kMaxPixels * 4 <= ImageCache::kBudget / 4, "a picture at its own size must be a small part of the budget");
 // Pictures known at once at most, whatever their bytes (broken ones hold none).
 constexpr std::size_t kMaxEntries = 4096;
 
@@ -61,7 +60,10 @@ struct Cache {
     std::size_t bytes = 0;
     std::size_t budget = ImageCache::kBudget;
     std::map<std::string, std::shared_ptr<ui::Image>> named;
-    std::deque<std::string> waiting;  // keys of pictures to decode, asked for first first
+    // Pictures to decode, asked for first first: their keys and the bytes of
+    // their files when they were asked for, which add up to waitingBytes.
+    std::deque<std::pair<std::string, std::size_t>> waiting;
+    std::size_t waitingBytes = 0;
     std::size_t decoders = 0;         // threads running
     std::size_t decodingBytes = 0;    // pixels being decoded, in bytes
     std::uint64_t misses = 0;         // pictures drawn before they were ready at their size
@@ -280,7 +282,11 @@ void dropSizes(Cache& c, Entry& entry) {
 
 void dropPicture(Cache& c, std::map<std::string, Entry>::iterator it) {
     if (it->second.waiting) {
-        if (auto w = std::find(c.waiting.begin(), c.waiting.end(), it->first); w != c.waiting.end()) c.waiting.erase(w);
+        auto w = std::find_if(c.waiting.begin(), c.waiting.end(), [&](const auto& k) { return k.first == it->first; });
+        if (w != c.waiting.end()) {
+            c.waitingBytes -= w->second;
+            c.waiting.erase(w);
+        }
     }
     c.bytes -= it->second.bytes;
     c.recent.erase(it->second.recent);
@@ -336,6 +342,25 @@ struct PictureRedraw : ui::View {
 
 void startDecoders(Cache& c);
 
+void popWaiting(Cache& c) {
+    c.waitingBytes -= c.waiting.front().second;
+    c.waiting.pop_front();
+}
+
+// A picture joins those waiting for a decode; beyond kWaitingBytes those
+// asked for longest ago leave (asked for again when they are drawn again).
+void pushWaiting(Cache& c, const std::string& key, Entry& entry, std::size_t bytes) {
+    entry.waiting = true;
+    c.waiting.emplace_back(key, bytes);
+    c.waitingBytes += bytes;
+    while (c.waitingBytes > ImageCache::kWaitingBytes && c.waiting.size() > 1) {
+        if (auto oldest = c.pictures.find(c.waiting.front().first); oldest != c.pictures.end()) {
+            oldest->second.waiting = false;
+        }
+        popWaiting(c);
+    }
+}
+
 // A decoder thread: takes the pictures waiting, first asked first, while
 // the pixels being decoded stay within kDecodingBytes (a picture that does
 // not fit waits for the decoder under way, which takes it next), and ends
@@ -344,25 +369,30 @@ void decodeWaiting() {
     Cache& c = cache();
     std::unique_lock lock(c.mutex);
     while (!c.waiting.empty()) {
-        const std::string key = c.waiting.front();
+        const std::string key = c.waiting.front().first;
         auto it = c.pictures.find(key);
         Entry* entry = it == c.pictures.end() ? nullptr : &it->second;
         auto image = entry ? entry->image.lock() : nullptr;
         if (!image || entry->wantWidth == 0) {
             if (entry) entry->waiting = false;
-            c.waiting.pop_front();
+            popWaiting(c);
             continue;
         }
         const std::size_t cost = decodeCost(*image);
         if (c.decodingBytes > 0 && c.decodingBytes + cost > ImageCache::kDecodingBytes) break;
-        c.waiting.pop_front();
+        popWaiting(c);
         const int width = entry->wantWidth, height = entry->wantHeight;
         entry->waiting = false;
         entry->decoding = true;
         entry->wantWidth = entry->wantHeight = 0;
         c.decodingBytes += cost;
         lock.unlock();
-        SurfaceRef made = decodedAt(image->data(), width, height);
+        SurfaceRef made;
+        if (auto body = image->body()) made = decodedAt(*body, width, height);
+        // Decoded: a picture whose file keeps its bytes lets them go (they
+        // are read back if it is ever decoded again), and what the decode
+        // took is handed back to the system.
+        if (made) ui::returnFreedMemory(image->letBodyGo() + cost);
         lock.lock();
         c.decodingBytes -= cost;
         it = c.pictures.find(key);
@@ -387,8 +417,7 @@ void decodeWaiting() {
             if (e.wantWidth > width || e.wantHeight > height) {
                 e.wantWidth = std::max(e.wantWidth, width);
                 e.wantHeight = std::max(e.wantHeight, height);
-                e.waiting = true;
-                c.waiting.push_back(key);
+                pushWaiting(c, key, e, image->bodySize());
             } else {
                 e.wantWidth = e.wantHeight = 0;
             }
@@ -554,15 +583,7 @@ SurfaceRef ImageCache::surfaceFor(const std::shared_ptr<ui::Image>& image, int w
             ++c.misses;
             entry.wantWidth = std::max({entry.wantWidth, entry.decoded.width, width});
             entry.wantHeight = std::max({entry.wantHeight, entry.decoded.height, height});
-            if (!entry.waiting && !entry.decoding) {
-                entry.waiting = true;
-                c.waiting.push_back(key);
-                if (c.waiting.size() > kMaxWaiting) {
-                    auto oldest = c.pictures.find(c.waiting.front());
-                    if (oldest != c.pictures.end()) oldest->second.waiting = false;
-                    c.waiting.pop_front();
-                }
-            }
+            if (!entry.waiting && !entry.decoding) pushWaiting(c, key, entry, image->bodySize());
             if (c.frames == 0) startDecoders(c);
             if (decoding) *decoding = !decoded;
             return decoded;
@@ -602,6 +623,7 @@ void ImageCache::clear() {
     Cache& c = cache();
     std::lock_guard lock(c.mutex);
     c.waiting.clear();
+    c.waitingBytes = 0;
     c.pictures.clear();
     c.recent.clear();
     c.bytes = 0;

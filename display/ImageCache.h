@@ -42,14 +42,17 @@ using SurfaceRef = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 
 class ImageCache {
 public:
-    // Decoded bytes kept at most. The largest picture the image loader takes
-    // is a quarter of it, so no picture pushes out all the others.
-    static constexpr std::size_t kBudget = std::size_t(256) << 20;
+    // Decoded bytes kept at most. A picture is decoded at no more pixels
+    // than the surface it is drawn on (draw::image), the phone's screen at
+    // its scale of 2 is some 3 MB, so it holds a score of full-screen
+    // pictures; the picture just drawn stays whatever its size.
+    static constexpr std::size_t kBudget = std::size_t(64) << 20;
     // Sizes made from a decoded picture kept at most, besides the decoded one.
     static constexpr std::size_t kSizesPerPicture = 3;
-    // Pictures waiting for a decode at most; beyond it those asked for
-    // longest ago are dropped, and asked for again if they are drawn again.
-    static constexpr std::size_t kMaxWaiting = 64;
+    // Bytes of the files of pictures waiting for a decode at most (one
+    // picture waits whatever its size); beyond it those asked for longest
+    // ago are dropped, and asked for again if they are drawn again.
+    static constexpr std::size_t kWaitingBytes = std::size_t(64) << 20;
     // Decoder threads at most, and the pixel bytes they may decode at once
     // (a single larger picture is decoded alone).
     static constexpr std::size_t kDecoders = 2;

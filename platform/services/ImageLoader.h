@@ -18,8 +18,12 @@
 // are had when they are asked for again (unlike a picture that failed). A
 // picture no one waits for any more leaves the queue: an image view given
 // another address, a web page that no longer shows it (cancelPicture). Files
-// wait for the disk thread within kDiskQueueBytes: beyond it a picture is
-// shown but not written. Main thread only.
+// wait for the disk thread within kDiskQueueBytes: while that many wait, no
+// new picture starts. A picture written (or read from the folder) lets its
+// bytes go once it is decoded (ui::Image::letBodyGo), so what pictures hold
+// is bounded in bytes at each stage whatever their number: kInFlight
+// transfers, the disk queue, memory's bound, the display's budget of
+// decoded pixels. Main thread only.
 //
 // The picture pipeline (docs/architecture.md, "A picture"): services::ImageLoader
 // -> ui::Image -> ui::ImageView or web::WebPageView -> display::draw::image -> display::ImageCache.
@@ -122,7 +126,7 @@ private:
 
     std::shared_ptr<ui::Image> cached(const std::string& url);
     void keep(const std::string& url, const std::shared_ptr<ui::Image>& image, std::size_t bytes);
-    void store(const std::string& url, std::string bytes);
+    void store(const std::string& url, const std::shared_ptr<ui::Image>& image);
     void noteFailed(const std::string& url);
     std::string diskPath(const std::string& url) const;
     std::uint64_t enqueue(const std::string& url, Done done, bool web);
@@ -132,7 +136,7 @@ private:
     void pump();
     void start(const std::string& url);
     void fetch(const std::string& url);
-    void finish(const std::string& url, std::shared_ptr<ui::Image> image, std::string bytes, bool fromDisk);
+    void finish(const std::string& url, std::shared_ptr<ui::Image> image, bool fromDisk);
 
     Limits limits_;
     std::unordered_map<std::string, Kept> memory_;
