@@ -86,10 +86,11 @@ public:
     // Seconds until the request fails with a time-out; 10 unless set.
     void setTimeout(double seconds);
     double timeout() const { return timeout_; }
-    // The request fails as timed out when fewer than `bytes` of the reply
-    // arrive within `seconds` (from its start, then from the last time they
-    // did): a host that trickles a reply frees its transfer long before the
-    // time-out. Off unless set (0 bytes).
+    // Once the reply has begun, the request fails as timed out when fewer
+    // than `bytes` of it arrive within `seconds` (of its first byte, then of
+    // the last time they did): a host that trickles a reply frees its
+    // transfer long before the time-out. A host that sends nothing at all is
+    // the time-out's. Off unless set (0 bytes).
     void setLowSpeedLimit(std::size_t bytes, double seconds);
 
     // A text that comes back with the reply; never sent on the wire.

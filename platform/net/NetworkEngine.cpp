@@ -70,6 +70,8 @@ struct NetworkEngine::Transfer {
     void received(std::size_t n) {
         if (spec.idleTimeout) touch();
         if (spec.lowSpeedBytes == 0) return;
+        // The reply's first bytes start the count: a host slow to begin is the time-out's.
+        if (slowDeadline.load() == std::numeric_limits<std::int64_t>::max()) meetSpeed();
         slowBytes += n;
         if (slowBytes >= spec.lowSpeedBytes) meetSpeed();
     }
@@ -187,7 +189,6 @@ std::unique_ptr<NetworkEngine::Transfer> NetworkEngine::makeTransfer(TransferSpe
     }
     if (!t->spec.range.empty()) curl_easy_setopt(e, CURLOPT_RANGE, t->spec.range.c_str());
     t->touch();
-    t->meetSpeed();
     return t;
 }
 

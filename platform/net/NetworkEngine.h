@@ -44,9 +44,9 @@ struct TransferSpec {
     // allowed without any byte arriving.
     double timeout = 10;
     bool idleTimeout = false;
-    // With lowSpeedBytes above 0, the transfer times out when fewer bytes
-    // than that arrive within lowSpeedSeconds of its start or of the last
-    // time they did.
+    // With lowSpeedBytes above 0, the transfer times out when, once the
+    // reply has begun, fewer bytes than that arrive within lowSpeedSeconds
+    // of its first byte or of the last time they did.
     std::size_t lowSpeedBytes = 0;
     double lowSpeedSeconds = 0;
     // Return false to abort the transfer (it then ends with an error).

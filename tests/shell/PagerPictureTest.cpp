@@ -19,7 +19,7 @@
 #include "ui/Screen.h"
 #include "ui/Window.h"
 
-namespace {
+namespace pagerpicture {
 
 class PagerPictureTest : public testsupport::AppTest {
 protected:
@@ -66,7 +66,9 @@ protected:
     }
 };
 
-}  // namespace
+}  // namespace pagerpicture
+
+using pagerpicture::PagerPictureTest;
 
 TEST_F(PagerPictureTest, ThePlaceholderStaysUntilThePictureThatReplacesItCanBeDrawn) {
     std::vector<unsigned char> red(640 * 250 * 3, 0);

@@ -19,7 +19,7 @@
 using namespace webtest;
 using services::ImageLoader;
 
-namespace {
+namespace picturebytes {
 
 constexpr int kPictures = 6;
 
@@ -54,7 +54,11 @@ protected:
     }
 };
 
-}  // namespace
+}  // namespace picturebytes
+
+using picturebytes::PictureBytesTest;
+using picturebytes::kPictures;
+using picturebytes::noiseJpeg;
 
 TEST_F(PictureBytesTest, APictureDrawnLetsItsBytesGoAndReadsThemBackWhenDrawnLarger) {
     auto page = openPictures(20);
