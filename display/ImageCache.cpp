@@ -72,7 +72,10 @@ struct Cache {
 };
 
 Cache& cache() {
-    static Cache* instance = new Cache;  // lives for the process: no teardown order to get wrong
+    static Cache* instance = [] {
+        ui::returnLargeBlocksWhenFreed();
+        return new Cache;  // lives for the process: no teardown order to get wrong
+    }();
     return *instance;
 }
 

@@ -345,7 +345,11 @@ std::string readFile(const std::string& path) {
 }  // namespace
 
 ImageLoader& ImageLoader::shared() {
-    static ImageLoader loader;
+    static ImageLoader& loader = [] () -> ImageLoader& {
+        ui::returnLargeBlocksWhenFreed();
+        static ImageLoader instance;
+        return instance;
+    }();
     return loader;
 }
 

@@ -141,6 +141,13 @@ bool Image::holdsBody() const {
     return body_ != nullptr;
 }
 
+void returnLargeBlocksWhenFreed() {
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });
+#endif
+}
+
 void returnFreedMemory(std::size_t bytesFreed) {
 #ifdef __GLIBC__
     // A trim walks the heaps: once per this many bytes freed, not per block.

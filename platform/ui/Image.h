@@ -77,6 +77,12 @@ private:
 // hand its free memory back to the system (glibc keeps large freed blocks in
 // its heaps otherwise, and the process keeps their pages).
 void returnFreedMemory(std::size_t bytesFreed);
+// From now on, blocks of a megabyte or more (pictures' bytes, replies,
+// decoded pixels) are mapped apart and go back to the system as soon as they
+// are freed, on whatever thread: glibc would otherwise raise that threshold
+// to the largest block freed and keep such blocks in its heaps, where freed
+// pictures pile up. Once per process; the picture pipeline calls it.
+void returnLargeBlocksWhenFreed();
 
 // Where the app's resources lie (images, sounds, texts); set by the program
 // and the tests. The default is the Resources folder of the source tree.
