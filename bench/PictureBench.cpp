@@ -19,23 +19,24 @@
 //   20 x 20, from a loopback server through the image loader, the window
 //   drawing frames until all show. "longestFrameMs" is the longest frame, in
 //   the main thread's CPU time (the decodes and the loader's checks are done
-//   on threads of their own), "frames" the frames until all showed.
+//   on threads of their own), "paintFrameMs" the last, which paints them
+//   all, "frames" the frames until all showed, that one included.
 // - BM_PictureBareScreenPaint: one screen-sized surface painted on another.
 // The counter "decodes" says how many times pictures were decoded per
 // iteration, "heldMB" what the display's cache of decoded pictures holds.
 // - BM_PictureLoaderArticles/pictures:N: N distinct photographs of some 7 MB
 //   (60 are an article's, 120 two articles') loaded through the image loader
 //   as a web page loads them, from a loopback server. Its counters: what the
-//   loader keeps in memory and in the caches folder afterwards, and the
-//   process's peak and present memory (run it alone, with
-//   --benchmark_filter=Loader, for a peak of its own).
+//   loader keeps in memory and in the caches folder afterwards, the
+//   process's memory before it ("harnessMB"), its peak while it runs (each
+//   argument's own) and that peak above the memory before, and its present
+//   memory.
 
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
 #include <turbojpeg.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -205,7 +206,7 @@ void BM_PicturePage(benchmark::State& state) {
         html += "<img src=\"" + server.base() + "big-" + std::to_string(i) + ".png\" width=\"20\" height=\"20\"> ";
     }
     html += "</p></body></html>";
-    double longest = 0;
+    double longest = 0, paint = 0;
     int frames = 0;
     for (auto _ : state) {
         services::ImageLoader::shared().clear();
@@ -213,16 +214,24 @@ void BM_PicturePage(benchmark::State& state) {
         const auto before = display::ImageCache::decodeCount();
         web->loadHTMLString(html);
         env.settle();
+        // Frames until one is drawn with every picture decoded: that last
+        // frame, which paints them all, is timed with the others.
+        bool allDecoded = false;
         for (frames = 1; frames < 100000; ++frames) {
             const double start = threadSeconds();
             frame.draw();
-            longest = std::max(longest, threadSeconds() - start);
+            const double spent = threadSeconds() - start;
+            longest = std::max(longest, spent);
+            if (allDecoded) {
+                paint = spent;
+                break;
+            }
             env.advance(1.0 / 60);
-            if (display::ImageCache::decodeCount() - before >= std::uint64_t(count)) break;
+            allDecoded = display::ImageCache::decodeCount() - before >= std::uint64_t(count);
         }
-        frame.draw();
     }
     state.counters["longestFrameMs"] = longest * 1000;
+    state.counters["paintFrameMs"] = paint * 1000;
     state.counters["frames"] = frames;
     web::WebPageView::setPictureSource({});
     services::ImageLoader::shared().clear();
@@ -299,6 +308,19 @@ double residentBytes() {
     return resident * double(sysconf(_SC_PAGESIZE));
 }
 
+// The peak of resident memory starts again from now (Linux: clear_refs 5).
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The peak of resident memory since resetPeak, from /proc (VmHWM).
+double peakBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) * 1024;
+    }
+    return 0;
+}
+
 void BM_PictureLoaderArticles(benchmark::State& state) {
     const int count = int(state.range(0));
     const std::string& photo = photograph();
@@ -309,11 +331,13 @@ void BM_PictureLoaderArticles(benchmark::State& state) {
     });
     auto& loader = services::ImageLoader::shared();
     int shown = 0;
+    const double harness = residentBytes();
+    resetPeak();
     for (auto _ : state) {
         loader.clear();
         for (int i = 0; i < count; ++i) {
             loader.loadPicture(server.base() + "photo-" + std::to_string(i) + ".jpg",
-                               [&shown](std::shared_ptr<ui::Image> image) { shown += image != nullptr; });
+                               [&shown](std::shared_ptr<ui::Image> image, bool) { shown += image != nullptr; });
         }
         env.settle();
     }
@@ -323,13 +347,13 @@ void BM_PictureLoaderArticles(benchmark::State& state) {
         disk += f.file_size();
         ++files;
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     state.counters["photoMB"] = megabytes(double(photo.size()));
     state.counters["memoryMB"] = megabytes(double(loader.memoryBytes()));
     state.counters["diskMB"] = megabytes(double(disk));
     state.counters["files"] = double(files);
-    state.counters["peakRssMB"] = double(usage.ru_maxrss) / 1024;
+    state.counters["harnessMB"] = megabytes(harness);
+    state.counters["peakRssMB"] = megabytes(peakBytes());
+    state.counters["peakAboveMB"] = megabytes(peakBytes() - harness);
     state.counters["rssMB"] = megabytes(residentBytes());
     loader.clear();
 }

@@ -102,8 +102,8 @@ const std::string& bigPicture() {
 
 // Each address asked for gets a picture of its own, on the main run loop.
 void servePictures() {
-    web::WebPageView::setPictureSource([](const std::string&, std::function<void(std::shared_ptr<ui::Image>)> done) {
-        foundation::dispatchMain([done = std::move(done)] { done(ui::Image::fromData(bigPicture())); });
+    web::WebPageView::setPictureSource([](const std::string&, web::WebPageView::PictureDone done) {
+        foundation::dispatchMain([done = std::move(done)] { done(ui::Image::fromData(bigPicture()), false); });
     });
 }
 

@@ -117,16 +117,16 @@ ui::Rect placeImage(ui::Size natural, const ui::Rect& r, ui::ContentMode mode) {
     return r;
 }
 
-void image(cairo_t* cr, const std::shared_ptr<ui::Image>& picture, const ui::Rect& r, ui::ContentMode mode,
-           double alpha) {
-    if (!picture || !(alpha > 0)) return;
+ImageDrawn image(cairo_t* cr, const std::shared_ptr<ui::Image>& picture, const ui::Rect& r, ui::ContentMode mode,
+                 double alpha) {
+    if (!picture || !(alpha > 0)) return ImageDrawn::Nothing;
     const ui::Size natural = picture->size();
     if (!(natural.width > 0) || !(natural.height > 0) || !std::isfinite(natural.width) ||
         !std::isfinite(natural.height)) {
-        return;  // a header of no size: nothing that decodes
+        return ImageDrawn::Nothing;  // a header of no size: nothing that decodes
     }
     const ui::Rect dest = sane(placeImage(natural, sane(r), mode));
-    if (dest.width() < 1e-3 || dest.height() < 1e-3) return;
+    if (dest.width() < 1e-3 || dest.height() < 1e-3) return ImageDrawn::Nothing;
 
     // The pixels the picture covers on the surface: the context may be
     // scaled (the window's and a screenshot's scale) or turned (a view's
@@ -148,11 +148,12 @@ void image(cairo_t* cr, const std::shared_ptr<ui::Image>& picture, const ui::Rec
             height = std::max(1, int(height * fit));
         }
     }
-    SurfaceRef surface = ImageCache::surfaceFor(picture, width, height);
-    if (!surface) return;
+    bool decoding = false;
+    SurfaceRef surface = ImageCache::surfaceFor(picture, width, height, &decoding);
+    if (!surface) return decoding ? ImageDrawn::Decoding : ImageDrawn::Nothing;
     const double pw = cairo_image_surface_get_width(surface.get());
     const double ph = cairo_image_surface_get_height(surface.get());
-    if (pw <= 0 || ph <= 0) return;
+    if (pw <= 0 || ph <= 0) return ImageDrawn::Nothing;
 
     cairo_save(cr);
     cairo_translate(cr, dest.x(), dest.y());
@@ -166,6 +167,7 @@ void image(cairo_t* cr, const std::shared_ptr<ui::Image>& picture, const ui::Rec
     cairo_clip(cr);
     cairo_paint_with_alpha(cr, std::min(alpha, 1.0));
     cairo_restore(cr);
+    return ImageDrawn::Shown;
 }
 
 std::string cutText(const std::string& text, std::size_t max) {

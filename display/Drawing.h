@@ -52,9 +52,12 @@ void shadow(cairo_t* cr, const ui::Rect& r, double radius, const ui::Color& colo
 // missing picture or one that cannot be decoded. The picture is decoded once
 // at the size it covers on cr's surface (ImageCache), so drawing it again
 // copies its pixels. The drawing step of the picture pipeline
-// (docs/architecture.md, "A picture").
-void image(cairo_t* cr, const std::shared_ptr<ui::Image>& picture, const ui::Rect& r, ui::ContentMode mode,
-           double alpha = 1);
+// (docs/architecture.md, "A picture"). Says whether it drew, or drew nothing
+// because the picture's pixels are still being decoded (the caller may draw
+// what stood there before), or drew nothing for good.
+enum class ImageDrawn { Shown, Decoding, Nothing };
+ImageDrawn image(cairo_t* cr, const std::shared_ptr<ui::Image>& picture, const ui::Rect& r, ui::ContentMode mode,
+                 double alpha = 1);
 // Where the content mode puts a picture of size natural in r.
 ui::Rect placeImage(ui::Size natural, const ui::Rect& r, ui::ContentMode mode);
 

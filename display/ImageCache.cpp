@@ -13,6 +13,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "foundation/Dispatch.h"
@@ -28,7 +29,6 @@ namespace {
 // resource of a phone app is near it, and a forged header could ask for
 // gigabytes. The image loader refuses the same pictures when they arrive.
 constexpr std::uint64_t kMaxPixels = services::ImageLoader::kMaxPixels;
-static_assert(kMaxPixels * 4 <= ImageCache::kBudget / 4, "a picture at its own size must be a small part of the budget");
 // Pictures known at once at most, whatever their bytes (broken ones hold none).
 constexpr std::size_t kMaxEntries = 4096;
 
@@ -60,7 +60,10 @@ struct Cache {
     std::size_t bytes = 0;
     std::size_t budget = ImageCache::kBudget;
     std::map<std::string, std::shared_ptr<ui::Image>> named;
-    std::deque<std::string> waiting;  // keys of pictures to decode, asked for first first
+    // Pictures to decode, asked for first first: their keys and the bytes of
+    // their files when they were asked for, which add up to waitingBytes.
+    std::deque<std::pair<std::string, std::size_t>> waiting;
+    std::size_t waitingBytes = 0;
     std::size_t decoders = 0;         // threads running
     std::size_t decodingBytes = 0;    // pixels being decoded, in bytes
     std::uint64_t misses = 0;         // pictures drawn before they were ready at their size
@@ -69,7 +72,10 @@ struct Cache {
 };
 
 Cache& cache() {
-    static Cache* instance = new Cache;  // lives for the process: no teardown order to get wrong
+    static Cache* instance = [] {
+        ui::returnLargeBlocksWhenFreed();
+        return new Cache;  // lives for the process: no teardown order to get wrong
+    }();
     return *instance;
 }
 
@@ -216,29 +222,36 @@ std::size_t decodeCost(const ui::Image& image) {
     return std::size_t(std::lround(image.size().width * scale)) * std::size_t(std::lround(image.size().height * scale)) * 4;
 }
 
-// Whether a JPEG carries an Adobe (APP14) marker before its first scan: the
-// CMYK pictures that maker's programs write are stored inverted.
-bool hasAdobeMarker(const std::string& b) {
+// The transform flag of a JPEG's APP14 segment before its first scan (0:
+// none stated, 1: YCbCr, 2: YCCK), or nothing without such a segment. CMYK
+// pictures that carry the segment are stored inverted (255: no ink), those
+// without it plainly, as libjpeg's readers take them.
+std::optional<int> app14Transform(const std::string& b) {
     std::size_t at = 2;
     while (b.size() >= 4 && at <= b.size() - 4) {
-        if (static_cast<unsigned char>(b[at]) != 0xFF) return false;
+        if (static_cast<unsigned char>(b[at]) != 0xFF) return std::nullopt;
         const auto marker = static_cast<unsigned char>(b[at + 1]);
         if (marker == 0xFF) {  // fill byte
             ++at;
             continue;
         }
-        if (marker == 0xDA || marker == 0xD9) return false;  // the first scan, or the end
+        if (marker == 0xDA || marker == 0xD9) return std::nullopt;  // the first scan, or the end
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
             at += 2;
             continue;
         }
         const std::size_t length = std::size_t(static_cast<unsigned char>(b[at + 2])) << 8 |
                                    static_cast<unsigned char>(b[at + 3]);
-        if (length < 2) return false;
-        if (marker == 0xEE && length >= 7 && b.size() - at >= 9 && b.compare(at + 4, 5, "Adobe") == 0) return true;
+        if (length < 2) return std::nullopt;
+        // "Adobe", version (2 bytes), flags0 (2), flags1 (2), then the transform flag.
+        constexpr std::size_t kTransformAt = 4 + 5 + 2 + 2 + 2;
+        if (marker == 0xEE && length >= kTransformAt - 1 && b.size() - at > kTransformAt &&
+            b.compare(at + 4, 5, "Adobe") == 0) {
+            return static_cast<unsigned char>(b[at + kTransformAt]);
+        }
         at += 2 + length;
     }
-    return false;
+    return std::nullopt;
 }
 
 // CMYK pixels, decoded in place into s, turned into cairo's RGB.
@@ -272,7 +285,11 @@ void dropSizes(Cache& c, Entry& entry) {
 
 void dropPicture(Cache& c, std::map<std::string, Entry>::iterator it) {
     if (it->second.waiting) {
-        if (auto w = std::find(c.waiting.begin(), c.waiting.end(), it->first); w != c.waiting.end()) c.waiting.erase(w);
+        auto w = std::find_if(c.waiting.begin(), c.waiting.end(), [&](const auto& k) { return k.first == it->first; });
+        if (w != c.waiting.end()) {
+            c.waitingBytes -= w->second;
+            c.waiting.erase(w);
+        }
     }
     c.bytes -= it->second.bytes;
     c.recent.erase(it->second.recent);
@@ -328,6 +345,25 @@ struct PictureRedraw : ui::View {
 
 void startDecoders(Cache& c);
 
+void popWaiting(Cache& c) {
+    c.waitingBytes -= c.waiting.front().second;
+    c.waiting.pop_front();
+}
+
+// A picture joins those waiting for a decode; beyond kWaitingBytes those
+// asked for longest ago leave (asked for again when they are drawn again).
+void pushWaiting(Cache& c, const std::string& key, Entry& entry, std::size_t bytes) {
+    entry.waiting = true;
+    c.waiting.emplace_back(key, bytes);
+    c.waitingBytes += bytes;
+    while (c.waitingBytes > ImageCache::kWaitingBytes && c.waiting.size() > 1) {
+        if (auto oldest = c.pictures.find(c.waiting.front().first); oldest != c.pictures.end()) {
+            oldest->second.waiting = false;
+        }
+        popWaiting(c);
+    }
+}
+
 // A decoder thread: takes the pictures waiting, first asked first, while
 // the pixels being decoded stay within kDecodingBytes (a picture that does
 // not fit waits for the decoder under way, which takes it next), and ends
@@ -336,25 +372,30 @@ void decodeWaiting() {
     Cache& c = cache();
     std::unique_lock lock(c.mutex);
     while (!c.waiting.empty()) {
-        const std::string key = c.waiting.front();
+        const std::string key = c.waiting.front().first;
         auto it = c.pictures.find(key);
         Entry* entry = it == c.pictures.end() ? nullptr : &it->second;
         auto image = entry ? entry->image.lock() : nullptr;
         if (!image || entry->wantWidth == 0) {
             if (entry) entry->waiting = false;
-            c.waiting.pop_front();
+            popWaiting(c);
             continue;
         }
         const std::size_t cost = decodeCost(*image);
         if (c.decodingBytes > 0 && c.decodingBytes + cost > ImageCache::kDecodingBytes) break;
-        c.waiting.pop_front();
+        popWaiting(c);
         const int width = entry->wantWidth, height = entry->wantHeight;
         entry->waiting = false;
         entry->decoding = true;
         entry->wantWidth = entry->wantHeight = 0;
         c.decodingBytes += cost;
         lock.unlock();
-        SurfaceRef made = decodedAt(image->data(), width, height);
+        SurfaceRef made;
+        if (auto body = image->body()) made = decodedAt(*body, width, height);
+        // Decoded: a picture whose file keeps its bytes lets them go (they
+        // are read back if it is ever decoded again), and what the decode
+        // took is handed back to the system.
+        if (made) ui::returnFreedMemory(image->letBodyGo() + cost);
         lock.lock();
         c.decodingBytes -= cost;
         it = c.pictures.find(key);
@@ -379,8 +420,7 @@ void decodeWaiting() {
             if (e.wantWidth > width || e.wantHeight > height) {
                 e.wantWidth = std::max(e.wantWidth, width);
                 e.wantHeight = std::max(e.wantHeight, height);
-                e.waiting = true;
-                c.waiting.push_back(key);
+                pushWaiting(c, key, e, image->bodySize());
             } else {
                 e.wantWidth = e.wantHeight = 0;
             }
@@ -453,7 +493,7 @@ SurfaceRef ImageCache::decodeJPEG(const std::string& bytes, int atLeastWidth, in
                       format, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
         return nullptr;
     }
-    if (cmyk) cmykToRgb(s, hasAdobeMarker(bytes));
+    if (cmyk) cmykToRgb(s, app14Transform(bytes).has_value());
     cairo_surface_mark_dirty(s);
     return surface;
 }
@@ -484,7 +524,8 @@ void ImageCache::waitForDecodes() {
     c.idle.wait(lock, [&c] { return c.waiting.empty() && c.decoders == 0; });
 }
 
-SurfaceRef ImageCache::surfaceFor(const std::shared_ptr<ui::Image>& image, int width, int height) {
+SurfaceRef ImageCache::surfaceFor(const std::shared_ptr<ui::Image>& image, int width, int height, bool* decoding) {
+    if (decoding) *decoding = false;
     if (!image) return nullptr;
     // The picture's own size, from its header; a picture drawn at three
     // quarters of it or more is kept whole, and drawn scaled by cairo.
@@ -545,16 +586,9 @@ SurfaceRef ImageCache::surfaceFor(const std::shared_ptr<ui::Image>& image, int w
             ++c.misses;
             entry.wantWidth = std::max({entry.wantWidth, entry.decoded.width, width});
             entry.wantHeight = std::max({entry.wantHeight, entry.decoded.height, height});
-            if (!entry.waiting && !entry.decoding) {
-                entry.waiting = true;
-                c.waiting.push_back(key);
-                if (c.waiting.size() > kMaxWaiting) {
-                    auto oldest = c.pictures.find(c.waiting.front());
-                    if (oldest != c.pictures.end()) oldest->second.waiting = false;
-                    c.waiting.pop_front();
-                }
-            }
+            if (!entry.waiting && !entry.decoding) pushWaiting(c, key, entry, image->bodySize());
             if (c.frames == 0) startDecoders(c);
+            if (decoding) *decoding = !decoded;
             return decoded;
         }
     }
@@ -592,6 +626,7 @@ void ImageCache::clear() {
     Cache& c = cache();
     std::lock_guard lock(c.mutex);
     c.waiting.clear();
+    c.waitingBytes = 0;
     c.pictures.clear();
     c.recent.clear();
     c.bytes = 0;

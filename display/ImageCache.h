@@ -42,14 +42,17 @@ using SurfaceRef = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 
 class ImageCache {
 public:
-    // Decoded bytes kept at most. The largest picture the image loader takes
-    // is a quarter of it, so no picture pushes out all the others.
-    static constexpr std::size_t kBudget = std::size_t(256) << 20;
+    // Decoded bytes kept at most. A picture is decoded at no more pixels
+    // than the surface it is drawn on (draw::image), the phone's screen at
+    // its scale of 2 is some 3 MB, so it holds a score of full-screen
+    // pictures; the picture just drawn stays whatever its size.
+    static constexpr std::size_t kBudget = std::size_t(64) << 20;
     // Sizes made from a decoded picture kept at most, besides the decoded one.
     static constexpr std::size_t kSizesPerPicture = 3;
-    // Pictures waiting for a decode at most; beyond it those asked for
-    // longest ago are dropped, and asked for again if they are drawn again.
-    static constexpr std::size_t kMaxWaiting = 64;
+    // Bytes of the files of pictures waiting for a decode at most (one
+    // picture waits whatever its size); beyond it those asked for longest
+    // ago are dropped, and asked for again if they are drawn again.
+    static constexpr std::size_t kWaitingBytes = std::size_t(64) << 20;
     // Decoder threads at most, and the pixel bytes they may decode at once
     // (a single larger picture is decoded alone).
     static constexpr std::size_t kDecoders = 2;
@@ -74,8 +77,9 @@ public:
     // size, or of the picture's own size when it is drawn at about that size
     // or larger (the picture's own size along an axis it is stretched
     // along). While its decode is pending: the nearest size decoded, or
-    // null; null too when it cannot be decoded.
-    static SurfaceRef surfaceFor(const std::shared_ptr<ui::Image>& image, int width, int height);
+    // null with *decoding set; null too when it cannot be decoded.
+    static SurfaceRef surfaceFor(const std::shared_ptr<ui::Image>& image, int width, int height,
+                                 bool* decoding = nullptr);
     // ui::Image::named, remembered per resources folder for names a view
     // keeps only as text (text-field backgrounds), so a frame reads no files.
     static std::shared_ptr<ui::Image> named(const std::string& name);
@@ -91,8 +95,8 @@ public:
     // absurd size is refused before any pixel memory is taken. Given a size
     // (both sides above 0), the picture is decoded at the smallest of
     // libjpeg-turbo's scales that still covers it, else at its own size.
-    // CMYK pictures are turned into RGB (those with an Adobe marker stored
-    // inverted, as that maker's programs write them).
+    // CMYK pictures are turned into RGB (those with an APP14 segment, which
+    // states the colour transform, stored inverted).
     static SurfaceRef decodeJPEG(const std::string& bytes, int atLeastWidth = 0, int atLeastHeight = 0);
 
     // For tests and benchmarks: pictures decoded since the program started,

@@ -429,7 +429,12 @@ void drawContent(cairo_t* cr, const ui::View& view, const ui::Rect& bounds) {
     } else if (auto* spinner = dynamic_cast<const ui::ActivityIndicatorView*>(&view)) {
         drawSpinner(cr, *spinner, bounds);
     } else if (auto* imageView = dynamic_cast<const ui::ImageView*>(&view)) {
-        draw::image(cr, imageView->image(), bounds, imageView->contentMode());
+        // Until its new picture is decoded, the one it showed before stays.
+        if (draw::image(cr, imageView->image(), bounds, imageView->contentMode()) == draw::ImageDrawn::Decoding) {
+            draw::image(cr, imageView->standIn(), bounds, imageView->contentMode());
+        } else {
+            imageView->imageDrawn();
+        }
     } else if (auto* web = dynamic_cast<const ui::WebView*>(&view)) {
         drawWebView(cr, *web, bounds);
     } else if (auto* cell = dynamic_cast<const ui::TableViewCell*>(&view)) {

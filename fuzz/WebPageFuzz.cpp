@@ -220,7 +220,7 @@ struct Setup {
         foundation::TestClock::install();
         foundation::RunLoop::setMainThread();
         web::WebPageView::setPictureSource(
-            [this](const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done) {
+            [this](const std::string& url, web::WebPageView::PictureDone done) {
                 std::shared_ptr<ui::Image> image;
                 if (const std::string* bytes = pictureFor(url, pictures, self)) {
                     // Each input's own, so that no input draws what another decoded.
@@ -228,7 +228,7 @@ struct Setup {
                     if (!held) held = ui::Image::fromData(*bytes);
                     image = held;
                 }
-                foundation::dispatchMainAfter(0.002, [done = std::move(done), image] { done(image); });
+                foundation::dispatchMainAfter(0.002, [done = std::move(done), image] { done(image, false); });
             });
         // The fonts and the layout engine made ready, which the first page would otherwise pay for.
         auto view = std::make_shared<ui::WebView>(ui::Rect{0, 0, kWidth, kHeight});

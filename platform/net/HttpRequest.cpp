@@ -106,6 +106,11 @@ std::string HttpRequest::path() const { return urlPath(url_).value_or(""); }
 
 void HttpRequest::setTimeout(double seconds) { timeout_ = seconds; }
 
+void HttpRequest::setLowSpeedLimit(std::size_t bytes, double seconds) {
+    lowSpeedBytes_ = bytes;
+    lowSpeedSeconds_ = seconds;
+}
+
 void HttpRequest::setUsername(std::string text) {
     std::lock_guard lock(mutex_);
     username_ = std::move(text);
@@ -247,6 +252,13 @@ std::string HttpRequest::takeResponseText() {
     std::string body = std::move(outcome_.body);
     outcome_.body.clear();
     if (takesAnyBytes_ && !foundation::isValidUtf8(body)) return foundation::repairUtf8(body);
+    return body;
+}
+
+std::string HttpRequest::takeResponseData() {
+    std::lock_guard lock(mutex_);
+    std::string body = std::move(outcome_.body);
+    outcome_.body.clear();
     return body;
 }
 
@@ -499,6 +511,8 @@ void HttpRequest::startAsynchronous() {
         return;
     }
     auto spec = makeSpec(*this, url_, timeout_);
+    spec.lowSpeedBytes = lowSpeedBytes_;
+    spec.lowSpeedSeconds = lowSpeedSeconds_;
     spec.onDone = [self = shared_from_this()](const detail::TransferResult& result) {
         if (result.cancelled) return;
         self->complete(outcomeOf(result, *self), true);
@@ -521,6 +535,8 @@ void HttpRequest::startSynchronous() {
         return;
     }
     auto spec = makeSpec(*this, url_, timeout_);
+    spec.lowSpeedBytes = lowSpeedBytes_;
+    spec.lowSpeedSeconds = lowSpeedSeconds_;
     auto& engine = detail::NetworkEngine::shared();
     auto result = std::make_shared<detail::TransferResult>();
     const bool drawing = foundation::RunLoop::isMainThread() && foundation::mainThreadWaitHookInstalled();

@@ -86,6 +86,12 @@ public:
     // Seconds until the request fails with a time-out; 10 unless set.
     void setTimeout(double seconds);
     double timeout() const { return timeout_; }
+    // Once the reply has begun, the request fails as timed out when fewer
+    // than `bytes` of it arrive within `seconds` (of its first byte, then of
+    // the last time they did): a host that trickles a reply frees its
+    // transfer long before the time-out. A host that sends nothing at all is
+    // the time-out's. Off unless set (0 bytes).
+    void setLowSpeedLimit(std::size_t bytes, double seconds);
 
     // A text that comes back with the reply; never sent on the wire.
     void setUsername(std::string text);
@@ -175,6 +181,8 @@ public:
     // cached reply) or shows it; "" for a request that failed. Afterwards
     // the body is gone: responseString and takeResponseJson give nothing.
     std::string takeResponseText();
+    // The reply body as it came (a picture's bytes), moved out likewise.
+    std::string takeResponseData();
     // The length of the body in bytes, without copying it.
     std::size_t bodySize() const;
     // The reply as the log shows it (its length and first kilobyte, see
@@ -266,6 +274,8 @@ private:
 
     const std::string url_;
     double timeout_ = 10;
+    std::size_t lowSpeedBytes_ = 0;
+    double lowSpeedSeconds_ = 0;
     mutable std::mutex mutex_;
     std::string username_;
     std::vector<std::pair<std::string, std::string>> fields_;

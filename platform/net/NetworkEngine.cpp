@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "HttpRequest.h"
 #include "foundation/Clock.h"
@@ -44,6 +45,9 @@ struct NetworkEngine::Transfer {
     CURLM* multi = nullptr;  // the network thread's, or a synchronous caller's own
     TransferSpec spec;
     std::atomic<std::int64_t> deadline{0};
+    // With a low-speed limit: when the bytes counted since it was last met are due.
+    std::atomic<std::int64_t> slowDeadline{std::numeric_limits<std::int64_t>::max()};
+    std::size_t slowBytes = 0;
     std::atomic<int> localPort{0};
     bool added = false;
     bool cancelling = false;  // guarded by the engine's mutex
@@ -54,6 +58,26 @@ struct NetworkEngine::Transfer {
     void touch() {
         deadline = ticks(foundation::AppClock::now() + foundation::seconds(spec.timeout));
     }
+
+    // The low-speed window starts again from now.
+    void meetSpeed() {
+        slowBytes = 0;
+        if (spec.lowSpeedBytes > 0) {
+            slowDeadline = ticks(foundation::AppClock::now() + foundation::seconds(spec.lowSpeedSeconds));
+        }
+    }
+
+    void received(std::size_t n) {
+        if (spec.idleTimeout) touch();
+        if (spec.lowSpeedBytes == 0) return;
+        // The reply's first bytes start the count: a host slow to begin is the time-out's.
+        if (slowDeadline.load() == std::numeric_limits<std::int64_t>::max()) meetSpeed();
+        slowBytes += n;
+        if (slowBytes >= spec.lowSpeedBytes) meetSpeed();
+    }
+
+    // The earlier of the time-out and the low-speed limit.
+    std::int64_t due() const { return std::min(deadline.load(), slowDeadline.load()); }
 };
 
 NetworkEngine& NetworkEngine::shared() {
@@ -91,7 +115,7 @@ void NetworkEngine::setHeldConnectionTest(std::function<bool(int)> test) {
 std::size_t NetworkEngine::writeCallback(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
-    if (t->spec.idleTimeout) t->touch();
+    t->received(n);
     if (t->spec.onData) return t->spec.onData(data, n) ? n : 0;
     if (t->body.empty()) {
         // A reply that says how long it is: one that says too long ends
@@ -117,7 +141,7 @@ std::size_t NetworkEngine::writeCallback(char* data, std::size_t size, std::size
 std::size_t NetworkEngine::headerCallback(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
-    if (t->spec.idleTimeout) t->touch();
+    t->received(n);
     if (t->spec.onHeader) {
         std::string line(data, n);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -386,7 +410,7 @@ long NetworkEngine::pump(CURLM* multi, bool* finished) {
         std::lock_guard lock(mutex_);
         for (auto& [id, t] : transfers_) {
             if (t->multi != multi || !t->added) continue;
-            const auto d = t->deadline.load();
+            const auto d = t->due();
             if (d <= now) {
                 expired.push_back(t.get());
             } else {
@@ -419,7 +443,7 @@ long NetworkEngine::pump(CURLM* multi, bool* finished) {
 foundation::TimePoint NetworkEngine::nextEvent() const {
     std::lock_guard lock(mutex_);
     std::int64_t nearest = ticks(foundation::distantFuture());
-    for (auto& [id, t] : transfers_) nearest = std::min(nearest, t->deadline.load());
+    for (auto& [id, t] : transfers_) nearest = std::min(nearest, t->due());
     return foundation::TimePoint(foundation::Duration(nearest));
 }
 
@@ -433,7 +457,7 @@ bool NetworkEngine::settled() const {
     std::lock_guard lock(mutex_);
     if (!toAdd_.empty() || !toCancel_.empty()) return false;
     for (auto& [id, t] : transfers_) {
-        if (t->cancelling || t->deadline.load() <= now) return false;
+        if (t->cancelling || t->due() <= now) return false;
         const int port = t->localPort.load();
         if (port == 0 || !held || !held(port)) return false;
     }

@@ -44,6 +44,11 @@ struct TransferSpec {
     // allowed without any byte arriving.
     double timeout = 10;
     bool idleTimeout = false;
+    // With lowSpeedBytes above 0, the transfer times out when, once the
+    // reply has begun, fewer bytes than that arrive within lowSpeedSeconds
+    // of its first byte or of the last time they did.
+    std::size_t lowSpeedBytes = 0;
+    double lowSpeedSeconds = 0;
     // Return false to abort the transfer (it then ends with an error).
     std::function<bool(const char* data, std::size_t size)> onData;
     // Each header line of the final response, status line included.

@@ -76,13 +76,16 @@ bool wholePNG(const std::string& bytes) {
     return false;
 }
 
-// A picture that can be shown whole: a file cut short or of an absurd size
-// keeps the placeholder.
-std::shared_ptr<ui::Image> pictureFrom(const std::string& bytes) {
+// A picture that can be shown whole, holding the bytes: a file cut short or
+// of an absurd size keeps the placeholder (its bytes go here).
+std::shared_ptr<ui::Image> pictureFrom(std::string bytes) {
     const bool jpeg = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
                       static_cast<unsigned char>(bytes[1]) == 0xD8;
-    if (!(jpeg ? wholeJPEG(bytes) : wholePNG(bytes))) return nullptr;
-    return ui::Image::fromData(bytes);
+    if (!(jpeg ? wholeJPEG(bytes) : wholePNG(bytes))) {
+        ui::returnFreedMemory(bytes.size());
+        return nullptr;
+    }
+    return ui::Image::fromData(std::move(bytes));
 }
 
 std::string hashName(const std::string& url) {
@@ -145,10 +148,13 @@ private:
 };
 
 // The pictures' folder, written and trimmed on a thread of its own: the main
-// thread hands it a file and goes on, and keeps what waits to be written to
-// kDiskQueueBytes (a file beyond it is not written). It knows the files of
-// one folder, oldest first, counted when it first works there; a file
-// written lets the oldest go until the folder keeps to its bound.
+// thread hands it a picture and goes on; the loader starts no new picture
+// while kDiskQueueBytes wait to be written. A picture written is told its
+// file, so that it may let its bytes go once decoded. It knows the files of
+// one folder, oldest first, counted when it first works there, and the
+// pictures they keep; a file written lets the oldest go until the folder
+// keeps to its bound, a picture that still lives reading its bytes back
+// first.
 class DiskCache {
 public:
     static DiskCache& shared() {
@@ -156,15 +162,37 @@ public:
         return *instance;
     }
 
-    void write(std::string folder, std::string name, std::string bytes, std::size_t limit) {
-        const std::size_t size = bytes.size();
-        if (queuedBytes_.load() + size > ImageLoader::kDiskQueueBytes) return;
+    // written runs on the disk thread once the picture is written, or not.
+    void write(std::string folder, std::string name, std::shared_ptr<ui::Image> image, std::size_t limit,
+               std::function<void()> written) {
+        auto bytes = image->body();
+        if (!bytes) return;
+        const std::size_t size = bytes->size();
         queuedBytes_ += size;
-        queue_.post([this, folder = std::move(folder), name = std::move(name), bytes = std::move(bytes), limit] {
-            writeNow(folder, name, bytes, limit);
-            queuedBytes_ -= bytes.size();
+        queue_.post([this, folder = std::move(folder), name = std::move(name), image = std::move(image),
+                     bytes = std::move(bytes), limit, size, written = std::move(written)]() mutable {
+            writeNow(folder, name, *bytes, image, limit);
+            bytes.reset();
+            image.reset();
+            queuedBytes_ -= size;
+            ui::returnFreedMemory(size);
+            written();
         });
     }
+
+    // A picture read from the folder's file `name` is told it, as a written one is.
+    void adopt(std::string folder, std::string name, std::weak_ptr<ui::Image> image) {
+        queue_.post([this, folder = std::move(folder), name = std::move(name), image = std::move(image)] {
+            count(folder);
+            auto it = byName_.find(name);
+            auto picture = image.lock();
+            if (it == byName_.end() || !picture) return;
+            it->second->image = image;
+            picture->keptAt((fs::path(folder) / name).string());
+        });
+    }
+
+    std::size_t queuedBytes() const { return queuedBytes_.load(); }
 
     // Counts what the folder holds and trims it, once per folder.
     void survey(std::string folder, std::size_t limit) {
@@ -198,9 +226,11 @@ private:
     struct File {
         std::string name;
         std::uintmax_t bytes;
+        std::weak_ptr<ui::Image> image;  // the picture it keeps the bytes of, if known
     };
 
-    void writeNow(const std::string& folder, const std::string& name, const std::string& bytes, std::size_t limit) {
+    void writeNow(const std::string& folder, const std::string& name, const std::string& bytes,
+                  const std::shared_ptr<ui::Image>& image, std::size_t limit) {
         count(folder);
         std::error_code ec;
         fs::create_directories(folder, ec);
@@ -221,9 +251,10 @@ private:
             return;
         }
         forget(name);
-        files_.push_back({name, bytes.size()});
+        files_.push_back({name, bytes.size(), image});
         byName_[name] = std::prev(files_.end());
         total_ += bytes.size();
+        image->keptAt(path.string());
         trim(limit);
         lastWriter_.store(std::this_thread::get_id());
     }
@@ -257,7 +288,7 @@ private:
         }
         std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.written < b.written; });
         for (auto& f : found) {
-            files_.push_back({std::move(f.name), f.bytes});
+            files_.push_back({std::move(f.name), f.bytes, {}});
             byName_[files_.back().name] = std::prev(files_.end());
             total_ += f.bytes;
         }
@@ -266,6 +297,7 @@ private:
     void forget(const std::string& name) {
         auto it = byName_.find(name);
         if (it == byName_.end()) return;
+        if (auto picture = it->second->image.lock()) picture->fileGoing();
         total_ -= it->second->bytes;
         files_.erase(it->second);
         byName_.erase(it);
@@ -274,6 +306,7 @@ private:
     void trim(std::size_t limit) {
         while (total_ > limit && !files_.empty()) {
             std::error_code ec;
+            if (auto picture = files_.front().image.lock()) picture->fileGoing();
             fs::remove(fs::path(folder_) / files_.front().name, ec);
             total_ -= files_.front().bytes;
             byName_.erase(files_.front().name);
@@ -312,7 +345,11 @@ std::string readFile(const std::string& path) {
 }  // namespace
 
 ImageLoader& ImageLoader::shared() {
-    static ImageLoader loader;
+    static ImageLoader& loader = [] () -> ImageLoader& {
+        ui::returnLargeBlocksWhenFreed();
+        static ImageLoader instance;
+        return instance;
+    }();
     return loader;
 }
 
@@ -347,8 +384,11 @@ void ImageLoader::keep(const std::string& url, const std::shared_ptr<ui::Image>&
     }
 }
 
-void ImageLoader::store(const std::string& url, std::string bytes) {
-    DiskCache::shared().write(imagesFolder(), hashName(url), std::move(bytes), limits_.diskBytes);
+void ImageLoader::store(const std::string& url, const std::shared_ptr<ui::Image>& image) {
+    // A picture written makes room: what waits for it may start.
+    DiskCache::shared().write(imagesFolder(), hashName(url), image, limits_.diskBytes, [this] {
+        foundation::dispatchMain([this] { pump(); });
+    });
 }
 
 void ImageLoader::noteFailed(const std::string& url) {
@@ -364,14 +404,14 @@ std::uint64_t ImageLoader::enqueue(const std::string& url, Done done, bool web) 
     if (web) ++fetch.webAsks;
     if (added) {
         queue_.push_back(url);
-        // Too many waiting: those asked for first are not had.
+        // Too many waiting: those asked for first are not had now.
         if (queue_.size() > kMaxWaiting) {
             const std::string oldest = queue_.front();
             queue_.pop_front();
             auto dropped = fetches_.find(oldest);
             std::vector<Waiter> waiters = std::move(dropped->second.waiters);
             fetches_.erase(dropped);
-            for (auto& waiter : waiters) waiter.done(nullptr);
+            for (auto& waiter : waiters) waiter.done(nullptr, true);
         }
     }
     pump();
@@ -406,7 +446,8 @@ void ImageLoader::cancelPicture(const std::string& url) {
 }
 
 void ImageLoader::pump() {
-    while (inFlight_ < kInFlight && !queue_.empty()) {
+    // While kDiskQueueBytes wait for the disk, no new picture adds to them.
+    while (inFlight_ < kInFlight && !queue_.empty() && DiskCache::shared().queuedBytes() < kDiskQueueBytes) {
         const std::string url = queue_.front();
         queue_.pop_front();
         fetches_[url].started = true;
@@ -420,11 +461,12 @@ void ImageLoader::start(const std::string& url) {
     // and checked on the checker's thread; without one, the picture is fetched.
     checker().post([this, url, path = diskPath(url)] {
         std::string bytes = readFile(path);
-        auto image = bytes.empty() ? nullptr : pictureFrom(bytes);
-        foundation::dispatchMain([this, url, image = std::move(image), size = bytes.size()] {
+        auto image = bytes.empty() ? nullptr : pictureFrom(std::move(bytes));
+        if (image) DiskCache::shared().adopt(imagesFolder(), hashName(url), image);
+        foundation::dispatchMain([this, url, image = std::move(image)] {
             if (image) {
-                keep(url, image, size);
-                finish(url, image, {}, true);
+                keep(url, image, image->bodySize());
+                finish(url, image, true);
             } else {
                 fetch(url);
             }
@@ -436,20 +478,21 @@ void ImageLoader::fetch(const std::string& url) {
     ++requests_;
     auto request = net::HttpRequest::make(url);
     request->setTimeout(kTimeout);
+    request->setLowSpeedLimit(kLowSpeedBytes, kLowSpeedSeconds);
     request->setTakesAnyBytes(true);
     request->setOnFinish([this, url](net::HttpRequest& r) {
-        checker().post([this, url, bytes = r.responseData()]() mutable {
-            auto image = pictureFrom(bytes);
-            foundation::dispatchMain([this, url, image = std::move(image), bytes = std::move(bytes)]() mutable {
-                finish(url, std::move(image), std::move(bytes), false);
+        checker().post([this, url, bytes = r.takeResponseData()]() mutable {
+            auto image = pictureFrom(std::move(bytes));
+            foundation::dispatchMain([this, url, image = std::move(image)]() mutable {
+                finish(url, std::move(image), false);
             });
         });
     });
-    request->setOnFailure([this, url](net::HttpRequest&) { finish(url, nullptr, {}, false); });
+    request->setOnFailure([this, url](net::HttpRequest&) { finish(url, nullptr, false); });
     request->startAsynchronous();
 }
 
-void ImageLoader::finish(const std::string& url, std::shared_ptr<ui::Image> image, std::string bytes, bool fromDisk) {
+void ImageLoader::finish(const std::string& url, std::shared_ptr<ui::Image> image, bool fromDisk) {
     --inFlight_;
     std::vector<Waiter> waiters;
     if (auto it = fetches_.find(url); it != fetches_.end()) {
@@ -459,13 +502,13 @@ void ImageLoader::finish(const std::string& url, std::shared_ptr<ui::Image> imag
     if (image) {
         failed_.erase(url);
         if (!fromDisk) {
-            keep(url, image, bytes.size());
-            store(url, std::move(bytes));
+            keep(url, image, image->bodySize());
+            store(url, image);
         }
     } else {
         noteFailed(url);
     }
-    for (auto& waiter : waiters) waiter.done(image);
+    for (auto& waiter : waiters) waiter.done(image, false);
     pump();
 }
 
@@ -501,7 +544,7 @@ void ImageLoader::load(const std::string& url, const std::shared_ptr<ui::ImageVi
     std::weak_ptr<ui::ImageView> weakView = view;
     const std::uint64_t ticket = enqueue(
         url,
-        [this, url, weakView, key, completion](std::shared_ptr<ui::Image> image) {
+        [this, url, weakView, key, completion](std::shared_ptr<ui::Image> image, bool) {
             auto v = weakView.lock();
             auto it = waiting_.find(key);
             if (v && it != waiting_.end() && it->second.first == url) {
@@ -515,28 +558,28 @@ void ImageLoader::load(const std::string& url, const std::shared_ptr<ui::ImageVi
     if (fetches_.count(url)) waiting_[key] = {url, ticket};
 }
 
-void ImageLoader::loadPicture(const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done) {
+void ImageLoader::loadPicture(const std::string& url, PictureDone done) {
     DiskCache::shared().survey(imagesFolder(), limits_.diskBytes);
     if (auto image = cached(url)) {
         foundation::dispatchMain([done = std::move(done), image] {
-            if (done) done(image);
+            if (done) done(image, false);
         });
         return;
     }
     if (failed_.count(url)) {
         foundation::dispatchMain([done = std::move(done)] {
-            if (done) done(nullptr);
+            if (done) done(nullptr, false);
         });
         return;
     }
-    enqueue(url, [done = std::move(done)](std::shared_ptr<ui::Image> image) {
-        if (done) done(std::move(image));
+    enqueue(url, [done = std::move(done)](std::shared_ptr<ui::Image> image, bool later) {
+        if (done) done(std::move(image), later);
     }, true);
 }
 
 void ImageLoader::serveWebPages() {
     web::WebPageView::setPictureSource(
-        [](const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done) {
+        [](const std::string& url, web::WebPageView::PictureDone done) {
             shared().loadPicture(url, std::move(done));
         },
         [](const std::string& url) { shared().cancelPicture(url); });
@@ -551,6 +594,7 @@ void ImageLoader::clear() {
     requests_ = 0;
     std::error_code ec;
     fs::remove_all(imagesFolder(), ec);
+    pump();  // what waited for the disk
 }
 
 }  // namespace services

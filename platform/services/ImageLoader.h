@@ -14,11 +14,16 @@
 //
 // A few pictures are under way at a time (kInFlight, read from the folder or
 // fetched, and checked); the others wait in the order asked, kMaxWaiting at
-// most, those asked for first dropped beyond it (they count as not had). A
+// most, those asked for first dropped beyond it: they are not had now, and
+// are had when they are asked for again (unlike a picture that failed). A
 // picture no one waits for any more leaves the queue: an image view given
 // another address, a web page that no longer shows it (cancelPicture). Files
-// wait for the disk thread within kDiskQueueBytes: beyond it a picture is
-// shown but not written. Main thread only.
+// wait for the disk thread within kDiskQueueBytes: while that many wait, no
+// new picture starts. A picture written (or read from the folder) lets its
+// bytes go once it is decoded (ui::Image::letBodyGo), so what pictures hold
+// is bounded in bytes at each stage whatever their number: kInFlight
+// transfers, the disk queue, memory's bound, the display's budget of
+// decoded pixels. Main thread only.
 //
 // The picture pipeline (docs/architecture.md, "A picture"): services::ImageLoader
 // -> ui::Image -> ui::ImageView or web::WebPageView -> display::draw::image -> display::ImageCache.
@@ -45,6 +50,9 @@ class ImageLoader {
 public:
     enum class Options { None, RetryFailed };
     using Completion = std::function<void(bool loaded)>;
+    // A picture, or nullptr with `later` true when it was dropped from the
+    // queue (asked again, it comes) and false when it cannot be had.
+    using PictureDone = std::function<void(std::shared_ptr<ui::Image> image, bool later)>;
 
     // Pictures of more pixels are refused: a forged header may claim any
     // size, and the display keeps a picture of this size as a small part of
@@ -54,6 +62,10 @@ public:
     static constexpr std::size_t kInFlight = 6;
     // Pictures waiting their turn at most.
     static constexpr std::size_t kMaxWaiting = 256;
+    // A transfer that brings fewer bytes than this in kLowSpeedSeconds fails,
+    // so that a host that trickles its pictures frees the slots for others.
+    static constexpr std::size_t kLowSpeedBytes = 1024;
+    static constexpr double kLowSpeedSeconds = 5;
     // Bytes of files waiting for the disk thread at most.
     static constexpr std::size_t kDiskQueueBytes = std::size_t(16) << 20;
 
@@ -69,9 +81,8 @@ public:
     void load(const std::string& url, const std::shared_ptr<ui::ImageView>& view, const std::string& placeholder,
               Options options = Options::None, Completion completion = {});
     // The picture at url for whoever draws it itself (a web page): done runs
-    // once, on the main run loop, with it or with nullptr when it cannot be
-    // had, unless every ask of it was cancelled first.
-    void loadPicture(const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done);
+    // once, on the main run loop, unless every ask of it was cancelled first.
+    void loadPicture(const std::string& url, PictureDone done);
     // One ask of loadPicture for url is no longer wanted; when none is left,
     // a picture still waiting its turn leaves the queue and its done callbacks go.
     void cancelPicture(const std::string& url);
@@ -100,7 +111,7 @@ private:
         std::list<std::string>::iterator recent;
     };
 
-    using Done = std::function<void(std::shared_ptr<ui::Image>)>;
+    using Done = PictureDone;
     struct Waiter {
         std::uint64_t ticket = 0;
         Done done;
@@ -115,7 +126,7 @@ private:
 
     std::shared_ptr<ui::Image> cached(const std::string& url);
     void keep(const std::string& url, const std::shared_ptr<ui::Image>& image, std::size_t bytes);
-    void store(const std::string& url, std::string bytes);
+    void store(const std::string& url, const std::shared_ptr<ui::Image>& image);
     void noteFailed(const std::string& url);
     std::string diskPath(const std::string& url) const;
     std::uint64_t enqueue(const std::string& url, Done done, bool web);
@@ -125,7 +136,7 @@ private:
     void pump();
     void start(const std::string& url);
     void fetch(const std::string& url);
-    void finish(const std::string& url, std::shared_ptr<ui::Image> image, std::string bytes, bool fromDisk);
+    void finish(const std::string& url, std::shared_ptr<ui::Image> image, bool fromDisk);
 
     Limits limits_;
     std::unordered_map<std::string, Kept> memory_;

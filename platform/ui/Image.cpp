@@ -1,10 +1,15 @@
 #include "ui/Image.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace ui {
 
@@ -77,11 +82,83 @@ bool safeName(const std::string& name) {
 }  // namespace
 
 Image::Image(std::string name, std::string path, std::string bytes, Size size, double scale)
-    : name_(std::move(name)), path_(std::move(path)), bytes_(std::move(bytes)), size_(size), scale_(scale) {}
+    : name_(std::move(name)), path_(std::move(path)), bodySize_(bytes.size()), size_(size), scale_(scale) {
+    if (!bytes.empty()) body_ = std::make_shared<const std::string>(std::move(bytes));
+}
+
+std::shared_ptr<const std::string> Image::body() const {
+    std::string file = path_;
+    {
+        std::lock_guard lock(mutex_);
+        if (body_) return body_;
+        if (file.empty()) file = keptFile_;
+    }
+    if (file.empty()) return nullptr;
+    auto bytes = readFile(file);
+    if (!bytes) return nullptr;
+    return std::make_shared<const std::string>(std::move(*bytes));
+}
 
 std::string Image::data() const {
-    if (!bytes_.empty() || path_.empty()) return bytes_;
-    return readFile(path_).value_or("");
+    auto bytes = body();
+    return bytes ? *bytes : std::string();
+}
+
+void Image::keptAt(std::string file) {
+    std::lock_guard lock(mutex_);
+    keptFile_ = std::move(file);
+}
+
+std::size_t Image::letBodyGo() {
+    std::shared_ptr<const std::string> going;
+    {
+        std::lock_guard lock(mutex_);
+        if (!body_ || keptFile_.empty()) return 0;
+        going = std::move(body_);
+        body_.reset();
+    }
+    // Freed here, outside the lock, unless a reader still holds it.
+    return going.use_count() == 1 ? going->size() : 0;
+}
+
+void Image::fileGoing() {
+    std::string file;
+    {
+        std::lock_guard lock(mutex_);
+        file = std::move(keptFile_);
+        keptFile_.clear();
+        if (body_ || file.empty()) return;
+    }
+    auto bytes = readFile(file);
+    if (!bytes) return;
+    auto body = std::make_shared<const std::string>(std::move(*bytes));
+    std::lock_guard lock(mutex_);
+    if (!body_) body_ = std::move(body);
+}
+
+bool Image::holdsBody() const {
+    std::lock_guard lock(mutex_);
+    return body_ != nullptr;
+}
+
+void returnLargeBlocksWhenFreed() {
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });
+#endif
+}
+
+void returnFreedMemory(std::size_t bytesFreed) {
+#ifdef __GLIBC__
+    // A trim walks the heaps: once per this many bytes freed, not per block.
+    constexpr std::size_t kTrimEvery = std::size_t(16) << 20;
+    static std::atomic<std::size_t> freed{0};
+    if (freed.fetch_add(bytesFreed) + bytesFreed < kTrimEvery) return;
+    freed = 0;
+    malloc_trim(0);
+#else
+    (void)bytesFreed;
+#endif
 }
 
 std::shared_ptr<Image> Image::named(const std::string& name) {

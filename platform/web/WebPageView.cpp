@@ -79,6 +79,7 @@ void WebPageView::show(std::shared_ptr<const WebSource> source, const std::strin
     base_ = base;
     cancelAsks();
     pictures_.clear();
+    notNow_.clear();
     arrived_.clear();
     makeEngine();
     reset();
@@ -351,9 +352,9 @@ void WebPageView::ask(const std::string& url) {
     asking_.insert(url);
     std::weak_ptr<WebPageView> weak = std::static_pointer_cast<WebPageView>(weak_from_this().lock());
     const std::uint64_t generation = generation_;
-    source(url, [weak, generation, url](std::shared_ptr<ui::Image> image) {
+    source(url, [weak, generation, url](std::shared_ptr<ui::Image> image, bool later) {
         auto page = weak.lock();
-        if (page && page->generation_ == generation) page->pictureArrived(url, std::move(image));
+        if (page && page->generation_ == generation) page->pictureArrived(url, std::move(image), later);
     });
 }
 
@@ -390,7 +391,7 @@ void WebPageView::bindPicturesOnce() {
     const auto note = [](std::vector<std::string>& list, const std::string& url) {
         if (list.size() < kMostAsked) list.push_back(url);
     };
-    std::set<std::string> stillWanted;
+    std::set<std::string> stillWanted, notNowNear;
     bool bound = false;
     for (auto& piece : laidOut_) {
         for (const std::size_t i : piece.picturePaints) {
@@ -407,6 +408,10 @@ void WebPageView::bindPicturesOnce() {
                 continue;
             }
             if (state == Picture::State::Failed) continue;
+            if (state == Picture::State::NotNow) {
+                notNowNear.insert(paint.text);
+                continue;
+            }
             if (state == Picture::State::Here) {
                 auto image = it->second.image.lock();
                 if (image && hold) {
@@ -429,10 +434,22 @@ void WebPageView::bindPicturesOnce() {
             auto it = pictures_.find(url);
             const auto state = it == pictures_.end() ? Picture::State::Dropped : it->second.state;
             if (state == Picture::State::Asking) stillWanted.insert(url);
+            if (state == Picture::State::NotNow) notNowNear.insert(url);
             if (state == Picture::State::Dropped) note(y <= sight + view && y >= sight ? inSight : nearSight, url);
         }
     }
     if (bound) changed();
+    // Pictures answered "not now" that went away are asked for when they come back.
+    for (auto it = notNow_.begin(); it != notNow_.end();) {
+        if (notNowNear.count(*it)) {
+            ++it;
+            continue;
+        }
+        if (auto p = pictures_.find(*it); p != pictures_.end() && p->second.state == Picture::State::NotNow) {
+            p->second.state = Picture::State::Dropped;
+        }
+        it = notNow_.erase(it);
+    }
     // Asks whose pictures went away are cancelled.
     const auto& cancel = pictureCancel();
     for (auto it = asking_.begin(); it != asking_.end();) {
@@ -459,14 +476,15 @@ void WebPageView::bindPicturesOnce() {
     }
 }
 
-void WebPageView::pictureArrived(const std::string& url, std::shared_ptr<ui::Image> image) {
+void WebPageView::pictureArrived(const std::string& url, std::shared_ptr<ui::Image> image, bool later) {
     asking_.erase(url);
     auto it = pictures_.find(url);
     if (it == pictures_.end()) return;
     Picture& picture = it->second;
     // A picture that cannot be had takes no room: nothing changes.
     if (!image || !(image->size().width > 0) || !(image->size().height > 0)) {
-        picture.state = Picture::State::Failed;
+        picture.state = !image && later ? Picture::State::NotNow : Picture::State::Failed;
+        if (picture.state == Picture::State::NotNow) notNow_.insert(url);
         bindPictures();  // the next ones near sight, if any wait
         return;
     }

@@ -55,10 +55,13 @@ namespace web {
 
 class WebPageView : public ui::ScrollView {
 public:
+    // The answer to an ask: the picture, or nullptr with `later` true when it
+    // cannot be had now (the source had too many waiting; the page asks again
+    // once the rider comes back to it) and false when it cannot be had at all.
+    using PictureDone = std::function<void(std::shared_ptr<ui::Image> image, bool later)>;
     // Fetches the picture at an absolute http(s) address and calls done once,
-    // on the main run loop, with it or with nullptr when it cannot be had.
-    using PictureSource =
-        std::function<void(const std::string& url, std::function<void(std::shared_ptr<ui::Image>)> done)>;
+    // on the main run loop.
+    using PictureSource = std::function<void(const std::string& url, PictureDone done)>;
     // One ask of the picture at url is no longer wanted: its done need not run.
     using PictureCancel = std::function<void(const std::string& url)>;
     static void setPictureSource(PictureSource source, PictureCancel cancel = {});
@@ -123,8 +126,10 @@ private:
     struct Picture {
         ui::Size size;  // known once it arrived
         std::weak_ptr<ui::Image> image;
-        // Dropped: its ask was cancelled, or it was never asked (not near sight yet).
-        enum class State { Dropped, Asking, Here, Failed } state = State::Dropped;
+        // Dropped: its ask was cancelled, or it was never asked (not near sight
+        // yet). NotNow: answered "not now", asked again once it left the area
+        // asked for and came back.
+        enum class State { Dropped, Asking, Here, Failed, NotNow } state = State::Dropped;
     };
 
     // Lays out what is near sight, a few pieces in one go, and lets go what is far.
@@ -157,7 +162,7 @@ private:
     // makes it go round again rather than deeper.
     void bindPictures();
     void bindPicturesOnce();
-    void pictureArrived(const std::string& url, std::shared_ptr<ui::Image> image);
+    void pictureArrived(const std::string& url, std::shared_ptr<ui::Image> image, bool later);
     void layOutAgain();
     void updateContentSize();
     void reset();
@@ -184,6 +189,8 @@ private:
     std::map<std::string, Picture> pictures_;
     // The addresses asked for and not yet answered.
     std::set<std::string> asking_;
+    // The addresses answered "not now" (State::NotNow).
+    std::set<std::string> notNow_;
     bool binding_ = false;
     bool bindAgain_ = false;
     // Pictures that arrived for pieces to be laid out again, held until they are.

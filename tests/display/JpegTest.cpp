@@ -48,8 +48,8 @@ std::string twoColourJpeg(bool progressive) {
     return testsupport::jpegOf(rgb, w, h, false, 95, progressive);
 }
 
-// The same picture in CMYK, as print shops' programs store it: an Adobe
-// marker, each ink's amount inverted (255: none).
+// The same picture in CMYK, as print shops' programs store it: an APP14
+// segment, each ink's amount inverted (255: none).
 std::string twoColourCmykJpeg() {
     const int w = 40, h = 20;
     std::vector<unsigned char> cmyk(std::size_t(w) * h * 4, 255);

@@ -715,7 +715,7 @@ TEST_F(RendererTest, AWebPageDrawsItsLinksAndPicturesWhereItLaidThemOut) {
         std::ifstream in(env.root() + "/res/green.png", std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
-        done(url == "http://h/g.png" ? Image::fromData(bytes.str()) : nullptr);
+        done(url == "http://h/g.png" ? Image::fromData(bytes.str()) : nullptr, false);
     });
     ground();
     auto web = std::make_shared<WebView>(Rect{0, 20, 320, 300});

@@ -157,3 +157,24 @@ TEST_F(ImageLoaderBoundsTest, APictureOfMorePixelsThanTheDisplayKeepsSmallIsRefu
         EXPECT_FALSE(view->image());
     }
 }
+
+TEST_F(ImageLoaderBoundsTest, AHostThatStallsMidwayFreesItsTransfersForPicturesOfOthers) {
+    // As many pictures as go at once from a host that sends their first bytes and no more.
+    std::vector<std::shared_ptr<ui::ImageView>> views;
+    for (int i = 0; i < int(ImageLoader::kInFlight); ++i) {
+        const std::string path = "/stalled" + std::to_string(i) + ".jpg";
+        server.reply(path, testsupport::Reply{200, pictures[0], "image/jpeg", {}});
+        server.stall(path, 100);
+        views.push_back(std::make_shared<ui::ImageView>(ui::Rect{0, 0, 96, 96}));
+        loader.load(server.base() + path.substr(1), views.back(), "");
+    }
+    auto other = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 96, 96});
+    loader.load(server.base() + path(5).substr(1), other, "");
+    env.settle();
+    EXPECT_EQ(server.requestCount(path(5)), 0u);
+    // Well within the pictures' time-out, the other picture comes.
+    for (int i = 0; i < 3 && !other->image(); ++i) env.advance(ImageLoader::kLowSpeedSeconds);
+    ASSERT_TRUE(other->image());
+    EXPECT_EQ(other->image()->data(), pictures[5]);
+    for (int i = 0; i < int(ImageLoader::kInFlight); ++i) server.release("/stalled" + std::to_string(i) + ".jpg");
+}

@@ -100,8 +100,22 @@ void LoopbackServer::hold(const std::string& path) {
     heldPaths_.insert(path);
 }
 
+void LoopbackServer::stall(const std::string& path, std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    stalledPaths_[path] = bytes;
+}
+
+void LoopbackServer::waitHeld(std::unique_lock<std::mutex>& lock, const std::string& path, int port) {
+    const auto id = nextHeld_++;
+    held_[id] = Held{path, port};
+    foundation::activity::changed();
+    heldCv_.wait(lock, [&] { return stopping_ || !held_.count(id); });
+    held_.erase(id);
+}
+
 void LoopbackServer::releaseLocked(const std::string& path) {
     heldPaths_.erase(path);
+    stalledPaths_.erase(path);
     releaseAt_.erase(path);
     for (auto it = held_.begin(); it != held_.end();) {
         it = it->second.path == path ? held_.erase(it) : std::next(it);
@@ -215,13 +229,7 @@ void LoopbackServer::dispatch(const httplib::Request& req, httplib::Response& re
         std::unique_lock lock(mutex_);
         requests_.push_back(received);
         const std::string& heldAs = heldPaths_.count(req.target) ? req.target : req.path;
-        if (heldPaths_.count(heldAs) && !stopping_) {
-            const auto id = nextHeld_++;
-            held_[id] = Held{heldAs, req.remote_port};
-            foundation::activity::changed();
-            heldCv_.wait(lock, [&] { return stopping_ || !held_.count(id); });
-            held_.erase(id);
-        }
+        if (heldPaths_.count(heldAs) && !stopping_) waitHeld(lock, heldAs, req.remote_port);
         auto file = files_.find(req.path);
         if (file != files_.end()) {
             isFile = true;
@@ -244,7 +252,29 @@ void LoopbackServer::dispatch(const httplib::Request& req, httplib::Response& re
     Reply r = handler(received);
     res.status = r.status;
     for (const auto& [name, value] : r.headers) res.set_header(name, value);
-    res.set_content(r.body, r.contentType);
+    std::size_t stallAt = 0;
+    {
+        std::lock_guard lock(mutex_);
+        auto stalled = stalledPaths_.find(req.path);
+        if (stalled == stalledPaths_.end() || stopping_) {
+            res.set_content(r.body, r.contentType);
+            return;
+        }
+        stallAt = std::min(stalled->second, r.body.size());
+    }
+    // The first bytes, then a wait until the path is released, then the rest.
+    const std::string path = req.path;
+    const int port = req.remote_port;
+    res.set_content_provider(
+        r.body.size(), r.contentType,
+        [this, body = std::move(r.body), stallAt, path, port](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (offset < stallAt) return sink.write(body.data() + offset, stallAt - offset);
+            if (offset == stallAt) {
+                std::unique_lock lock(mutex_);
+                if (!stopping_) waitHeld(lock, path, port);
+            }
+            return sink.write(body.data() + offset, body.size() - offset);
+        });
 }
 
 }  // namespace testsupport

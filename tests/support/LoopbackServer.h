@@ -67,6 +67,9 @@ public:
     // path with its query, as sent ("/x/?a=%E5%8D%97"), holds that one
     // request alone, so that a test can answer requests out of order.
     void hold(const std::string& path);
+    // Requests of this path get the reply's headers and its first `bytes`,
+    // then wait as held ones do until release() (a host that stalls midway).
+    void stall(const std::string& path, std::size_t bytes);
     void release(const std::string& path);
     // Releases the path once the test clock has moved on by this many seconds
     // from now (as a slow server would answer), whoever moves it: the test, or
@@ -88,6 +91,8 @@ public:
 private:
     void dispatch(const httplib::Request& req, httplib::Response& res);
     void releaseLocked(const std::string& path);
+    // Registers a held connection and waits, mutex_ held by lock, until it is released.
+    void waitHeld(std::unique_lock<std::mutex>& lock, const std::string& path, int port);
 
     // The test clock's view of the timed releases.
     foundation::TimePoint nextEvent() const override;
@@ -103,6 +108,7 @@ private:
     std::function<Reply(const ReceivedRequest&)> others_;
     std::map<std::string, std::string> files_;
     std::set<std::string> heldPaths_;
+    std::map<std::string, std::size_t> stalledPaths_;  // path: the bytes sent before it stalls
     struct Held {
         std::string path;
         int port;
