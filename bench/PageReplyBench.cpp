@@ -20,7 +20,8 @@
 //                wall time: the window draws nothing meanwhile;
 //   slow_passes  passes longer than a frame (16 ms); passes: all of them;
 //   main_ms      the main thread's CPU time from the rider's action until the
-//                rows are drawn;
+//                rows are drawn, less the frames the window draws while the
+//                main thread waits for a synchronous request;
 //   city_ms      main_ms of the same step with the city's own (small) reply;
 //   bare_ms      the bare parse of the big reply (nlohmann or libxml2 alone);
 //   ratio        main_ms / bare_ms;
@@ -132,6 +133,10 @@ struct Run {
     std::shared_ptr<AppDelegate> launched;
     std::unique_ptr<bench::WindowFrame> drawn;
 
+    // The main thread's CPU time in frames drawn while it waited: the
+    // window's, not the page's, and left out of main_ms.
+    static inline double waitFramesCpuMs = 0;
+
     explicit Run(BigPath& big) : relay(big) {
         relay.attach(harness.server());
         foundation::RunLoop::main()->setPassObserver(&Passes::observe);
@@ -142,8 +147,10 @@ struct Run {
         foundation::setMainThreadWaitHook([this] {
             if (!AppDelegate::shared() || !AppDelegate::shared()->window) return;
             Passes::observe(true);
+            const double cpu = threadCpuMs();
             if (!drawn) drawn = std::make_unique<bench::WindowFrame>(window());
             drawn->draw();
+            waitFramesCpuMs += threadCpuMs() - cpu;
             Passes::observe(false);
         });
     }
@@ -532,7 +539,7 @@ const std::vector<Page>& pages() {
         {"plan list/another order", "/bus/getBusBigCity.jsp", grow::plans(), {"open:BusroutesPage"},
          {"tapText:少换乘"}, lists()},
         {"plan detail", "/bus/getBusBigCity.jsp", grow::plans(), {"open:BusroutesPage"}, {tapFirstRow()},
-         onTop<BusroutesPageDetail>("the plan detail", showsTextStarting("乘坐：")), kBigWhileOpening},
+         onTop<BusroutesPageDetail>("the plan detail", showsTextStarting("途经：")), kBigWhileOpening},
         {"plan map", "/bus/getBusBigCity.jsp", grow::planStops(), {"open:BusroutesPage", tapFirstRow()}, menuItem(0),
          lists(100), kBigWhileOpening},
         // ---- Nearby
@@ -612,11 +619,12 @@ std::string runOnce(const Page& page, BigPath& big, Figures& figures, benchmark:
 
     if (timed) timed->ResumeTiming();
     Passes::start();
+    Run::waitFramesCpuMs = 0;
     const double cpu = threadCpuMs();
     const std::string error = perform(run, page.step);
     run.env.settle();
     run.frame();
-    figures.cpuMs = threadCpuMs() - cpu;
+    figures.cpuMs = threadCpuMs() - cpu - Run::waitFramesCpuMs;
     Passes::stop();
     if (timed) timed->PauseTiming();
     figures.longestMs = Passes::longestMs;
