@@ -250,6 +250,13 @@ std::string HttpRequest::takeResponseText() {
     return body;
 }
 
+std::string HttpRequest::takeResponseData() {
+    std::lock_guard lock(mutex_);
+    std::string body = std::move(outcome_.body);
+    outcome_.body.clear();
+    return body;
+}
+
 std::size_t HttpRequest::bodySize() const {
     std::lock_guard lock(mutex_);
     return outcome_.body.size();

@@ -175,6 +175,9 @@ public:
     // cached reply) or shows it; "" for a request that failed. Afterwards
     // the body is gone: responseString and takeResponseJson give nothing.
     std::string takeResponseText();
+    // The reply body as it came, moved out (a web page in the charset it
+    // names); "" for a request that failed. Afterwards the body is gone.
+    std::string takeResponseData();
     // The length of the body in bytes, without copying it.
     std::size_t bodySize() const;
     // The reply as the log shows it (its length and first kilobyte, see

@@ -4,7 +4,7 @@
 // each matching the page's style sheets through their indexes
 // (WebRuleIndex.h) and laid out within the piece's budget (WebBudget.h);
 // list items numbered without overflow; pictures not here yet, which take
-// no room.
+// the room the page gives them (a width and a height), or none.
 
 #include <memory>
 #include <string_view>
