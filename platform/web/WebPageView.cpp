@@ -340,8 +340,9 @@ void WebPageView::laidOutOnWorker(std::uint64_t job, Piece piece) {
     if (const double shift = tops_[anchor] - anchorTop; shift != 0) {
         shiftContentOffset(std::max(minimumOffset().y - contentOffset().y, shift));
     }
-    if (jobs_.empty() && waitingRelayout_.empty()) arrived_.clear();
     arrange();
+    // Bound where they are drawn by now; let go where they are not.
+    if (jobs_.empty() && waitingRelayout_.empty()) arrived_.clear();
     changed();
 }
 
@@ -465,6 +466,8 @@ void WebPageView::bindPictures() {
         bindPicturesOnce();
     } while (bindAgain_);
     binding_ = false;
+    // Those that came meanwhile are bound where they are drawn, or let go.
+    justArrived_.clear();
 }
 
 
@@ -573,6 +576,8 @@ void WebPageView::pictureArrived(const std::string& url, std::shared_ptr<ui::Ima
     picture.size = image->size();
     picture.image = image;
     picture.state = Picture::State::Here;
+    // Held until it is bound (a source that answers at once answers within a binding).
+    justArrived_.push_back(image);
     if (known != picture.size) {
         sizes_->set(url, picture.size);
         picture.sizedAt = ++picturesSized_;

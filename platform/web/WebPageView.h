@@ -224,6 +224,8 @@ private:
     bool bindAgain_ = false;
     // Pictures that arrived for pieces to be laid out again, held until they are.
     std::unordered_map<std::string, std::shared_ptr<ui::Image>> arrived_;
+    // Pictures that arrived while the page bound its pictures, held until it did.
+    std::vector<std::shared_ptr<ui::Image>> justArrived_;
     std::vector<std::size_t> waitingRelayout_;
     bool relayoutPosted_ = false;
     // Bumped by every show: what was asked for an earlier page is dropped.
