@@ -47,11 +47,13 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "WindowFrame.h"
 #include "display/Renderer.h"
 #include "foundation/Dispatch.h"
+#include "foundation/Activity.h"
 #include "foundation/RunLoop.h"
 #include "support/AppEnvironment.h"
 #include "support/Pictures.h"
@@ -299,8 +301,19 @@ void BM_WebPageFirstScreen(benchmark::State& state) {
             }
             return bottom >= std::min(sight.height(), view->contentSize().height) - 0.5;
         };
-        r.env.settle();
-        for (int i = 0; i < 100000 && !shown(); ++i) r.env.advance(0.001);
+        // The main run loop's work taken as it comes, the clock moved only
+        // when nothing is left to do now (the page's later parts), until
+        // the first screen is there: not waiting for the pieces further on.
+        auto main = foundation::RunLoop::main();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!shown() && std::chrono::steady_clock::now() < limit) {
+            if (main->runPending()) continue;
+            if (foundation::activity::snapshot().busy > 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            } else {
+                r.env.advance(0.001);
+            }
+        }
         if (!shown()) std::abort();
         r.draw();
         mainCpu = threadCpuMs() - cpu;

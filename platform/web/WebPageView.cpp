@@ -133,6 +133,7 @@ void WebPageView::show(std::shared_ptr<const WebSource> source, const std::strin
     }
     base_ = base;
     cancelAsks();
+    laidOut_.clear();  // its pieces point into the records of the page's pictures
     pictures_.clear();
     arrived_.clear();
     sizes_ = std::make_shared<PictureSizes>();
@@ -362,6 +363,9 @@ void WebPageView::noteUnplaced(const Piece& piece, bool add) {
 
 void WebPageView::install(Piece piece) {
     const std::size_t index = piece.index;
+    piece.pictureRecords.reserve(piece.picturePaints.size());
+    for (const std::size_t i : piece.picturePaints) piece.pictureRecords.push_back(&pictures_[piece.layout.paints[i].text]);
+    piece.bytes += piece.pictureRecords.capacity() * sizeof(Picture*);
     noteHeight(index, piece.layout.height);
     const std::size_t at = laidOutPosition(index);
     const bool again = at < laidOut_.size() && laidOut_[at].index == index;
@@ -494,23 +498,23 @@ void WebPageView::bindPicturesOnce() {
             continue;
         }
         bool holding = false;
-        for (const std::size_t i : piece.picturePaints) {
-            WebPaint& paint = piece.layout.paints[i];
+        for (std::size_t k = 0; k < piece.picturePaints.size(); ++k) {
+            WebPaint& paint = piece.layout.paints[piece.picturePaints[k]];
             const double y = piece.top + paint.frame.y(), end = y + paint.frame.height();
             const bool hold = y <= holdBottom && end >= holdTop;
             if (!hold) paint.image = nullptr;
             if (paint.image) holding = true;
             if (y > askBottom || end < askTop) continue;
             if (paint.image) continue;
-            auto it = pictures_.find(paint.text);
-            const auto state = it == pictures_.end() ? Picture::State::Dropped : it->second.state;
+            Picture& picture = *piece.pictureRecords[k];
+            const auto state = picture.state;
             if (state == Picture::State::Asking) {
                 stillWanted.insert(paint.text);
                 continue;
             }
             if (state == Picture::State::Failed) continue;
             if (state == Picture::State::Here) {
-                auto image = it->second.image.lock();
+                auto image = picture.image.lock();
                 if (image && hold) {
                     paint.image = std::move(image);
                     holding = bound = true;
@@ -569,7 +573,7 @@ void WebPageView::pictureArrived(const std::string& url, std::shared_ptr<ui::Ima
     // A picture that cannot be had takes no room: nothing changes.
     if (!image || !(image->size().width > 0) || !(image->size().height > 0)) {
         picture.state = Picture::State::Failed;
-        bindPictures();  // the next ones near sight, if any wait
+        bindSoon();  // the next ones near sight, if any wait
         return;
     }
     const ui::Size known = picture.size;
@@ -587,7 +591,7 @@ void WebPageView::pictureArrived(const std::string& url, std::shared_ptr<ui::Ima
     // pieces are laid out again.
     const auto unplaced = unplacedIn_.find(url);
     if (known == picture.size || unplaced == unplacedIn_.end()) {
-        bindPictures();
+        bindSoon();
         return;
     }
     for (const std::size_t index : unplaced->second) {
@@ -599,7 +603,7 @@ void WebPageView::pictureArrived(const std::string& url, std::shared_ptr<ui::Ima
     // of many arriving together, a few only: the others take their room by
     // their size and are asked for again if they are near sight then.
     if (arrived_.size() < kPicturesArriving) arrived_[url] = std::move(image);
-    bindPictures();
+    bindSoon();
     if (relayoutPosted_) return;
     // Pictures that arrive together lay their pieces out once.
     relayoutPosted_ = true;
@@ -609,6 +613,24 @@ void WebPageView::pictureArrived(const std::string& url, std::shared_ptr<ui::Ima
         if (!page) return;
         page->relayoutPosted_ = false;
         page->arrange();  // what waits is of the page shown now: a new page starts with nothing waiting
+    });
+}
+
+void WebPageView::bindSoon() {
+    // Within a binding (a source that answers at once): once more at its end.
+    if (binding_) {
+        bindAgain_ = true;
+        return;
+    }
+    // Pictures that arrive together are bound in one pass, as they are many.
+    if (bindPosted_) return;
+    bindPosted_ = true;
+    std::weak_ptr<WebPageView> weak = std::static_pointer_cast<WebPageView>(weak_from_this().lock());
+    foundation::dispatchMain([weak] {
+        auto page = weak.lock();
+        if (!page) return;
+        page->bindPosted_ = false;
+        page->bindPictures();
     });
 }
 

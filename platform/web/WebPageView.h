@@ -59,6 +59,8 @@
 namespace web {
 
 class WebPageView : public ui::ScrollView {
+    struct Picture;
+
 public:
     // Fetches the picture at an absolute http(s) address and calls done once,
     // on the main run loop, with it or with nullptr when it cannot be had.
@@ -95,6 +97,9 @@ public:
         // The pictures of layout.pictures without a paint: their size, and
         // so their place, is not known yet.
         std::vector<std::size_t> unplacedPictures;
+        // The page's record of each picture paint's picture (looked up once,
+        // as the piece is shown).
+        std::vector<Picture*> pictureRecords;
         // Whether a picture paint holds its image now.
         bool holding = false;
         // Laid out with the page's styles as they were then (a later part
@@ -176,6 +181,8 @@ private:
     // makes it go round again rather than deeper.
     void bindPictures();
     void bindPicturesOnce();
+    // bindPictures after the pictures arriving now (at the end of the binding under way, if any).
+    void bindSoon();
     void pictureArrived(const std::string& url, std::shared_ptr<ui::Image> image);
     void updateContentSize();
     void reset();
@@ -214,7 +221,8 @@ private:
     double measuredBytes_ = 0;
     double laidWidth_ = 0;
     std::function<void(const std::string&)> linkHandler_;
-    // The page's pictures asked for, by address.
+    // The page's pictures laid out or asked for, by address (the records stay
+    // where they are until the page is shown anew: pieces point at them).
     std::unordered_map<std::string, Picture> pictures_;
     // The addresses asked for and not yet answered.
     std::unordered_set<std::string> asking_;
@@ -222,6 +230,7 @@ private:
     std::unordered_map<std::string, std::vector<std::size_t>> unplacedIn_;
     bool binding_ = false;
     bool bindAgain_ = false;
+    bool bindPosted_ = false;
     // Pictures that arrived for pieces to be laid out again, held until they are.
     std::unordered_map<std::string, std::shared_ptr<ui::Image>> arrived_;
     // Pictures that arrived while the page bound its pictures, held until it did.
