@@ -23,21 +23,38 @@
 // a million <br> (4 MB); 100,000 links (4.5 MB); an article of 60 distinct
 // pictures of 7 MB each (the picture source hands each one over anew, as a
 // loader does whose cache let them go).
+// BM_WebPageFirstScreen/page: from the page given to the view to its first
+//   screen laid out and drawn (the time of the iteration, real time), and
+//   what the main thread spent of it: "main_cpu_ms" (its processor time) and
+//   "longest_pass_ms" (the longest pass of its run loop, which is how long a
+//   frame would have waited). Pages: 0, 30,000 spans in 990 text sizes
+//   (1.2 MB): each new size is a font to load and its words measured anew;
+//   1, 100,000 pictures of 2 x 2 at distinct addresses (3.6 MB), the
+//   picture source answering each ask on the main run loop; for it also
+//   "pictures_main_cpu_ms", the main thread's time until the pictures in
+//   sight are drawn. One iteration (the page is made anew each time).
 
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "WindowFrame.h"
 #include "display/Renderer.h"
 #include "foundation/Dispatch.h"
+#include "foundation/Activity.h"
+#include "foundation/RunLoop.h"
 #include "support/AppEnvironment.h"
 #include "support/Pictures.h"
 #include "ui/Screen.h"
@@ -213,6 +230,117 @@ void BM_WebPageReadToEnd(benchmark::State& state) {
     state.counters["pieces"] = double(r.web->page()->pieceCount());
 }
 
+enum FirstScreenPage { kFontSizes, kManyPictures };
+
+std::string makeFirstScreenPage(FirstScreenPage page) {
+    std::string html = "<html><body><p>开头</p>";
+    if (page == kFontSizes) {
+        for (int i = 0; i < 30000; ++i) {
+            html += "<span style=\"font-size:" + std::to_string(10 + i % 990) + "px\">字" + std::to_string(i) +
+                    " </span>";
+        }
+    } else {
+        for (int i = 0; i < 100000; ++i) {
+            html += "<img src=http://p.invalid/p" + std::to_string(i) + ".png width=2 height=2>";
+        }
+    }
+    return html + "<p>结尾</p></body></html>";
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The longest pass of the main run loop while on.
+struct LongestPass {
+    static inline bool on = false;
+    static inline std::chrono::steady_clock::time_point since;
+    static inline double longestMs = 0;
+    static void observe(bool began) {
+        const auto now = std::chrono::steady_clock::now();
+        if (began) {
+            since = now;
+        } else if (on) {
+            longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(now - since).count());
+        }
+    }
+};
+
+void BM_WebPageFirstScreen(benchmark::State& state) {
+    const auto page = FirstScreenPage(state.range(0));
+    Reader r;
+    if (page == kManyPictures) {
+        static const auto tiny = [] {
+            std::vector<unsigned char> pixels(2 * 2 * 3, 200);
+            return testsupport::jpegOf(pixels, 2, 2, false, 90, false);
+        }();
+        web::WebPageView::setPictureSource([](const std::string&, std::function<void(std::shared_ptr<ui::Image>)> done) {
+            foundation::dispatchMain([done = std::move(done)] { done(ui::Image::fromData(tiny)); });
+        });
+    }
+    double mainCpu = 0, picturesCpu = 0, longest = 0;
+    foundation::RunLoop::main()->setPassObserver(&LongestPass::observe);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string html = makeFirstScreenPage(page);
+        LongestPass::longestMs = 0;
+        LongestPass::on = true;
+        state.ResumeTiming();
+        const double cpu = threadCpuMs();
+        r.web->loadHTMLString(html);
+        const auto shown = [&] {
+            auto view = r.web->page();
+            const ui::Rect sight{0, 0, view->frame().width(), view->frame().height()};
+            if (view->lines(sight).empty()) return false;
+            double bottom = 0;
+            for (const auto& piece : view->laidOut()) {
+                if (piece.top > bottom + 0.5) break;
+                bottom = std::max(bottom, piece.top + piece.layout.height);
+            }
+            return bottom >= std::min(sight.height(), view->contentSize().height) - 0.5;
+        };
+        // The main run loop's work taken as it comes, the clock moved only
+        // when nothing is left to do now (the page's later parts), until
+        // the first screen is there: not waiting for the pieces further on.
+        auto main = foundation::RunLoop::main();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!shown() && std::chrono::steady_clock::now() < limit) {
+            if (main->runPending()) continue;
+            if (foundation::activity::snapshot().busy > 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            } else {
+                r.env.advance(0.001);
+            }
+        }
+        if (!shown()) std::abort();
+        r.draw();
+        mainCpu = threadCpuMs() - cpu;
+        if (page == kManyPictures) {
+            const auto drawn = [&] {
+                auto view = r.web->page();
+                const auto pictures = view->pictures({0, 0, view->frame().width(), view->frame().height()});
+                return !pictures.empty() &&
+                       std::all_of(pictures.begin(), pictures.end(), [](const web::WebPaint& p) { return p.image; });
+            };
+            for (int i = 0; i < 10000 && !drawn(); ++i) r.env.advance(0.01);
+            r.draw();
+            picturesCpu = threadCpuMs() - cpu;
+        }
+        state.PauseTiming();
+        LongestPass::on = false;
+        longest = LongestPass::longestMs;
+        r.web->loadHTMLString("");
+        r.env.settle();
+        state.ResumeTiming();
+    }
+    foundation::RunLoop::main()->setPassObserver(nullptr);
+    state.counters["main_cpu_ms"] = mainCpu;
+    state.counters["longest_pass_ms"] = longest;
+    if (page == kManyPictures) state.counters["pictures_main_cpu_ms"] = picturesCpu;
+}
+
 void pageArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"page"});
     for (int page : {kText, kTable, kBreaks, kLinks, kPictures}) b->Args({page});
@@ -221,5 +349,12 @@ void pageArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_WebPageScrollsAScreen)->Apply(pageArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebPageBarePiece)->Apply(pageArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebPageReadToEnd)->Apply(pageArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WebPageFirstScreen)
+    ->ArgNames({"page"})
+    ->Arg(kFontSizes)
+    ->Arg(kManyPictures)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

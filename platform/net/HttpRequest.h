@@ -181,7 +181,9 @@ public:
     // cached reply) or shows it; "" for a request that failed. Afterwards
     // the body is gone: responseString and takeResponseJson give nothing.
     std::string takeResponseText();
-    // The reply body as it came (a picture's bytes), moved out likewise.
+    // The reply body as it came (a picture's bytes, a web page in the
+    // charset it names), moved out; "" for a request that failed.
+    // Afterwards the body is gone.
     std::string takeResponseData();
     // The length of the body in bytes, without copying it.
     std::size_t bodySize() const;

@@ -270,14 +270,16 @@ private:
     bool numbered_ = false;
 };
 
-// A picture that waits or cannot be had: it is there for the page, but
-// takes no room and draws nothing.
-class AbsentPicture : public Matched<litehtml::html_tag> {
+// A picture that waits or cannot be had: it is there for the page and
+// draws nothing; it takes the room the page gives it (a width and a height,
+// by its attributes or its style), so that nothing moves when it comes, and
+// none when the page gives no size.
+class AbsentPicture : public Matched<litehtml::el_image> {
 public:
     using Matched::Matched;
     void parse_styles(bool is_reparse) override {
         Matched::parse_styles(is_reparse);
-        m_display = litehtml::display_none;
+        if (m_css_width.is_predefined() || m_css_height.is_predefined()) m_display = litehtml::display_none;
     }
 };
 

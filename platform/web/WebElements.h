@@ -7,7 +7,8 @@
 // (WebBudget.h); ::before and ::after made only where their rules set
 // "content"; rows and cells that would lie within more than a few of the
 // tables the engine makes around them shown as blocks; list items numbered
-// without overflow; pictures not here yet, which take no room.
+// without overflow; pictures not here yet, which take the room the page
+// gives them (a width and a height), or none.
 
 #include <memory>
 #include <string_view>

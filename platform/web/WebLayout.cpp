@@ -331,7 +331,9 @@ public:
         if (bg.image.empty()) return;
         const std::string url = address(bg.image.c_str());
         auto image = pictureAt(url);
-        if (!image || bg.image_size.width <= 0 || bg.image_size.height <= 0) return;
+        if (bg.image_size.width <= 0 || bg.image_size.height <= 0) return;
+        // A picture on its way in the room the page gave it: its place, empty until it comes.
+        if (!image && !net::isWebAddress(url)) return;
         WebPaint p;
         p.kind = WebPaint::Kind::Picture;
         p.frame = {double(bg.position_x), double(bg.position_y), double(bg.image_size.width),

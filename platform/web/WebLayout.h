@@ -10,7 +10,9 @@
 // character before it), and a run of letters too long for a line between
 // any two of its pieces of ten.
 //
-// A picture takes its room only once it is here: until then, and when it
+// A picture whose width and height the page gives (by attributes or by
+// style) takes that room from the start, drawn empty until it is here;
+// another takes its room only once it is here: until then, and when it
 // cannot be had (an address that is not http or https, one that is relative
 // on a page without a base address, one that failed), it takes none; a
 // picture wider than its box is scaled down to fit.
@@ -34,7 +36,9 @@
 // The elements of a piece are in WebElements.h, the index of the rules in
 // WebRuleIndex.h, the budget in WebBudget.h, line breaks in WebTextBreaks.h.
 // What a piece draws is painted by the display (display/WebPageDrawing.h).
-// Main thread only.
+// The layout engine is not thread-safe: engines are made, used and let go
+// on one thread, the layout worker's (WebLayoutWorker.h); a benchmark may
+// use one on its own thread while no worker runs.
 
 #include <functional>
 #include <memory>

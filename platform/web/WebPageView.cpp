@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <string_view>
-#include <unordered_set>
 
 #include "foundation/Dispatch.h"
+#include "web/WebLayoutWorker.h"
 
 namespace web {
 
@@ -36,9 +37,10 @@ constexpr double kAskViews = 2;
 constexpr std::size_t kMostAsked = 32;
 // The most pictures held between their arrival and their pieces' new layout.
 constexpr std::size_t kPicturesArriving = 4;
-// The most pieces laid out in one go, and the pause before more.
-constexpr std::size_t kPiecesAtOnce = 4;
-constexpr double kContinueSeconds = 0.001;
+// The most pieces of a page on the layout worker at a time: one laid out,
+// one waiting, so that the worker never waits for the main run loop, and
+// what the rider scrolls to next is never behind many others.
+constexpr std::size_t kPiecesOnWorker = 2;
 // Until a piece was measured: points per byte of the page (a line of
 // 20 points per line of Chinese text at 15 points a character).
 constexpr double kLinePoints = 20;
@@ -57,30 +59,103 @@ std::size_t layoutBytes(const WebPieceLayout& layout) {
     return bytes;
 }
 
+// A piece as the page keeps it, made from its layout (on the worker: work
+// for each picture of the piece stays off the main thread).
+WebPageView::Piece pieceOf(WebPieceLayout&& layout) {
+    WebPageView::Piece piece;
+    piece.layout = std::move(layout);
+    std::unordered_set<std::string_view> placed;
+    for (std::size_t i = 0; i < piece.layout.paints.size(); ++i) {
+        WebPaint& paint = piece.layout.paints[i];
+        if (paint.kind != WebPaint::Kind::Picture) continue;
+        piece.picturePaints.push_back(i);
+        // What the layout had was a stand-in of the picture's size: the page
+        // binds the picture itself while it is near sight.
+        paint.image = nullptr;
+        placed.insert(paint.text);
+    }
+    for (std::size_t i = 0; i < piece.layout.pictures.size(); ++i) {
+        if (!placed.count(piece.layout.pictures[i])) piece.unplacedPictures.push_back(i);
+    }
+    piece.bytes = layoutBytes(piece.layout) +
+                  (piece.picturePaints.capacity() + piece.unplacedPictures.capacity()) * sizeof(std::size_t);
+    return piece;
+}
+
 }  // namespace
+
+// Shared by the page (main thread) and its layouts (the worker).
+struct WebPageView::PictureSizes {
+    std::mutex mutex;
+    std::unordered_map<std::string, ui::Size> sizes;
+
+    void set(const std::string& url, ui::Size size) {
+        std::lock_guard lock(mutex);
+        sizes[url] = size;
+    }
+    // A picture of the size of the one at url that arrived (its room in a
+    // layout), or nullptr.
+    std::shared_ptr<ui::Image> standIn(const std::string& url) {
+        ui::Size size;
+        {
+            std::lock_guard lock(mutex);
+            auto it = sizes.find(url);
+            if (it == sizes.end()) return nullptr;
+            size = it->second;
+        }
+        return std::make_shared<ui::Image>("", "", "", size, 1);
+    }
+};
 
 void WebPageView::setPictureSource(PictureSource source, PictureCancel cancel) {
     pictureSource() = std::move(source);
     pictureCancel() = std::move(cancel);
 }
 
+// Grows on the main thread as parts come, read on the worker: each entry
+// keeps its part, so a piece's text stays while an engine may read it.
+struct WebPageView::PieceTexts {
+    mutable std::mutex mutex;
+    std::vector<std::pair<std::shared_ptr<const WebSource>, const std::string*>> pieces;
+
+    void add(const std::shared_ptr<const WebSource>& part) {
+        std::lock_guard lock(mutex);
+        for (const auto& piece : part->pieces) pieces.emplace_back(part, &piece);
+    }
+    const std::string* at(std::size_t index) const {
+        std::lock_guard lock(mutex);
+        return index < pieces.size() ? pieces[index].second : nullptr;
+    }
+};
+
 WebPageView::WebPageView(ui::Rect frame) : ui::ScrollView(frame) {}
 
-WebPageView::~WebPageView() { cancelAsks(); }
+WebPageView::~WebPageView() {
+    cancelAsks();
+    forgetJobs();
+}
 
 void WebPageView::show(std::shared_ptr<const WebSource> source, const std::string& base) {
     ++generation_;
     parts_.clear();
     pieces_.clear();
+    pieceParts_.clear();
+    texts_ = std::make_shared<PieceTexts>();
+    if (source) texts_->add(source);
     if (source) {
-        for (const auto& piece : source->pieces) pieces_.push_back(&piece);
+        for (const auto& piece : source->pieces) {
+            pieces_.push_back(&piece);
+            pieceParts_.push_back(0);
+        }
         parts_.push_back(std::move(source));
     }
     base_ = base;
     cancelAsks();
+    laidOut_.clear();  // its pieces point into the records of the page's pictures
     pictures_.clear();
     notNow_.clear();
     arrived_.clear();
+    sizes_ = std::make_shared<PictureSizes>();
     makeEngine();
     reset();
     setContentOffset({0, 0});
@@ -92,16 +167,18 @@ void WebPageView::show(std::shared_ptr<const WebSource> source, const std::strin
 void WebPageView::append(std::shared_ptr<const WebSource> more) {
     if (!more || parts_.empty()) return;
     const bool restyled = more->styles != parts_.back()->styles;
-    for (const auto& piece : more->pieces) pieces_.push_back(&piece);
-    parts_.push_back(std::move(more));
-    if (restyled) {
-        makeEngine();
-        reset();
-    } else {
-        heights_.resize(pieceCount(), 0);
-        measured_.resize(pieceCount(), 0);
-        updateTops();
+    texts_->add(more);
+    for (const auto& piece : more->pieces) {
+        pieces_.push_back(&piece);
+        pieceParts_.push_back(std::uint32_t(parts_.size()));
     }
+    parts_.push_back(std::move(more));
+    heights_.resize(pieceCount(), 0);
+    measured_.resize(pieceCount(), 0);
+    // Other styles: every piece is laid out again with them, keeping its
+    // height and its place until it is, so that what the rider sees stays.
+    if (restyled) makeEngine();
+    updateTops();
     updateContentSize();
     arrange();
     changed();
@@ -109,16 +186,31 @@ void WebPageView::append(std::shared_ptr<const WebSource> more) {
 
 void WebPageView::clear() { show(nullptr, {}); }
 
+void WebPageView::forgetJobs() {
+    if (owner_) WebLayoutWorker::shared().forget(owner_);
+    owner_ = 0;
+    jobs_.clear();
+}
+
 void WebPageView::makeEngine() {
-    engine_ = std::make_unique<WebLayoutEngine>(parts_.empty() ? std::string() : parts_.back()->styles, base_,
-                                                [this](const std::string& url) { return pictureFor(url); });
-    engine_->setPieceText([this](std::size_t i) { return i < pieces_.size() ? pieces_[i] : nullptr; });
+    forgetJobs();
+    ++styles_;
+    if (parts_.empty()) return;
+    auto sizes = sizes_;
+    auto texts = texts_;
+    owner_ = WebLayoutWorker::shared().add({parts_.back(), base_,
+                                            [sizes](const std::string& url) { return sizes->standIn(url); },
+                                            [texts](std::size_t index) { return texts->at(index); }});
 }
 
 void WebPageView::reset() {
     laidOut_.clear();
     laidOutBytes_ = 0;
+    unplacedIn_.clear();
     waitingRelayout_.clear();
+    // What is on the worker was for another width, or another page.
+    if (owner_) WebLayoutWorker::shared().drop(owner_);
+    jobs_.clear();
     const std::size_t count = pieceCount();
     heights_.assign(count, 0);
     measured_.assign(count, 0);
@@ -182,11 +274,19 @@ const WebPageView::Piece* WebPageView::laidOutPiece(std::size_t index) const {
     return at < laidOut_.size() && laidOut_[at].index == index ? &laidOut_[at] : nullptr;
 }
 
+bool WebPageView::onWorker(std::size_t index) const {
+    return std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& job) { return job.index == index; });
+}
+
 std::optional<std::size_t> WebPageView::nextToLayOut(double top, double bottom) const {
     const std::size_t count = heights_.size();
     if (count == 0) return std::nullopt;
     const double view = frame().height();
-    const auto missing = [this](std::size_t i) { return laidOutPiece(i) == nullptr; };
+    // Not laid out, or laid out with styles the page has no more.
+    const auto missing = [this](std::size_t i) {
+        const Piece* p = laidOutPiece(i);
+        return (!p || p->styles != styles_) && !onWorker(i);
+    };
     // In sight, then ahead below, from the top down; then above, upwards.
     for (std::size_t i = pieceAt(top); i < count && tops_[i] <= bottom + view * kViewsAhead; ++i) {
         if (missing(i)) return i;
@@ -195,6 +295,18 @@ std::optional<std::size_t> WebPageView::nextToLayOut(double top, double bottom) 
         if (missing(i)) return i;
     }
     return std::nullopt;
+}
+
+std::optional<std::size_t> WebPageView::nextToLayOutAgain(double top, double bottom) {
+    // Those let go since, or on the worker already, are done with.
+    std::erase_if(waitingRelayout_, [this](std::size_t i) { return !laidOutPiece(i) || onWorker(i); });
+    if (waitingRelayout_.empty()) return std::nullopt;
+    auto it = std::find_if(waitingRelayout_.begin(), waitingRelayout_.end(),
+                           [&](std::size_t i) { return tops_[i] <= bottom && tops_[i + 1] >= top; });
+    if (it == waitingRelayout_.end()) it = waitingRelayout_.begin();
+    const std::size_t index = *it;
+    waitingRelayout_.erase(it);
+    return index;
 }
 
 std::size_t WebPageView::anchorFor(double top, double bottom, std::size_t changing) const {
@@ -208,42 +320,80 @@ std::size_t WebPageView::anchorFor(double top, double bottom, std::size_t changi
     return at;
 }
 
-std::shared_ptr<ui::Image> WebPageView::pictureFor(const std::string& url) {
-    if (auto it = arrived_.find(url); it != arrived_.end()) return it->second;
-    auto it = pictures_.find(url);
-    if (it == pictures_.end()) return nullptr;
-    if (auto image = it->second.image.lock()) return image;
-    if (!(it->second.size.width > 0) || !(it->second.size.height > 0)) return nullptr;
-    // Let go since: a picture of its size keeps its room, and it is asked
-    // for again when it comes near sight (one that failed then keeps its
-    // room too, empty, so that nothing moves).
-    auto standIn = std::make_shared<ui::Image>("", "", "", it->second.size, 1);
-    standIns_.push_back(standIn);
-    return standIn;
+void WebPageView::submit(std::size_t index) {
+    const std::uint64_t id = nextJob_++;
+    jobs_.push_back({index, id, picturesSized_});
+    std::weak_ptr<WebPageView> weak = std::static_pointer_cast<WebPageView>(weak_from_this().lock());
+    WebLayoutWorker::shared().submit(
+        owner_, parts_[pieceParts_[index]], pieces_[index], laidWidth_,
+        [weak, id, index, styles = styles_](WebPieceLayout&& layout) {
+            auto piece = std::make_shared<Piece>(pieceOf(std::move(layout)));
+            piece->index = index;
+            piece->styles = styles;
+            foundation::dispatchMain([weak, id, piece] {
+                if (auto page = weak.lock()) page->laidOutOnWorker(id, std::move(*piece));
+            });
+        });
 }
 
-void WebPageView::layOutPiece(std::size_t index) {
-    Piece piece;
-    piece.index = index;
-    standIns_.clear();
-    piece.layout = engine_->layout(*pieces_[index], laidWidth_);
-    for (std::size_t i = 0; i < piece.layout.paints.size(); ++i) {
-        WebPaint& paint = piece.layout.paints[i];
-        if (paint.kind != WebPaint::Kind::Picture) continue;
-        piece.picturePaints.push_back(i);
-        if (std::find(standIns_.begin(), standIns_.end(), paint.image) != standIns_.end()) paint.image = nullptr;
+void WebPageView::laidOutOnWorker(std::uint64_t job, Piece piece) {
+    const auto it = std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.id == job; });
+    if (it == jobs_.end()) return;  // for a page, or a width, shown no more
+    const std::uint64_t sized = it->sized;
+    jobs_.erase(it);
+    // A picture sized while the piece was on the worker takes its room in a new layout.
+    for (const std::size_t i : piece.unplacedPictures) {
+        auto found = pictures_.find(piece.layout.pictures[i]);
+        if (found != pictures_.end() && found->second.sizedAt > sized) {
+            if (std::find(waitingRelayout_.begin(), waitingRelayout_.end(), piece.index) == waitingRelayout_.end()) {
+                waitingRelayout_.push_back(piece.index);
+            }
+            break;
+        }
     }
-    standIns_.clear();
-    std::unordered_set<std::string_view> placed;
-    for (const std::size_t i : piece.picturePaints) placed.insert(piece.layout.paints[i].text);
-    for (std::size_t i = 0; i < piece.layout.pictures.size(); ++i) {
-        if (!placed.count(piece.layout.pictures[i])) piece.unplacedPictures.push_back(i);
+    const double view = frame().height();
+    updateContentSize();
+    const double top = sightTop();
+    const std::size_t anchor = anchorFor(top, top + view, piece.index);
+    const double anchorTop = tops_[anchor];
+    install(std::move(piece));
+    setContentSize({frame().width(), tops_.back()});
+    // What the rider sees stays where it is when pieces above it turn out
+    // taller or shorter than estimated.
+    if (const double shift = tops_[anchor] - anchorTop; shift != 0) {
+        shiftContentOffset(std::max(minimumOffset().y - contentOffset().y, shift));
     }
-    piece.bytes = layoutBytes(piece.layout) +
-                  (piece.picturePaints.capacity() + piece.unplacedPictures.capacity()) * sizeof(std::size_t);
+    arrange();
+    // Bound where they are drawn by now; let go where they are not.
+    if (jobs_.empty() && waitingRelayout_.empty()) arrived_.clear();
+    changed();
+}
+
+void WebPageView::noteUnplaced(const Piece& piece, bool add) {
+    for (const std::size_t i : piece.unplacedPictures) {
+        const std::string& url = piece.layout.pictures[i];
+        if (add) {
+            unplacedIn_[url].push_back(piece.index);
+            continue;
+        }
+        auto it = unplacedIn_.find(url);
+        if (it == unplacedIn_.end()) continue;
+        std::erase(it->second, piece.index);
+        if (it->second.empty()) unplacedIn_.erase(it);
+    }
+}
+
+void WebPageView::install(Piece piece) {
+    const std::size_t index = piece.index;
+    piece.pictureRecords.reserve(piece.picturePaints.size());
+    for (const std::size_t i : piece.picturePaints) piece.pictureRecords.push_back(&pictures_[piece.layout.paints[i].text]);
+    piece.bytes += piece.pictureRecords.capacity() * sizeof(Picture*);
     noteHeight(index, piece.layout.height);
     const std::size_t at = laidOutPosition(index);
-    if (at < laidOut_.size() && laidOut_[at].index == index) {
+    const bool again = at < laidOut_.size() && laidOut_[at].index == index;
+    if (again) noteUnplaced(laidOut_[at], false);
+    noteUnplaced(piece, true);
+    if (again) {
         laidOutBytes_ -= laidOut_[at].bytes;
         laidOut_[at] = std::move(piece);
     } else {
@@ -254,8 +404,28 @@ void WebPageView::layOutPiece(std::size_t index) {
 }
 
 void WebPageView::release(std::size_t at) {
+    noteUnplaced(laidOut_[at], false);
     laidOutBytes_ -= laidOut_[at].bytes;
     laidOut_.erase(laidOut_.begin() + std::ptrdiff_t(at));
+}
+
+void WebPageView::arrange() {
+    if (!owner_ || heights_.empty()) return;
+    if (!(frame().width() > 0) || !(frame().height() > 0)) return;
+    const double view = frame().height();
+    // Content that turned out shorter brings the offset back within its end first.
+    updateContentSize();
+    const double top = sightTop(), bottom = top + view;
+    releaseFar(top, bottom, laidOutBytes_ > kLaidOutBudget);
+    while (jobs_.size() < kPiecesOnWorker) {
+        // What is wanted near sight fills the budget: the rest waits for the rider to move.
+        if (laidOutBytes_ >= kLaidOutBudget) break;
+        auto next = nextToLayOut(top, bottom);
+        if (!next) next = nextToLayOutAgain(top, bottom);
+        if (!next) break;
+        submit(*next);
+    }
+    bindPictures();
 }
 
 void WebPageView::releaseFar(double top, double bottom, bool overBudget) {
@@ -288,62 +458,6 @@ double WebPageView::sightTop() const {
     // Pulled beyond an end, the rider sees that end of the page.
     return std::clamp(contentOffset().y, minimumOffset().y, maximumOffset().y);
 }
-
-void WebPageView::arrange() {
-    if (!engine_ || arranging_ || heights_.empty()) return;
-    if (!(frame().width() > 0) || !(frame().height() > 0)) return;
-    arranging_ = true;
-    const double view = frame().height();
-    std::size_t laid = 0;
-    double work = 0;  // the layout engine's, in pieces' budgets
-    bool more = false;
-    while (true) {
-        // Content that turned out shorter brings the offset back within its end first.
-        updateContentSize();
-        const double top = sightTop(), bottom = top + view;
-        const auto next = nextToLayOut(top, bottom);
-        if (!next) break;
-        // A few pieces in one go, or one that took the engine's whole budget
-        // of work (a page built to be slow): the rest after the window's turn.
-        if (laid == kPiecesAtOnce || work >= 1) {
-            more = true;
-            break;
-        }
-        if (laidOutBytes_ >= kLaidOutBudget) {
-            releaseFar(top, bottom, true);
-            // What is wanted near sight fills the budget: the rest waits for the rider to move.
-            if (laidOutBytes_ >= kLaidOutBudget) break;
-        }
-        const std::size_t anchor = anchorFor(top, bottom, *next);
-        const double anchorTop = tops_[anchor];
-        layOutPiece(*next);
-        ++laid;
-        if (const Piece* p = laidOutPiece(*next)) work += p->layout.work;
-        setContentSize({frame().width(), tops_.back()});
-        // What the rider sees stays where it is when pieces above it turn
-        // out taller or shorter than estimated.
-        if (const double shift = tops_[anchor] - anchorTop; shift != 0) {
-            shiftContentOffset(std::max(minimumOffset().y - contentOffset().y, shift));
-        }
-    }
-    releaseFar(sightTop(), sightTop() + view, laidOutBytes_ > kLaidOutBudget);
-    bindPictures();
-    arranging_ = false;
-    if (laid > 0) changed();
-    // Pieces that show little or nothing (hidden, blank) could make one call
-    // lay out the whole page: the rest comes after the window had its turn.
-    if (more && !continuing_) {
-        continuing_ = true;
-        std::weak_ptr<WebPageView> weak = std::static_pointer_cast<WebPageView>(weak_from_this().lock());
-        foundation::dispatchMainAfter(kContinueSeconds, [weak] {
-            auto page = weak.lock();
-            if (!page) return;
-            page->continuing_ = false;
-            page->arrange();  // of the page shown now, whichever it is
-        });
-    }
-}
-
 void WebPageView::ask(const std::string& url) {
     Picture& picture = pictures_[url];
     picture.state = Picture::State::Asking;
@@ -378,7 +492,10 @@ void WebPageView::bindPictures() {
         bindPicturesOnce();
     } while (bindAgain_);
     binding_ = false;
+    // Those that came meanwhile are bound where they are drawn, or let go.
+    justArrived_.clear();
 }
+
 
 void WebPageView::bindPicturesOnce() {
     const double view = frame().height();
@@ -391,18 +508,28 @@ void WebPageView::bindPicturesOnce() {
     const auto note = [](std::vector<std::string>& list, const std::string& url) {
         if (list.size() < kMostAsked) list.push_back(url);
     };
-    std::set<std::string> stillWanted, notNowNear;
+    std::unordered_set<std::string> stillWanted, notNowNear;
     bool bound = false;
     for (auto& piece : laidOut_) {
-        for (const std::size_t i : piece.picturePaints) {
-            WebPaint& paint = piece.layout.paints[i];
+        // A piece far from sight is passed over, its pictures let go once.
+        if (piece.top > askBottom || piece.top + piece.layout.height < askTop) {
+            if (piece.holding) {
+                for (const std::size_t i : piece.picturePaints) piece.layout.paints[i].image = nullptr;
+                piece.holding = false;
+            }
+            continue;
+        }
+        bool holding = false;
+        for (std::size_t k = 0; k < piece.picturePaints.size(); ++k) {
+            WebPaint& paint = piece.layout.paints[piece.picturePaints[k]];
             const double y = piece.top + paint.frame.y(), end = y + paint.frame.height();
             const bool hold = y <= holdBottom && end >= holdTop;
             if (!hold) paint.image = nullptr;
+            if (paint.image) holding = true;
             if (y > askBottom || end < askTop) continue;
             if (paint.image) continue;
-            auto it = pictures_.find(paint.text);
-            const auto state = it == pictures_.end() ? Picture::State::Dropped : it->second.state;
+            Picture& picture = *piece.pictureRecords[k];
+            const auto state = picture.state;
             if (state == Picture::State::Asking) {
                 stillWanted.insert(paint.text);
                 continue;
@@ -413,20 +540,20 @@ void WebPageView::bindPicturesOnce() {
                 continue;
             }
             if (state == Picture::State::Here) {
-                auto image = it->second.image.lock();
+                auto image = picture.image.lock();
                 if (image && hold) {
                     paint.image = std::move(image);
-                    bound = true;
+                    holding = bound = true;
                 }
                 // Let go by the source since: asked for again once it is to be held.
                 if (image || !hold) continue;
             }
             note(y <= sight + view && end >= sight ? inSight : nearSight, paint.text);
         }
+        piece.holding = holding;
         // A picture whose place is not known yet (nor its size) is taken to
         // stand by its order among the piece's pictures, spread over its height.
-        if (piece.top > askBottom || piece.top + piece.layout.height < askTop) continue;
-        const double share = piece.layout.height / double(piece.layout.pictures.size());
+        const double share = piece.layout.height / double(std::max<std::size_t>(1, piece.layout.pictures.size()));
         for (const std::size_t i : piece.unplacedPictures) {
             const double y = piece.top + share * double(i);
             if (y > askBottom || y < askTop) continue;
@@ -485,35 +612,37 @@ void WebPageView::pictureArrived(const std::string& url, std::shared_ptr<ui::Ima
     if (!image || !(image->size().width > 0) || !(image->size().height > 0)) {
         picture.state = !image && later ? Picture::State::NotNow : Picture::State::Failed;
         if (picture.state == Picture::State::NotNow) notNow_.insert(url);
-        bindPictures();  // the next ones near sight, if any wait
+        bindSoon();  // the next ones near sight, if any wait
         return;
     }
     const ui::Size known = picture.size;
     picture.size = image->size();
     picture.image = image;
     picture.state = Picture::State::Here;
-    if (known == picture.size) {
-        // Asked for again: its room is there, it only shows.
-        bindPictures();
+    // Held until it is bound (a source that answers at once answers within a binding).
+    justArrived_.push_back(image);
+    if (known != picture.size) {
+        sizes_->set(url, picture.size);
+        picture.sizedAt = ++picturesSized_;
+    }
+    // Where it has its room already (the page gave its size, or it came
+    // before), it only shows; where its room waited for its size, its
+    // pieces are laid out again.
+    const auto unplaced = unplacedIn_.find(url);
+    if (known == picture.size || unplaced == unplacedIn_.end()) {
+        bindSoon();
         return;
     }
-    bool wanted = false;
-    for (const auto& piece : laidOut_) {
-        const auto& pictures = piece.layout.pictures;
-        if (std::find(pictures.begin(), pictures.end(), url) == pictures.end()) continue;
-        wanted = true;
-        if (std::find(waitingRelayout_.begin(), waitingRelayout_.end(), piece.index) == waitingRelayout_.end()) {
-            waitingRelayout_.push_back(piece.index);
+    for (const std::size_t index : unplaced->second) {
+        if (std::find(waitingRelayout_.begin(), waitingRelayout_.end(), index) == waitingRelayout_.end()) {
+            waitingRelayout_.push_back(index);
         }
-    }
-    if (!wanted) {
-        bindPictures();
-        return;
     }
     // Held until its pieces are laid out again, whatever the source keeps;
     // of many arriving together, a few only: the others take their room by
     // their size and are asked for again if they are near sight then.
     if (arrived_.size() < kPicturesArriving) arrived_[url] = std::move(image);
+    bindSoon();
     if (relayoutPosted_) return;
     // Pictures that arrive together lay their pieces out once.
     relayoutPosted_ = true;
@@ -522,33 +651,26 @@ void WebPageView::pictureArrived(const std::string& url, std::shared_ptr<ui::Ima
         auto page = weak.lock();
         if (!page) return;
         page->relayoutPosted_ = false;
-        page->layOutAgain();  // what waits is of the page shown now: a new page starts with nothing waiting
+        page->arrange();  // what waits is of the page shown now: a new page starts with nothing waiting
     });
 }
 
-void WebPageView::layOutAgain() {
-    std::vector<std::size_t> pieces;
-    pieces.swap(waitingRelayout_);
-    std::sort(pieces.begin(), pieces.end());
-    arranging_ = true;
-    for (const std::size_t index : pieces) {
-        if (!laidOutPiece(index)) continue;  // let go since
-        const double top = contentOffset().y;
-        // What the rider sees stays where it is when the room opens above it.
-        const std::size_t anchor = pieceAt(top);
-        const double anchorTop = tops_[anchor];
-        layOutPiece(index);
-        setContentSize({frame().width(), tops_.back()});
-        if (const double shift = tops_[anchor] - anchorTop; shift != 0) {
-            shiftContentOffset(std::max(minimumOffset().y - top, shift));
-        }
+void WebPageView::bindSoon() {
+    // Within a binding (a source that answers at once): once more at its end.
+    if (binding_) {
+        bindAgain_ = true;
+        return;
     }
-    arranging_ = false;
-    bindPictures();
-    arrived_.clear();
-    updateContentSize();
-    arrange();
-    changed();
+    // Pictures that arrive together are bound in one pass, as they are many.
+    if (bindPosted_) return;
+    bindPosted_ = true;
+    std::weak_ptr<WebPageView> weak = std::static_pointer_cast<WebPageView>(weak_from_this().lock());
+    foundation::dispatchMain([weak] {
+        auto page = weak.lock();
+        if (!page) return;
+        page->bindPosted_ = false;
+        page->bindPictures();
+    });
 }
 
 void WebPageView::didScroll() {
@@ -567,6 +689,7 @@ void WebPageView::frameSizeChanged(ui::Size oldSize) {
     updateContentSize();
     arrange();
 }
+
 
 std::vector<WebPageView::Line> WebPageView::lines(ui::Rect area) const {
     std::vector<Line> out;

@@ -4,11 +4,11 @@
 // WebSource.h), laid out piece by piece at the view's width (WebLayout.h)
 // as the rider comes near them: the pieces in sight, those of two views
 // more below and of one view above, so the cost of a move is a piece or two
-// whatever the page's length. No more than four pieces are laid out in one
-// go, and no more after one that took the layout engine's whole budget of
-// work: when more are needed (pieces that show nothing, a jump far into the
-// page, a page built to be slow), the rest follow a millisecond later on
-// the main run loop, after the window had its turn.
+// whatever the page's length. Pieces are laid out on the layout worker
+// (WebLayoutWorker.h), a couple of this page's at a time, those nearest
+// sight first; the main thread only draws what is laid out and shows each
+// piece as it is ready, so no frame waits for a layout, whatever the page
+// (a page built to be slow, a jump far into the page).
 //
 // A page of megabytes would take hundreds of megabytes laid out whole, so
 // pieces far out of sight (beyond three views above and four below) are let
@@ -21,30 +21,35 @@
 // long as it will be from the start: the scroll indicator says where the
 // rider is, and scrolling ends at the real end of the page once its last
 // piece is laid out. A page read a part at a time grows by each part's
-// pieces as they come, below what the rider sees. What the rider sees stays where it is when pieces above
-// it turn out taller or shorter than estimated, or than before (the offset
-// moves with them).
+// pieces as they come, below what the rider sees. What the rider sees stays
+// where it is when pieces above it turn out taller or shorter than
+// estimated, or than before (the offset moves with them); so it does when a
+// later part brings styles the page had not: the pieces are laid out again
+// with them, each keeping its height and its place until its new layout is
+// there.
 //
 // Pictures are asked of the picture source the app installs (the image
 // loader with its cache and limits) once their piece is laid out and they
 // come within two views of sight, those in sight first, a few dozen at a
 // time; an ask whose picture goes farther away before it arrives is
 // cancelled (asked again when it comes back), and so are all a page's asks
-// when it is cleared or goes. A picture
-// that arrives lays its pieces out again with its room (what the rider sees
-// stays where it is when the room opens above it). The page holds a picture
+// when it is cleared or goes. A picture whose width and height the page
+// gives (by attributes or by style) has its room from the start, so it only
+// shows when it arrives; one whose room waits for its size lays its pieces
+// out again, those of the pictures that arrived together once. The page holds a picture
 // only while it is drawn within a view of sight, and remembers the size of
 // every picture it had, so that a piece laid out again takes the same room
 // (empty while the picture is on its way); a picture the source let go in
 // between is asked for again when it comes near sight. A tap on a link
 // reports its address. Main thread only.
 
+#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ui/ScrollView.h"
@@ -54,6 +59,8 @@
 namespace web {
 
 class WebPageView : public ui::ScrollView {
+    struct Picture;
+
 public:
     // The answer to an ask: the picture, or nullptr with `later` true when it
     // cannot be had now (the source had too many waiting; the page asks again
@@ -93,6 +100,14 @@ public:
         // The pictures of layout.pictures without a paint: their size, and
         // so their place, is not known yet.
         std::vector<std::size_t> unplacedPictures;
+        // The page's record of each picture paint's picture (looked up once,
+        // as the piece is shown).
+        std::vector<Picture*> pictureRecords;
+        // Whether a picture paint holds its image now.
+        bool holding = false;
+        // Laid out with the page's styles as they were then (a later part
+        // may bring more: it is laid out again, and shown as it was meanwhile).
+        std::uint64_t styles = 0;
     };
     std::size_t pieceCount() const;
     // The pieces laid out now, in the page's order (not all of them: those
@@ -125,27 +140,40 @@ protected:
 private:
     struct Picture {
         ui::Size size;  // known once it arrived
+        std::uint64_t sizedAt = 0;  // the count of pictures sized when it was
         std::weak_ptr<ui::Image> image;
         // Dropped: its ask was cancelled, or it was never asked (not near sight
         // yet). NotNow: answered "not now", asked again once it left the area
         // asked for and came back.
         enum class State { Dropped, Asking, Here, Failed, NotNow } state = State::Dropped;
     };
+    // The sizes of the page's pictures that arrived, for the layouts on the worker.
+    struct PictureSizes;
+    // The page's pieces, for the layouts on the worker (a table cut across
+    // pieces takes its columns from the piece it starts in).
+    struct PieceTexts;
 
-    // Lays out what is near sight, a few pieces in one go, and lets go what is far.
+    // Hands the pieces wanted near sight to the layout worker, a few at a
+    // time, and lets go what is far.
     void arrange();
     // The piece to lay out next, nearest to sight first; none when all that
-    // is near is laid out.
+    // is near is laid out or on the worker.
     std::optional<std::size_t> nextToLayOut(double top, double bottom) const;
+    // A piece laid out again for a picture that arrived, those in sight first.
+    std::optional<std::size_t> nextToLayOutAgain(double top, double bottom);
+    bool onWorker(std::size_t index) const;
     // The piece whose place on screen stays when piece `changing` changes height.
     std::size_t anchorFor(double top, double bottom, std::size_t changing) const;
     // The top of what the rider sees, within the page.
     double sightTop() const;
     // The first piece that reaches below y (the last one when none does).
     std::size_t pieceAt(double y) const;
-    void layOutPiece(std::size_t index);
+    void submit(std::size_t index);
+    void laidOutOnWorker(std::uint64_t job, Piece piece);
+    void install(Piece piece);
     void releaseFar(double top, double bottom, bool overBudget);
     void release(std::size_t at);
+    void noteUnplaced(const Piece& piece, bool add);
     // Heights of pieces not measured estimated anew, and every piece's top.
     void updateTops();
     double estimatedHeight(std::size_t index) const;
@@ -153,7 +181,6 @@ private:
     // Where piece `index` stands, or would stand, among those laid out.
     std::size_t laidOutPosition(std::size_t index) const;
     const Piece* laidOutPiece(std::size_t index) const;
-    std::shared_ptr<ui::Image> pictureFor(const std::string& url);
     void ask(const std::string& url);
     // Every ask not yet answered cancelled.
     void cancelAsks();
@@ -162,17 +189,35 @@ private:
     // makes it go round again rather than deeper.
     void bindPictures();
     void bindPicturesOnce();
+    // bindPictures after the pictures arriving now (at the end of the binding under way, if any).
+    void bindSoon();
     void pictureArrived(const std::string& url, std::shared_ptr<ui::Image> image, bool later);
-    void layOutAgain();
     void updateContentSize();
     void reset();
     void makeEngine();
+    // The page's layouts on the worker dropped.
+    void forgetJobs();
 
-    // The page's parts, and its pieces in order (in the parts).
+    // The page's parts, and its pieces in order (in the parts), with the part of each.
     std::vector<std::shared_ptr<const WebSource>> parts_;
     std::vector<const std::string*> pieces_;
+    std::vector<std::uint32_t> pieceParts_;
     std::string base_;
-    std::unique_ptr<WebLayoutEngine> engine_;
+    // The page's engine on the layout worker (0: none), and the styles it lays out with.
+    std::uint64_t owner_ = 0;
+    std::uint64_t styles_ = 0;
+    std::shared_ptr<PictureSizes> sizes_;
+    std::shared_ptr<PieceTexts> texts_;
+    // The pieces on the worker now, each with its job; a result of a job
+    // not listed (the page was laid out anew since) is dropped.
+    struct Job {
+        std::size_t index;
+        std::uint64_t id;
+        std::uint64_t sized;  // pictures sized when it was handed over
+    };
+    std::vector<Job> jobs_;
+    std::uint64_t picturesSized_ = 0;
+    std::uint64_t nextJob_ = 1;
     std::vector<Piece> laidOut_;
     std::size_t laidOutBytes_ = 0;
     // Of every piece of the page: its height (laid out, or estimated), whether
@@ -185,24 +230,26 @@ private:
     double measuredBytes_ = 0;
     double laidWidth_ = 0;
     std::function<void(const std::string&)> linkHandler_;
-    // The page's pictures asked for, by address.
-    std::map<std::string, Picture> pictures_;
+    // The page's pictures laid out or asked for, by address (the records stay
+    // where they are until the page is shown anew: pieces point at them).
+    std::unordered_map<std::string, Picture> pictures_;
     // The addresses asked for and not yet answered.
-    std::set<std::string> asking_;
+    std::unordered_set<std::string> asking_;
     // The addresses answered "not now" (State::NotNow).
-    std::set<std::string> notNow_;
+    std::unordered_set<std::string> notNow_;
+    // The laid-out pieces in which each picture took no room yet.
+    std::unordered_map<std::string, std::vector<std::size_t>> unplacedIn_;
     bool binding_ = false;
     bool bindAgain_ = false;
+    bool bindPosted_ = false;
     // Pictures that arrived for pieces to be laid out again, held until they are.
-    std::map<std::string, std::shared_ptr<ui::Image>> arrived_;
-    // Pictures of the known size that stand in for one not held, while a piece is laid out.
-    std::vector<std::shared_ptr<ui::Image>> standIns_;
+    std::unordered_map<std::string, std::shared_ptr<ui::Image>> arrived_;
+    // Pictures that arrived while the page bound its pictures, held until it did.
+    std::vector<std::shared_ptr<ui::Image>> justArrived_;
     std::vector<std::size_t> waitingRelayout_;
     bool relayoutPosted_ = false;
-    bool continuing_ = false;
     // Bumped by every show: what was asked for an earlier page is dropped.
     std::uint64_t generation_ = 0;
-    bool arranging_ = false;
 };
 
 }  // namespace web

@@ -142,8 +142,8 @@ void WebView::showContent() {
         page_->clear();  // pictures, PDFs and the like: nothing we can show
         return;
     }
-    if (content_.size() <= kPreparedAtOnce) {
-        auto source = prepared(content_, encoding_, html);
+    if (content_->size() <= kPreparedAtOnce) {
+        auto source = prepared(*content_, encoding_, html);
         page_->show(source, baseOf(*source, url_));
         return;
     }
@@ -179,8 +179,8 @@ void WebView::startPreparing(bool html) {
     };
     foundation::Thread::detach(
         [preparation, handOver, bytes = content_, encoding = encoding_, html]() mutable {
-            std::string text = webTextAsUtf8(bytes, encoding);
-            bytes = std::string();
+            std::string text = webTextAsUtf8(*bytes, encoding);
+            bytes.reset();
             if (!html) {
                 handOver(std::make_shared<const WebSource>(prepareWebPlainText(text)), true, true);
                 return;
@@ -221,7 +221,7 @@ std::pair<std::string, std::string> WebView::typeAndCharset(const std::string& c
 void WebView::loadHTMLString(std::string html, std::string baseURL) {
     stopLoading();
     source_ = Source::Html;
-    content_ = std::move(html);
+    content_ = std::make_shared<const std::string>(std::move(html));
     url_ = std::move(baseURL);
     mime_ = "text/html";
     encoding_ = "utf-8";
@@ -232,7 +232,7 @@ void WebView::loadHTMLString(std::string html, std::string baseURL) {
 void WebView::loadData(std::string bytes, std::string mimeType, std::string encoding, std::string baseURL) {
     stopLoading();
     source_ = Source::Data;
-    content_ = std::move(bytes);
+    content_ = std::make_shared<const std::string>(std::move(bytes));
     mime_ = std::move(mimeType);
     encoding_ = std::move(encoding);
     url_ = std::move(baseURL);
@@ -244,7 +244,7 @@ void WebView::loadURL(std::string url) {
     stopLoading();
     source_ = Source::Url;
     url_ = std::move(url);
-    content_.clear();
+    content_ = std::make_shared<const std::string>();
     mime_.clear();
     encoding_.clear();
     status_ = 0;
@@ -293,7 +293,8 @@ void WebView::finished(net::HttpRequest& r) {
     auto [type, charset] = typeAndCharset(r.responseContentType());
     source_ = Source::Url;
     url_ = requestedUrl_;
-    content_ = r.responseData();
+    // Taken, not copied: a page may be megabytes.
+    content_ = std::make_shared<const std::string>(r.takeResponseData());
     mime_ = std::move(type);
     encoding_ = std::move(charset);
     status_ = r.statusCode();

@@ -86,7 +86,7 @@ public:
 
     Source source() const { return source_; }
     // The loaded bytes: the HTML or data given, or the body of the fetched page.
-    const std::string& content() const { return content_; }
+    const std::string& content() const { return *content_; }
     // The address of the page shown (or asked for), or the base address given.
     const std::string& url() const { return url_; }
     const std::string& mimeType() const { return mime_; }
@@ -116,7 +116,10 @@ private:
     void stopPreparing();
 
     Source source_ = Source::None;
-    std::string content_, url_, mime_, encoding_;
+    // Shared with the preparation thread, which reads it where it is: a page
+    // of megabytes is never copied on the main thread.
+    std::shared_ptr<const std::string> content_ = std::make_shared<const std::string>();
+    std::string url_, mime_, encoding_;
     int status_ = 0;
     bool scales_ = false;
     double timeout_ = kDefaultTimeout;

@@ -750,7 +750,9 @@ TEST_F(RendererTest, AWebPageDrawsItsLinksAndPicturesWhereItLaidThemOut) {
     }
 }
 
-TEST(WebPageTextTest, ShowsTheTextOfAPageLineByLine) {
+class WebPageTextTest : public testsupport::AppTest {};
+
+TEST_F(WebPageTextTest, ShowsTheTextOfAPageLineByLine) {
     const auto shown = [](WebView& web) {
         std::vector<std::string> out;
         for (const auto& line : web.page()->lines()) out.push_back(line.text);
@@ -767,9 +769,11 @@ TEST(WebPageTextTest, ShowsTheTextOfAPageLineByLine) {
     for (const auto& [html, lines] : pages) {
         auto web = std::make_shared<WebView>(Rect{0, 0, 320, 400});
         web->loadHTMLString(html);
+        env.settle();  // laid out on the layout worker
         EXPECT_EQ(shown(*web), lines) << html;
     }
     auto gbk = std::make_shared<WebView>(Rect{0, 0, 320, 400});
     gbk->loadData("\xbf\xc2\xe1\xb0", "text/plain", "GBK");  // 柯岚 in GBK
+    env.settle();
     EXPECT_EQ(shown(*gbk), Lines{"柯岚"});
 }

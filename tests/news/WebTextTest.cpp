@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/AppEnvironment.h"
 #include "support/app/WebPages.h"
 #include "web/WebView.h"
 
-TEST(WebViewTextTest, HtmlShowsItsTextAndOtherEncodingsAreConverted) {
+class WebViewTextTest : public testsupport::AppTest {};
+
+TEST_F(WebViewTextTest, HtmlShowsItsTextAndOtherEncodingsAreConverted) {
     struct Case {
         const char* name;
         std::string bytes, mime, encoding, shown;
@@ -26,6 +29,7 @@ TEST(WebViewTextTest, HtmlShowsItsTextAndOtherEncodingsAreConverted) {
         SCOPED_TRACE(c.name);
         auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 400});
         web->loadData(c.bytes, c.mime, c.encoding);
+        env.settle();  // laid out on the layout worker
         EXPECT_EQ(testsupport::shownText(*web), c.shown);
     }
 }

@@ -266,21 +266,20 @@ TEST_F(HostilePageTest, TextWithinTablesNestedADozenDeepShowsAtOnce) {
     }
 }
 
-// A page built to be slow holds the window for one piece at a time: after a
-// piece that took the layout engine's whole budget of work, the rest follows
-// once the window has had its turn.
-TEST_F(HostilePageTest, APieceThatTookTheEnginesWholeBudgetEndsItsGo) {
+// A page built to be slow never holds the window: its pieces, each taking
+// the layout engine's whole budget of work, are laid out on the layout
+// worker, and those near sight all show without the clock moving.
+TEST_F(HostilePageTest, PiecesThatEachTakeTheEnginesWholeBudgetShowNearSight) {
     const std::string block = repeated("<table><tr><td>", 12) + "一 二 三" + repeated("</td></tr></table>", 12);
     auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 400});
     web->loadHTMLString("<html><body>" + repeated(block, 300) + "</body></html>");
     env.settle();  // read on its own thread
     auto page = web->page();
     ASSERT_GT(page->pieceCount(), 4u);
-    ASSERT_EQ(page->laidOut().size(), 1u);
+    ASSERT_GE(page->laidOut().size(), 2u);
     EXPECT_GE(page->laidOut()[0].layout.work, 1);
     EXPECT_LT(page->laidOut()[0].layout.height, 1200) << "a piece short enough that more are wanted";
-    env.advance(0.001);
-    EXPECT_EQ(page->laidOut().size(), 2u);
+    EXPECT_GE(page->laidOut().back().top + page->laidOut().back().layout.height, 400) << "the view filled";
 }
 
 // Formatting elements that never close, hundreds of thousands of them, alone

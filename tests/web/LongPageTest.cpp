@@ -240,7 +240,8 @@ TEST_F(LongPageTest, AJumpFarIntoThePageShowsItsTextThereAndWhatIsSeenMovesOnlyW
     auto shown = web.page();
     const double to = 0.6 * shown->contentSize().height;
     window().wheel({sightOf(web).midX(), sightOf(web).midY()}, {0, -std::round(to / ui::Window::kWheelNotchPoints)});
-    // At once, before the clock moves.
+    // Before the clock moves: as soon as the layout worker laid out what is in sight.
+    env.settle();
     EXPECT_TRUE(consecutive(paragraphsInSight(web)));
     EXPECT_GT(paragraphsInSight(web).front(), kParagraphs / 2);
     EXPECT_LE(shown->laidOut().size(), 4u);

@@ -249,8 +249,9 @@ TEST_F(WebTest, ABigPageShowsItsBeginningAndIsLaidOutAsTheRiderComesToIt) {
 }
 
 // A page whose pieces show nothing (a hidden part of half a megabyte) is
-// laid out a few pieces at a time, the window having its turn between.
-TEST_F(WebTest, PiecesThatShowNothingAreLaidOutAFewAtATime) {
+// laid out on the layout worker, each part's pieces as it comes, until what
+// follows the hidden part shows.
+TEST_F(WebTest, PiecesThatShowNothingAreLaidOutUntilWhatFollowsShows) {
     std::string hidden = "<div style=\"display:none\">";
     while (hidden.size() < 500 * 1024) hidden += "<p>看不见的段落，柯岚公交提醒乘客文明乘车。</p>";
     server().reply("/hidden.html", html("<html><body><p>开头</p>" + hidden + "</div><p>结尾</p></body></html>",
@@ -261,9 +262,9 @@ TEST_F(WebTest, PiecesThatShowNothingAreLaidOutAFewAtATime) {
     env.settle();
     auto shown = page->webView->page();
     ASSERT_GT(shown->pieceCount(), 20u);
-    EXPECT_LE(shown->laidOut().size(), 4u);
+    EXPECT_EQ(shown->laidOut().size(), shown->pieceCount());
     EXPECT_EQ(testsupport::shownText(*page->webView), "开头");
-    env.advance(1);
+    env.advance(1);  // the page's later parts
     EXPECT_EQ(shown->laidOut().size(), shown->pieceCount());
     EXPECT_EQ(testsupport::shownText(*page->webView), "开头\n结尾");
 }
