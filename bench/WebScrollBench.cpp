@@ -276,8 +276,8 @@ void BM_WebPageFirstScreen(benchmark::State& state) {
             std::vector<unsigned char> pixels(2 * 2 * 3, 200);
             return testsupport::jpegOf(pixels, 2, 2, false, 90, false);
         }();
-        web::WebPageView::setPictureSource([](const std::string&, std::function<void(std::shared_ptr<ui::Image>)> done) {
-            foundation::dispatchMain([done = std::move(done)] { done(ui::Image::fromData(tiny)); });
+        web::WebPageView::setPictureSource([](const std::string&, web::WebPageView::PictureDone done) {
+            foundation::dispatchMain([done = std::move(done)] { done(ui::Image::fromData(tiny), false); });
         });
     }
     double mainCpu = 0, picturesCpu = 0, longest = 0;
