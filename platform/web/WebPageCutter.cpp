@@ -22,7 +22,7 @@ struct TagSpan {
 
 TagSpan tagSpan(std::string_view html, std::size_t at) {
     std::size_t i = at + 1;
-    while (i < html.size() && !blank(html[i]) && html[i] != '/' && html[i] != '>') ++i;
+    while (i < html.size() && !web::blank(html[i]) && html[i] != '/' && html[i] != '>') ++i;
     TagSpan span{html.size()};
     std::size_t attributes = 0;
     bool inName = false;
@@ -35,17 +35,17 @@ TagSpan tagSpan(std::string_view html, std::size_t at) {
         if (c == '=') {
             inName = false;
             ++i;
-            while (i < html.size() && blank(html[i])) ++i;
+            while (i < html.size() && web::blank(html[i])) ++i;
             if (i < html.size() && (html[i] == '"' || html[i] == '\'')) {
                 const std::size_t close = html.find(html[i], i + 1);
                 if (close == std::string_view::npos) return span;
                 i = close + 1;
             } else {
-                while (i < html.size() && !blank(html[i]) && html[i] != '>') ++i;
+                while (i < html.size() && !web::blank(html[i]) && html[i] != '>') ++i;
             }
             continue;
         }
-        if (blank(c) || c == '/') {
+        if (web::blank(c) || c == '/') {
             inName = false;
         } else if (!inName) {
             inName = true;
@@ -59,7 +59,7 @@ TagSpan tagSpan(std::string_view html, std::size_t at) {
 // The name of the tag whose name starts at html[from], as written.
 std::string_view tagName(std::string_view html, std::size_t from) {
     std::size_t end = from;
-    while (end < html.size() && !blank(html[end]) && html[end] != '/' && html[end] != '>') ++end;
+    while (end < html.size() && !web::blank(html[end]) && html[end] != '/' && html[end] != '>') ++end;
     return html.substr(from, end - from);
 }
 
@@ -75,7 +75,7 @@ std::size_t rawTextEnd(std::string_view html, std::size_t from, std::string_view
         if (html.size() - at - 2 < name.size()) break;
         if (!sameLetters(html.substr(at + 2, name.size()), name)) continue;
         const std::size_t after = at + 2 + name.size();
-        if (after == html.size() || blank(html[after]) || html[after] == '/' || html[after] == '>') return at;
+        if (after == html.size() || web::blank(html[after]) || html[after] == '/' || html[after] == '>') return at;
     }
     return html.size();
 }
@@ -115,7 +115,7 @@ std::size_t PageCutter::textCut(std::size_t from, std::size_t at) const {
     // After white space; not before a line break, which the parser drops
     // after the start tag of a <pre> or a <textarea> opened again.
     for (std::size_t k = at; k > from && k + 256 > at; --k) {
-        if (blank(html[k - 1]) && html[k] != '\n') {
+        if (web::blank(html[k - 1]) && html[k] != '\n') {
             cut = k;
             break;
         }
@@ -186,7 +186,7 @@ std::string PageCutter::next() {
         } else if (i + 1 < html.size() && (html[i + 1] == '!' || html[i + 1] == '?')) {
             const std::size_t close = html.find('>', i);
             i = close == std::string_view::npos ? html.size() : close + 1;
-        } else if (i + 2 < html.size() && html[i + 1] == '/' && letter(html[i + 2])) {
+        } else if (i + 2 < html.size() && html[i + 1] == '/' && web::letter(html[i + 2])) {
             const std::size_t end = tagSpan(html, i).end;
             const TagId name = tagId(tagName(html, i + 2));
             const bool formattingBefore = model_.formattingOpen();
@@ -199,7 +199,7 @@ std::string PageCutter::next() {
                 tagAt(i, formattingBefore);
             }
             i = end;
-        } else if (i + 1 < html.size() && letter(html[i + 1])) {
+        } else if (i + 1 < html.size() && web::letter(html[i + 1])) {
             const TagSpan span = tagSpan(html, i);
             const std::size_t end = span.end;
             const std::string_view written = tagName(html, i + 1);
