@@ -27,7 +27,7 @@ std::uint64_t tagTextHash(std::string_view text) {
 
 }  // namespace
 
-bool NestingModel::start(TagId name, std::string_view tag) {
+bool NestingModel::start(TagId name, std::string_view written, std::string_view tag) {
     const TagKind kind = kindOfTag(name);
     switch (kind) {
         case TagKind::Text:
@@ -88,15 +88,15 @@ bool NestingModel::start(TagId name, std::string_view tag) {
             ++dropped_[name];
             return false;
         }
-        push(name, formatting_.size(), 0);
+        push(name, formatting_.size(), 0, written);
         return true;
     }
     const std::uint64_t text = tagTextHash(tag);
+    const auto alike = [&](const Formatting& f) { return f.tag == text && sameLetters(f.text, tag); };
     const std::size_t floor = marker();
     if (std::count_if(formatting_.begin() + std::ptrdiff_t(floor), formatting_.end(),
-                      [&](const Formatting& f) { return f.tag == text; }) >= 3) {
-        formatting_.erase(std::find_if(formatting_.begin() + std::ptrdiff_t(floor), formatting_.end(),
-                                       [&](const Formatting& f) { return f.tag == text; }));
+                      alike) >= 3) {
+        formatting_.erase(std::find_if(formatting_.begin() + std::ptrdiff_t(floor), formatting_.end(), alike));
     }
     if (depth() >= kWebNestingLimit || formatting_.size() >= kOpenFormattingLimit) {
         ++dropped_[name];
@@ -104,31 +104,41 @@ bool NestingModel::start(TagId name, std::string_view tag) {
     }
     const std::uint64_t id = ++lastId_;
     push(name, formatting_.size(), id);
-    formatting_.push_back({text, name, id, true});
+    formatting_.push_back({text, tag, name, id, true});
     return true;
 }
 
-bool NestingModel::end(TagId name) {
+bool NestingModel::end(TagId name, std::string_view written) {
     if (auto it = dropped_.find(name); it != dropped_.end() && it->second > 0) {
         if (--it->second == 0) dropped_.erase(it);
         return false;
     }
     if (kindOfTag(name) == TagKind::Formatting) {
         endFormatting(name, true);
-    } else {
+    } else if (knownTag(name)) {
         closeNearest({name});
+    } else if (isOpen(name)) {
+        // A name the model does not know: the nearest open element of that very name.
+        for (std::size_t i = open_.size(); i-- > 0;) {
+            if (open_[i].name == name && sameLetters(open_[i].written, written)) {
+                popTo(i);
+                break;
+            }
+            if (open_[i].boundary) break;
+        }
     }
     return true;
 }
 
-void NestingModel::push(TagId name, std::size_t formattingBefore, std::uint64_t formatting) {
+void NestingModel::push(TagId name, std::size_t formattingBefore, std::uint64_t formatting,
+                        std::string_view written) {
     if (knownTag(name)) {
         ++knownCounts_[name];
     } else {
         ++otherCounts_[name];
     }
     ++made_;
-    open_.push_back({name, formattingBefore, formatting,
+    open_.push_back({name, knownTag(name) ? std::string_view() : written, formattingBefore, formatting,
                      kindOfTag(name) == TagKind::Cell || name == web::tag("caption"), scopeBoundary(name)});
     deepest_ = std::max(deepest_, depth());
 }

@@ -28,10 +28,16 @@ namespace web {
 // opened in; a fourth one just like three in the list takes the place of
 // the oldest there (the elements stay open). Where the parser's rules are
 // finer than this, the model counts more elements open, never fewer.
+//
+// The names and tags it is given are the page's own text, which it keeps
+// views of: the page outlives the model. Names and tags are compared by
+// their hashes and then by their text, so that no page can make two of
+// them one.
 class NestingModel {
 public:
-    // Whether the start tag (its name and its whole text) is taken (false: drop it).
-    bool start(TagId name, std::string_view tag);
+    // Whether the start tag (its name's id, its name as written and its
+    // whole text) is taken (false: drop it).
+    bool start(TagId name, std::string_view written, std::string_view tag);
 
     // Text between tags: the parser opens again the formatting elements a block closed.
     void text() { reopenFormatting(); }
@@ -41,7 +47,7 @@ public:
     bool formattingOpen() const { return !formatting_.empty(); }
 
     // Whether the end tag is taken (false: it closes a start tag that was dropped).
-    bool end(TagId name);
+    bool end(TagId name, std::string_view written);
 
     // The deepest the parser may have nested the page so far.
     std::size_t deepest() const { return deepest_; }
@@ -53,15 +59,17 @@ public:
 private:
     struct Open {
         TagId name;
+        std::string_view written;  // a name the model does not know: as the page has it
         std::size_t formattingBefore;  // how many formatting elements were in the list when it opened
         std::uint64_t formatting;      // a formatting element: its id (0: not one)
         bool marker;    // a cell or a caption: the formatting opened in it ends with it
         bool boundary;  // what closes nothing beyond it
     };
 
-    void push(TagId name, std::size_t formattingBefore, std::uint64_t formatting);
+    void push(TagId name, std::size_t formattingBefore, std::uint64_t formatting, std::string_view written = {});
     struct Formatting {
         std::uint64_t tag;  // its start tag, as written (in lower case), hashed
+        std::string_view text;  // the same, as the page has it
         TagId name;
         std::uint64_t id;
         bool open;  // on the open elements

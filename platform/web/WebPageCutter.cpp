@@ -63,11 +63,6 @@ std::string_view tagName(std::string_view html, std::size_t from) {
     return html.substr(from, end - from);
 }
 
-bool sameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerChar(x) == lowerChar(y); });
-}
-
 // Where the text of a raw-text element (a script, a style) that starts at
 // `from` ends: at its own end tag, or at the end of the page.
 std::size_t rawTextEnd(std::string_view html, std::size_t from, std::string_view name) {
@@ -190,7 +185,7 @@ std::string PageCutter::next() {
             const std::size_t end = tagSpan(html, i).end;
             const TagId name = tagId(tagName(html, i + 2));
             const bool formattingBefore = model_.formattingOpen();
-            if (!model_.end(name)) {
+            if (!model_.end(name, tagName(html, i + 2))) {
                 // A part may end before a tag that is left out too: a page
                 // whose tags are all dropped still ends its parts by their work.
                 if (!headPart(name)) tagAt(i, formattingBefore);
@@ -205,7 +200,7 @@ std::string PageCutter::next() {
             const std::string_view written = tagName(html, i + 1);
             const TagId name = tagId(written);
             const bool formattingBefore = model_.formattingOpen();
-            if (!model_.start(name, html.substr(i, end - i))) {
+            if (!model_.start(name, written, html.substr(i, end - i))) {
                 if (!headPart(name)) tagAt(i, formattingBefore);
                 drop(i, end);
             } else {

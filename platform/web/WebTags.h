@@ -24,6 +24,12 @@ inline std::string lowerCase(std::string_view s) {
     return out;
 }
 
+// Whether two names are alike but for the case of their letters.
+inline bool sameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerChar(x) == lowerChar(y); });
+}
+
 inline bool oneOf(std::string_view name, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
