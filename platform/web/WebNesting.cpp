@@ -14,9 +14,20 @@ namespace {
 // to kWebNestingLimit.
 constexpr std::size_t kOpenFormattingLimit = 8;
 
+// A start tag's whole text in lower case, hashed (FNV-1a): formatting
+// elements of the same text count as alike, without a copy of the text.
+std::uint64_t tagTextHash(std::string_view text) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : text) {
+        h ^= static_cast<unsigned char>(lowerChar(c));
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
 }  // namespace
 
-bool NestingModel::start(const std::string& name, std::string_view tag) {
+bool NestingModel::start(TagId name, std::string_view written, std::string_view tag) {
     const TagKind kind = kindOfTag(name);
     switch (kind) {
         case TagKind::Text:
@@ -26,43 +37,47 @@ bool NestingModel::start(const std::string& name, std::string_view tag) {
             reopenFormatting();
             return true;
         case TagKind::Paragraph:
-            closeNearest({"p"});
+            closeNearest({web::tag("p")});
             break;
         case TagKind::Item:
-            closeNearest({"li", "dd", "dt"}, {"ul", "ol", "menu", "dl"});
-            closeNearest({"p"});
+            closeNearest({web::tag("li"), web::tag("dd"), web::tag("dt")},
+                         {web::tag("ul"), web::tag("ol"), web::tag("menu"), web::tag("dl")});
+            closeNearest({web::tag("p")});
             break;
         case TagKind::Cell:
-            if (!popAbove({"tr", "tbody", "thead", "tfoot", "table"})) return true;  // the parser ignores it
+            if (!popAbove({web::tag("tr"), web::tag("tbody"), web::tag("thead"), web::tag("tfoot"), web::tag("table")})) {
+                return true;  // the parser ignores it
+            }
             // The parser opens the row, and the table's body, a cell needs.
-            if (open_.back().name == "table") implied("tbody");
-            if (open_.back().name != "tr") implied("tr");
+            if (open_.back().name == web::tag("table")) implied(web::tag("tbody"));
+            if (open_.back().name != web::tag("tr")) implied(web::tag("tr"));
             break;
         case TagKind::Row:
-            if (!popAbove({"tbody", "thead", "tfoot", "table"})) return true;
-            if (open_.back().name == "table") implied("tbody");
+            if (!popAbove({web::tag("tbody"), web::tag("thead"), web::tag("tfoot"), web::tag("table")})) return true;
+            if (open_.back().name == web::tag("table")) implied(web::tag("tbody"));
             break;
         case TagKind::Section:
-            if (!popAbove({"table"})) return true;
+            if (!popAbove({web::tag("table")})) return true;
             break;
         case TagKind::Option:
-            if (!open_.empty() && open_.back().name == "option") popTo(open_.size() - 1);
-            if (name == "optgroup" && !open_.empty() && open_.back().name == "optgroup" && within("select")) {
+            if (!open_.empty() && open_.back().name == web::tag("option")) popTo(open_.size() - 1);
+            if (name == web::tag("optgroup") && !open_.empty() && open_.back().name == web::tag("optgroup") &&
+                within(web::tag("select"))) {
                 popTo(open_.size() - 1);
             }
             reopenFormatting();
             break;
         case TagKind::Ruby:
-            if (within("ruby")) popAbove({"ruby"});
+            if (within(web::tag("ruby"))) popAbove({web::tag("ruby")});
             break;
         case TagKind::Formatting:
             // A link inside a link, a <nobr> inside another, closes the outer one.
-            if (name == "a" || name == "nobr") endFormatting(name, false);
+            if (name == web::tag("a") || name == web::tag("nobr")) endFormatting(name, false);
             reopenFormatting();
             break;
         case TagKind::Other:
             if (closesParagraph(name)) {
-                closeNearest({"p"});
+                closeNearest({web::tag("p")});
             } else {
                 reopenFormatting();
             }
@@ -73,15 +88,15 @@ bool NestingModel::start(const std::string& name, std::string_view tag) {
             ++dropped_[name];
             return false;
         }
-        push(name, formatting_.size(), 0);
+        push(name, formatting_.size(), 0, written);
         return true;
     }
-    const std::string text = lowerCase(tag);
+    const std::uint64_t text = tagTextHash(tag);
+    const auto alike = [&](const Formatting& f) { return f.tag == text && sameLetters(f.text, tag); };
     const std::size_t floor = marker();
     if (std::count_if(formatting_.begin() + std::ptrdiff_t(floor), formatting_.end(),
-                      [&](const Formatting& f) { return f.tag == text; }) >= 3) {
-        formatting_.erase(std::find_if(formatting_.begin() + std::ptrdiff_t(floor), formatting_.end(),
-                                       [&](const Formatting& f) { return f.tag == text; }));
+                      alike) >= 3) {
+        formatting_.erase(std::find_if(formatting_.begin() + std::ptrdiff_t(floor), formatting_.end(), alike));
     }
     if (depth() >= kWebNestingLimit || formatting_.size() >= kOpenFormattingLimit) {
         ++dropped_[name];
@@ -89,28 +104,42 @@ bool NestingModel::start(const std::string& name, std::string_view tag) {
     }
     const std::uint64_t id = ++lastId_;
     push(name, formatting_.size(), id);
-    formatting_.push_back({text, name, id, true});
+    formatting_.push_back({text, tag, name, id, true});
     return true;
 }
 
-bool NestingModel::end(const std::string& name) {
+bool NestingModel::end(TagId name, std::string_view written) {
     if (auto it = dropped_.find(name); it != dropped_.end() && it->second > 0) {
-        --it->second;
+        if (--it->second == 0) dropped_.erase(it);
         return false;
     }
     if (kindOfTag(name) == TagKind::Formatting) {
         endFormatting(name, true);
-    } else {
+    } else if (knownTag(name)) {
         closeNearest({name});
+    } else if (isOpen(name)) {
+        // A name the model does not know: the nearest open element of that very name.
+        for (std::size_t i = open_.size(); i-- > 0;) {
+            if (open_[i].name == name && sameLetters(open_[i].written, written)) {
+                popTo(i);
+                break;
+            }
+            if (open_[i].boundary) break;
+        }
     }
     return true;
 }
 
-void NestingModel::push(const std::string& name, std::size_t formattingBefore, std::uint64_t formatting) {
-    ++counts_[name];
+void NestingModel::push(TagId name, std::size_t formattingBefore, std::uint64_t formatting,
+                        std::string_view written) {
+    if (knownTag(name)) {
+        ++knownCounts_[name];
+    } else {
+        ++otherCounts_[name];
+    }
     ++made_;
-    open_.push_back({name, formattingBefore, formatting,
-                     kindOfTag(name) == TagKind::Cell || name == "caption", scopeBoundary(name)});
+    open_.push_back({name, knownTag(name) ? std::string_view() : written, formattingBefore, formatting,
+                     kindOfTag(name) == TagKind::Cell || name == web::tag("caption"), scopeBoundary(name)});
     deepest_ = std::max(deepest_, depth());
 }
 
@@ -121,22 +150,32 @@ std::size_t NestingModel::depth() const {
 }
 
 std::size_t NestingModel::marker() const {
-    if (!anyOpen({"td", "th", "caption"})) return 0;
+    if (!anyOpen({web::tag("td"), web::tag("th"), web::tag("caption")})) return 0;
     for (std::size_t i = open_.size(); i-- > 0;) {
         if (open_[i].marker) return std::min(open_[i].formattingBefore, formatting_.size());
     }
     return 0;
 }
 
-bool NestingModel::anyOpen(std::initializer_list<std::string_view> names) const {
-    return std::any_of(names.begin(), names.end(), [this](std::string_view name) {
-        const auto it = counts_.find(std::string(name));
-        return it != counts_.end() && it->second > 0;
-    });
+bool NestingModel::isOpen(TagId name) const {
+    if (knownTag(name)) return knownCounts_[name] > 0;
+    return otherCounts_.contains(name);
 }
 
-bool NestingModel::within(std::string_view name) const {
-    if (!anyOpen({name})) return false;
+bool NestingModel::anyOpen(std::initializer_list<TagId> names) const {
+    return std::any_of(names.begin(), names.end(), [this](TagId name) { return isOpen(name); });
+}
+
+void NestingModel::forget(const Open& o) {
+    if (knownTag(o.name)) {
+        --knownCounts_[o.name];
+    } else if (auto it = otherCounts_.find(o.name); it != otherCounts_.end() && --it->second == 0) {
+        otherCounts_.erase(it);
+    }
+}
+
+bool NestingModel::within(TagId name) const {
+    if (!isOpen(name)) return false;
     for (std::size_t i = open_.size(); i-- > 0;) {
         if (open_[i].name == name) return true;
         if (open_[i].boundary) return false;
@@ -165,7 +204,7 @@ void NestingModel::popTo(std::size_t size) {
         // A closing cell takes the formatting opened in it along.
         const Open& top = open_.back();
         if (top.formatting) closedFormatting(top.formatting);
-        if (top.marker || top.name == "table") {
+        if (top.marker || top.name == web::tag("table")) {
             formatting_.resize(std::min(formatting_.size(), top.formattingBefore));
         }
         forget(top);
@@ -173,22 +212,25 @@ void NestingModel::popTo(std::size_t size) {
     }
 }
 
-void NestingModel::closeNearest(std::initializer_list<std::string_view> names, std::initializer_list<std::string_view> stops) {
+void NestingModel::closeNearest(std::initializer_list<TagId> names, std::initializer_list<TagId> stops) {
     if (!anyOpen(names)) return;
+    const auto among = [](TagId n, std::initializer_list<TagId> of) {
+        return std::find(of.begin(), of.end(), n) != of.end();
+    };
     for (std::size_t i = open_.size(); i-- > 0;) {
-        const std::string& n = open_[i].name;
-        if (oneOf(n, names)) {
+        const TagId n = open_[i].name;
+        if (among(n, names)) {
             popTo(i);
             return;
         }
-        if (open_[i].boundary || oneOf(n, stops)) return;
+        if (open_[i].boundary || among(n, stops)) return;
     }
 }
 
-bool NestingModel::popAbove(std::initializer_list<std::string_view> names) {
+bool NestingModel::popAbove(std::initializer_list<TagId> names) {
     if (!anyOpen(names)) return false;
     for (std::size_t i = open_.size(); i-- > 0;) {
-        if (oneOf(open_[i].name, names)) {
+        if (std::find(names.begin(), names.end(), open_[i].name) != names.end()) {
             popTo(i + 1);
             return true;
         }
@@ -196,7 +238,7 @@ bool NestingModel::popAbove(std::initializer_list<std::string_view> names) {
     return false;
 }
 
-void NestingModel::endFormatting(const std::string& name, bool endTag) {
+void NestingModel::endFormatting(TagId name, bool endTag) {
     std::size_t k = formatting_.size();
     while (k-- > 0 && formatting_[k].name != name) {
     }

@@ -1,5 +1,6 @@
 #include "web/WebPageCutter.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "web/WebTags.h"
@@ -21,7 +22,7 @@ struct TagSpan {
 
 TagSpan tagSpan(std::string_view html, std::size_t at) {
     std::size_t i = at + 1;
-    while (i < html.size() && !blank(html[i]) && html[i] != '/' && html[i] != '>') ++i;
+    while (i < html.size() && !web::blank(html[i]) && html[i] != '/' && html[i] != '>') ++i;
     TagSpan span{html.size()};
     std::size_t attributes = 0;
     bool inName = false;
@@ -34,17 +35,17 @@ TagSpan tagSpan(std::string_view html, std::size_t at) {
         if (c == '=') {
             inName = false;
             ++i;
-            while (i < html.size() && blank(html[i])) ++i;
+            while (i < html.size() && web::blank(html[i])) ++i;
             if (i < html.size() && (html[i] == '"' || html[i] == '\'')) {
                 const std::size_t close = html.find(html[i], i + 1);
                 if (close == std::string_view::npos) return span;
                 i = close + 1;
             } else {
-                while (i < html.size() && !blank(html[i]) && html[i] != '>') ++i;
+                while (i < html.size() && !web::blank(html[i]) && html[i] != '>') ++i;
             }
             continue;
         }
-        if (blank(c) || c == '/') {
+        if (web::blank(c) || c == '/') {
             inName = false;
         } else if (!inName) {
             inName = true;
@@ -55,29 +56,50 @@ TagSpan tagSpan(std::string_view html, std::size_t at) {
     return span;
 }
 
-std::string tagName(std::string_view html, std::size_t from) {
+// The name of the tag whose name starts at html[from], as written.
+std::string_view tagName(std::string_view html, std::size_t from) {
     std::size_t end = from;
-    while (end < html.size() && !blank(html[end]) && html[end] != '/' && html[end] != '>') ++end;
-    return lowerCase(html.substr(from, end - from));
+    while (end < html.size() && !web::blank(html[end]) && html[end] != '/' && html[end] != '>') ++end;
+    return html.substr(from, end - from);
 }
 
 // Where the text of a raw-text element (a script, a style) that starts at
 // `from` ends: at its own end tag, or at the end of the page.
-std::size_t rawTextEnd(std::string_view html, std::size_t from, const std::string& name) {
+std::size_t rawTextEnd(std::string_view html, std::size_t from, std::string_view name) {
     for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
         if (html.size() - at - 2 < name.size()) break;
-        if (lowerCase(html.substr(at + 2, name.size())) != name) continue;
+        if (!sameLetters(html.substr(at + 2, name.size()), name)) continue;
         const std::size_t after = at + 2 + name.size();
-        if (after == html.size() || blank(html[after]) || html[after] == '/' || html[after] == '>') return at;
+        if (after == html.size() || web::blank(html[after]) || html[after] == '/' || html[after] == '>') return at;
     }
     return html.size();
 }
 
 // Elements that, at the start of a part, would be read into its head: no
 // part starts with their tags.
-bool headPart(std::string_view name) {
-    return oneOf(name, {"html", "head", "body", "title", "meta", "link", "style", "script", "base", "noscript",
-                        "template"});
+bool headPart(TagId name) {
+    for (const TagId t : {tag("html"), tag("head"), tag("body"), tag("title"), tag("meta"), tag("link"), tag("style"),
+                          tag("script"), tag("base"), tag("noscript"), tag("template")}) {
+        if (name == t) return true;
+    }
+    return false;
+}
+
+// Where a comment that starts at html[at] ("<!--") ends, and whether the
+// parser ends it there too (then it can be left out of the part: the
+// parser would only make a node of it that shows nothing). The parser
+// also ends a comment at "<!-->", "<!--->" and "--!>".
+struct CommentSpan {
+    std::size_t end;
+    bool plain;
+};
+
+CommentSpan commentSpan(std::string_view html, std::size_t at) {
+    const std::size_t close = html.find("-->", at + 4);
+    if (close == std::string_view::npos) return {html.size(), false};
+    const std::string_view body = html.substr(at + 4, close - at - 4);
+    const bool plain = !body.starts_with(">") && !body.starts_with("->") && body.find("--!>") == std::string_view::npos;
+    return {close + 3, plain};
 }
 
 }  // namespace
@@ -88,7 +110,7 @@ std::size_t PageCutter::textCut(std::size_t from, std::size_t at) const {
     // After white space; not before a line break, which the parser drops
     // after the start tag of a <pre> or a <textarea> opened again.
     for (std::size_t k = at; k > from && k + 256 > at; --k) {
-        if (blank(html[k - 1]) && html[k] != '\n') {
+        if (web::blank(html[k - 1]) && html[k] != '\n') {
             cut = k;
             break;
         }
@@ -152,30 +174,35 @@ std::string PageCutter::next() {
             model_.text();
             ++textRuns_;
         }
-        const std::size_t dropsBefore = drops_.size();
         if (html.compare(i, 4, "<!--") == 0) {
-            const std::size_t close = html.find("-->", i + 4);
-            i = close == std::string_view::npos ? html.size() : close + 3;
+            const CommentSpan comment = commentSpan(html, i);
+            if (comment.plain) drop(i, comment.end);
+            i = comment.end;
         } else if (i + 1 < html.size() && (html[i + 1] == '!' || html[i + 1] == '?')) {
             const std::size_t close = html.find('>', i);
             i = close == std::string_view::npos ? html.size() : close + 1;
-        } else if (i + 2 < html.size() && html[i + 1] == '/' && letter(html[i + 2])) {
+        } else if (i + 2 < html.size() && html[i + 1] == '/' && web::letter(html[i + 2])) {
             const std::size_t end = tagSpan(html, i).end;
-            const std::string name = tagName(html, i + 2);
+            const TagId name = tagId(tagName(html, i + 2));
             const bool formattingBefore = model_.formattingOpen();
-            if (!model_.end(name)) {
-                drops_.push_back({i, end});
+            if (!model_.end(name, tagName(html, i + 2))) {
+                // A part may end before a tag that is left out too: a page
+                // whose tags are all dropped still ends its parts by their work.
+                if (!headPart(name)) tagAt(i, formattingBefore);
+                drop(i, end);
             } else if (!headPart(name) && kindOfTag(name) != TagKind::Text) {
                 tagAt(i, formattingBefore);
             }
             i = end;
-        } else if (i + 1 < html.size() && letter(html[i + 1])) {
+        } else if (i + 1 < html.size() && web::letter(html[i + 1])) {
             const TagSpan span = tagSpan(html, i);
             const std::size_t end = span.end;
-            const std::string name = tagName(html, i + 1);
+            const std::string_view written = tagName(html, i + 1);
+            const TagId name = tagId(written);
             const bool formattingBefore = model_.formattingOpen();
-            if (!model_.start(name, html.substr(i, end - i))) {
-                drops_.push_back({i, end});
+            if (!model_.start(name, written, html.substr(i, end - i))) {
+                if (!headPart(name)) tagAt(i, formattingBefore);
+                drop(i, end);
             } else {
                 if (!headPart(name)) {
                     tagAt(i, formattingBefore);
@@ -183,14 +210,14 @@ std::string PageCutter::next() {
                 }
                 if (span.tooMany != std::string_view::npos) {
                     // The parser would compare each attribute with every one before it.
-                    drops_.push_back({span.tooMany, html[end - 1] == '>' ? end - 1 : end});
+                    drop(span.tooMany, html[end - 1] == '>' ? end - 1 : end);
                 }
             }
             i = end;
             if (kindOfTag(name) == TagKind::Text) {
-                const std::size_t rawEnd = name == "plaintext" ? html.size() : rawTextEnd(html, i, name);
+                const std::size_t rawEnd = name == web::tag("plaintext") ? html.size() : rawTextEnd(html, i, written);
                 // A style sheet is read whole (a rule cut in two would be lost).
-                if (name != "style" && name != "title" && withinText(i, rawEnd)) {
+                if (name != web::tag("style") && name != web::tag("title") && withinText(i, rawEnd)) {
                     rawEnd_ = rawEnd;
                 } else {
                     i = rawEnd;
@@ -201,7 +228,7 @@ std::string PageCutter::next() {
             continue;  // a "<" that opens nothing: text
         }
         // The tag is done with: its drops count from here on.
-        for (std::size_t k = dropsBefore; k < drops_.size(); ++k) dropped_ += drops_[k].second - drops_[k].first;
+        dropped_ = pendingDropped_;
         textFrom_ = i;
     }
     if (cut) {
@@ -212,6 +239,16 @@ std::string PageCutter::next() {
         finished_ = true;
     }
     return part;
+}
+
+void PageCutter::drop(std::size_t from, std::size_t to) {
+    pendingDropped_ += to - from;
+    if (!drops_.empty() && drops_.back().second == from) {
+        // Tags dropped one after another (a page may have a million): one range.
+        drops_.back().second = to;
+    } else {
+        drops_.push_back({from, to});
+    }
 }
 
 void PageCutter::emitTo(std::string& out, std::size_t to) {

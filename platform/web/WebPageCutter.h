@@ -37,6 +37,8 @@ public:
     std::string next();
 
 private:
+    // Leaves html_[from, to) out of the part.
+    void drop(std::size_t from, std::size_t to);
     // The page up to `to` (from where the last part ended) without what was dropped.
     void emitTo(std::string& out, std::size_t to);
 
@@ -58,7 +60,8 @@ private:
     NestingModel model_;
     std::vector<std::pair<std::size_t, std::size_t>> drops_;  // not yet left out of a part
     std::size_t applied_ = 0;                                 // of drops_, those left out
-    std::size_t dropped_ = 0;                                 // bytes of the drops so far
+    std::size_t dropped_ = 0;                                 // bytes of the drops so far, to the last tag
+    std::size_t pendingDropped_ = 0;                          // the same, with the tag's own
     std::size_t nextCut_ = kWebPartBytes;  // where the next cut is wanted, in the page as changed
     std::size_t workFrom_ = 0;             // the work done before the part
     std::size_t textRuns_ = 0;

@@ -80,7 +80,7 @@ std::size_t breakWithin(std::string_view text, std::size_t most) {
     if (most >= text.size()) return text.size();
     const std::size_t from = most > 256 ? most - 256 : 0;
     for (std::size_t i = most; i > from; --i) {
-        if (blank(text[i - 1])) return i;
+        if (web::blank(text[i - 1])) return i;
     }
     std::size_t at = most;
     while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;

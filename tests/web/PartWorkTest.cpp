@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <gumbo.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ TEST(PartWorkTest, TheFirstPartOfAnyShapeOfPageHoldsABoundedNumberOfElements) {
         {"table rows", "<table>" + repeat("x<tr>", 500'000)},
         {"textarea", "<textarea>" + repeat("柯岚 abc\n", 250'000)},
         {"spaces kept", "<div style=\"white-space:pre-wrap\">" + std::string(2'000'000, ' ') + "x</div>"},
+        // Past the nesting limit every tag is dropped: the runs of text
+        // between them are the part's work, and a comment is no work.
+        {"text between dropped tags", "<p>x</p>" + repeat("x<b><i>", 300'000)},
+        {"comments between dropped tags", "<p>x</p>" + repeat("<font><!--c-->", 500'000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,6 +85,8 @@ TEST(PartWorkTest, TheFirstPartOfAnyShapeOfPageHoldsABoundedNumberOfElements) {
         // An ordinary article's part of 256 KB makes some five thousand.
         EXPECT_LE(elementsParsed(preparer.parsed()), 40'000u);
         EXPECT_LE(preparer.parsed().size(), 2 * web::kWebPartBytes);
+        // And as many runs of text (each x a run of its own in these pages).
+        EXPECT_LE(std::count(preparer.parsed().begin(), preparer.parsed().end(), 'x'), 40'000);
     }
 }
 
