@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 
@@ -39,8 +40,9 @@ struct PieceLimits {
     // words count many times over.
     std::size_t perGeneratedByte = 16;
     // Laying out: the most steps a piece takes, an element laid out
-    // counting one, and one more for each of its children.
-    std::size_t layoutSteps = 500'000;
+    // counting one, and one more for each of its children (a step is about
+    // a third of a microsecond; the whole, about a tenth of a second).
+    std::size_t layoutSteps = 300'000;
 };
 inline constexpr PieceLimits kPieceLimits;
 
@@ -72,11 +74,13 @@ inline constexpr PieceLimits kPieceLimits;
 class PieceBudget {
 public:
     void reset() {
+        ++styleEpoch_;
         remembered_.clear();
         steps_ = 0;
         applied_ = 0;
         depth_ = 0;
         laidOut_ = 0;
+        inlineAsks_ = 0;
     }
 
     // How much of the piece's budget the work so far took (1: all of one of them).
@@ -91,8 +95,24 @@ public:
     // An element's names looked up in a sheet's index: a unit each.
     void lookedUp(std::size_t names) { steps_ += names; }
 
+    // Changes whenever a style already read may have changed (a new
+    // document, the styles of a document read again), so that what its
+    // elements remember of their ancestors' styles is read afresh.
+    std::uint32_t styleEpoch() const { return styleEpoch_; }
+    void stylesChanging() { ++styleEpoch_; }
+    // The styles of part of the document read again, within a first call:
+    // the first changes the epoch, those within it (its elements') need not.
+    bool beginReparse() { return reparsing_++ == 0; }
+    void endReparse() { --reparsing_; }
+
     // Whether laying out took all of its budget.
     bool layoutExhausted() const { return laidOut_ >= kPieceLimits.layoutSteps; }
+
+    // The engine asked an inline element about the words it places: four
+    // such questions count a step.
+    void askedInline() {
+        if (++inlineAsks_ % 4 == 0) ++laidOut_;
+    }
 
     // Whether an element with this many children may be laid out (again).
     bool layOut(std::size_t children) {
@@ -143,6 +163,9 @@ private:
     std::size_t applied_ = 0;
     int depth_ = 0;
     std::size_t laidOut_ = 0;
+    std::size_t inlineAsks_ = 0;
+    std::uint32_t styleEpoch_ = 1;
+    int reparsing_ = 0;
 };
 
 }  // namespace web

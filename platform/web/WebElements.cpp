@@ -13,9 +13,11 @@
 #include <litehtml/el_tr.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <type_traits>
 #include <vector>
 
@@ -57,6 +59,25 @@ bool makesEngineTable(litehtml::style_display display, litehtml::style_display p
         case display_table_column: return !inTable && parent != display_table_column_group;
         default: return false;
     }
+}
+
+// The inherited properties the engine reads of every element: what an
+// element's ancestors answer for them is remembered (see Matched).
+constexpr std::array<const char*, 21> kInheritedNames = {
+    "color",           "cursor",          "font-family",
+    "font-style",      "font-weight",     "line-height",
+    "list-style-image", "list-style-image-baseurl", "list-style-position",
+    "list-style-type", "text-align",      "text-decoration",
+    "text-indent",     "text-transform",  "vertical-align",
+    "visibility",      "white-space",     "border-collapse",
+    "-litehtml-border-spacing-x", "-litehtml-border-spacing-y", "font-variant"};
+
+int inheritedSlot(const char* name) {
+    if (!name) return -1;
+    for (std::size_t i = 0; i < kInheritedNames.size(); ++i) {
+        if (name[0] == kInheritedNames[i][0] && std::strcmp(name, kInheritedNames[i]) == 0) return int(i);
+    }
+    return -1;
 }
 
 // The engine's own element for a tag (Base), matched and laid out within the piece's budget.
@@ -152,9 +173,49 @@ public:
         for (const auto made : {MatchedRule::Before, MatchedRule::After}) makeGenerated(made, matched, selectors, rules);
     }
 
+    // The engine reads an inherited property that an element does not set
+    // from its parent, and so on up to the root, for every such property of
+    // every element and word: the piece's elements times its depth, which
+    // text deep in nested tables makes millions of steps. What the
+    // ancestors answer is kept for the element, so that each element asks
+    // its parent once a property; it is read afresh once a style that was
+    // read may have changed.
+    const char* get_style_property(const char* name, bool inherited, const char* def) const override {
+        const int slot = inherited ? inheritedSlot(name) : -1;
+        if (slot < 0) return Base::get_style_property(name, inherited, def);
+        const char* own = this->m_style.get_property(name);
+        if (own && strcasecmp(own, "inherit") != 0) return own;
+        const auto parent = this->parent();
+        if (!parent) return own ? own : def;
+        Above& above = above_[std::size_t(slot)];
+        if (above.epoch != budget_.styleEpoch()) {
+            above.value = parent->get_style_property(name, true, nullptr);
+            above.epoch = budget_.styleEpoch();
+        }
+        return above.value ? above.value : def;
+    }
+
+    void refresh_styles() override {
+        budget_.stylesChanging();
+        Base::refresh_styles();
+    }
+
     // The style attribute's var()s put in place as the rules' are, before
     // the engine reads it.
     void parse_styles(bool is_reparse) override {
+        // The engine reads the styles from the root down, each element's
+        // own before those within it: what the elements remember of their
+        // ancestors holds for one such reading. Read again from an element
+        // (its style attribute changed), what was remembered goes.
+        if (!this->parent()) budget_.stylesChanging();
+        if (is_reparse && budget_.beginReparse()) budget_.stylesChanging();
+        struct End {
+            PieceBudget& budget;
+            bool is_reparse;
+            ~End() {
+                if (is_reparse) budget.endReparse();
+            }
+        } end{budget_, is_reparse};
         if (const char* attribute = this->get_attr("style"); attribute && hasVar(attribute)) {
             const std::string customs = customDeclarations(attribute);
             if (!customs.empty()) this->html_tag::add_style(customs, "");
@@ -163,6 +224,18 @@ public:
         }
         nestTables();
         Base::parse_styles(is_reparse);
+    }
+
+    // The engine asks these of each inline element around every word it
+    // places, to the outermost, several times a word: words deep in inline
+    // elements cost as many steps, counted as laying out is.
+    bool is_first_child_inline(const litehtml::element::ptr& el) const override {
+        budget_.askedInline();
+        return Base::is_first_child_inline(el);
+    }
+    bool is_last_child_inline(const litehtml::element::ptr& el) override {
+        budget_.askedInline();
+        return Base::is_last_child_inline(el);
     }
 
     int render(int x, int y, int max_width, bool second_pass) override {
@@ -236,6 +309,14 @@ private:
         }
         return w;
     }
+
+    // What the ancestors answered for an inherited property (see
+    // get_style_property), and for which reading of the styles.
+    struct Above {
+        const char* value = nullptr;
+        std::uint32_t epoch = 0;
+    };
+    mutable std::array<Above, kInheritedNames.size()> above_{};
 
     PieceBudget& budget_;
     PieceRules& rules_;

@@ -458,6 +458,7 @@ WebPieceLayout WebLayoutEngine::layout(const std::string& piece, double width) {
         // A piece built to be slow to lay out is shown as its text, laid out
         // under the engine's own sheet alone, rather than as far as it got.
         const double work = container_->budgetSpent();
+        seams_->measure(piece, *doc, w, false);
         const std::string text = plainTextOf(doc->root());
         doc.reset();
         out = WebPieceLayout();

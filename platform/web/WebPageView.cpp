@@ -41,6 +41,18 @@ constexpr std::size_t kPicturesArriving = 4;
 // one waiting, so that the worker never waits for the main run loop, and
 // what the rider scrolls to next is never behind many others.
 constexpr std::size_t kPiecesOnWorker = 2;
+// The work the pieces handed to the layout worker in a frame may take: a
+// piece's whole budget (it is the share of its budget a piece took), a
+// quarter of it for a piece that shows nothing (elements hidden, pictures
+// of no size yet). Each of those brings the next into sight, so a page of
+// megabytes of them would have the worker, shared by every web view, lay
+// it all out at once, for nothing the rider sees; a page built to be slow
+// is laid out a piece a frame, as long as each takes anyway. An ordinary
+// piece takes a hundredth of it; paced so, a megabyte of pieces that show
+// nothing passes within a second.
+constexpr double kFrameWork = 1;
+constexpr double kEmptyPieceWork = 0.25;
+constexpr double kFrameSeconds = 1.0 / 60;
 // Until a piece was measured: points per byte of the page (a line of
 // 20 points per line of Chinese text at 15 points a character).
 constexpr double kLinePoints = 20;
@@ -204,6 +216,7 @@ void WebPageView::makeEngine() {
 }
 
 void WebPageView::reset() {
+    workSinceFrame_ = 0;
     laidOut_.clear();
     laidOutBytes_ = 0;
     unplacedIn_.clear();
@@ -341,6 +354,7 @@ void WebPageView::laidOutOnWorker(std::uint64_t job, Piece piece) {
     if (it == jobs_.end()) return;  // for a page, or a width, shown no more
     const std::uint64_t sized = it->sized;
     jobs_.erase(it);
+    workSinceFrame_ += std::max(piece.layout.work, piece.layout.height >= 1 ? 0.0 : kEmptyPieceWork);
     // A picture sized while the piece was on the worker takes its room in a new layout.
     for (const std::size_t i : piece.unplacedPictures) {
         auto found = pictures_.find(piece.layout.pictures[i]);
@@ -420,12 +434,29 @@ void WebPageView::arrange() {
     while (jobs_.size() < kPiecesOnWorker) {
         // What is wanted near sight fills the budget: the rest waits for the rider to move.
         if (laidOutBytes_ >= kLaidOutBudget) break;
+        if (workSinceFrame_ >= kFrameWork) {
+            arrangeNextFrame();
+            break;
+        }
         auto next = nextToLayOut(top, bottom);
         if (!next) next = nextToLayOutAgain(top, bottom);
         if (!next) break;
         submit(*next);
     }
     bindPictures();
+}
+
+void WebPageView::arrangeNextFrame() {
+    if (framePosted_) return;
+    framePosted_ = true;
+    std::weak_ptr<WebPageView> weak = std::static_pointer_cast<WebPageView>(weak_from_this().lock());
+    foundation::dispatchMainAfter(kFrameSeconds, [weak] {
+        auto page = weak.lock();
+        if (!page) return;
+        page->framePosted_ = false;
+        page->workSinceFrame_ = 0;
+        page->arrange();
+    });
 }
 
 void WebPageView::releaseFar(double top, double bottom, bool overBudget) {

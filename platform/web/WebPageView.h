@@ -156,6 +156,8 @@ private:
     // Hands the pieces wanted near sight to the layout worker, a few at a
     // time, and lets go what is far.
     void arrange();
+    // arrange() again a frame from now, for pieces held back this frame.
+    void arrangeNextFrame();
     // The piece to lay out next, nearest to sight first; none when all that
     // is near is laid out or on the worker.
     std::optional<std::size_t> nextToLayOut(double top, double bottom) const;
@@ -248,6 +250,10 @@ private:
     std::vector<std::shared_ptr<ui::Image>> justArrived_;
     std::vector<std::size_t> waitingRelayout_;
     bool relayoutPosted_ = false;
+    // The work of the pieces laid out since the last frame (see
+    // kFrameWork), and whether the next frame's turn is posted.
+    double workSinceFrame_ = 0;
+    bool framePosted_ = false;
     // Bumped by every show: what was asked for an earlier page is dropped.
     std::uint64_t generation_ = 0;
 };

@@ -22,7 +22,7 @@ constexpr long kLargestFontStep = 7;
 // A table row is cut between pieces only when it alone takes this many
 // bytes (a page built to be slow, not a timetable): a row cut in two would
 // show its last cells on a line of their own.
-constexpr std::size_t kLongestRow = 16 * kWebPieceBytes;
+constexpr std::size_t kLongestRow = 4 * kWebPieceBytes;
 
 // The elements whose items count on from one piece to the next.
 bool listElement(std::string_view name) { return oneOf(name, {"ol", "ul", "menu", "dir"}); }

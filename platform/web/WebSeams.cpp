@@ -203,7 +203,7 @@ void TableSeams::apply(const std::string& piece, litehtml::document& doc, int wi
     }
 }
 
-void TableSeams::measure(const std::string& piece, litehtml::document& doc, int width) {
+void TableSeams::measure(const std::string& piece, litehtml::document& doc, int width, bool laidOut) {
     if (piece.find(kSeamCut) == std::string::npos) return;
     for (const auto& table : tablesWith(doc, kSeamCut, kSeamContinued)) {
         const std::string seam = table->get_attr(kSeamCut);
@@ -212,6 +212,7 @@ void TableSeams::measure(const std::string& piece, litehtml::document& doc, int 
         Columns& columns = tables_[seam];
         columns.width = width;
         columns.columns.clear();
+        if (!laidOut) continue;
         eachSingleCell(table, [&](const litehtml::element::ptr& cell, std::size_t column) {
             if (column >= kMostColumns) return;
             if (column >= columns.columns.size()) columns.columns.resize(column + 1);

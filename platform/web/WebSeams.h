@@ -50,8 +50,11 @@ public:
     // After the piece's document is made, before it is laid out: the tables
     // of the piece whose columns are known take them.
     void apply(const std::string& piece, litehtml::document& doc, int width) const;
-    // After it is laid out: the columns of the tables it starts, not known yet.
-    void measure(const std::string& piece, litehtml::document& doc, int width);
+    // After it is laid out: the columns of the tables it starts, not known
+    // yet. A piece that was not laid out in full (over its budget) gives
+    // its tables no columns, and those pieces that carry them on take their
+    // own, rather than lay it out again each.
+    void measure(const std::string& piece, litehtml::document& doc, int width, bool laidOut = true);
 
 private:
     struct Column {

@@ -268,7 +268,8 @@ TEST_F(HostilePageTest, TextWithinTablesNestedADozenDeepShowsAtOnce) {
 
 // A page built to be slow never holds the window: its pieces, each taking
 // the layout engine's whole budget of work, are laid out on the layout
-// worker, and those near sight all show without the clock moving.
+// worker, a piece a frame, and those near sight all show within a few
+// frames.
 TEST_F(HostilePageTest, PiecesThatEachTakeTheEnginesWholeBudgetShowNearSight) {
     const std::string block = repeated("<table><tr><td>", 12) + "一 二 三" + repeated("</td></tr></table>", 12);
     auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 400});
@@ -276,10 +277,27 @@ TEST_F(HostilePageTest, PiecesThatEachTakeTheEnginesWholeBudgetShowNearSight) {
     env.settle();  // read on its own thread
     auto page = web->page();
     ASSERT_GT(page->pieceCount(), 4u);
+    EXPECT_EQ(page->laidOut().size(), 1u) << "the next waits for a frame";
+    env.advance(0.1);
     ASSERT_GE(page->laidOut().size(), 2u);
     EXPECT_GE(page->laidOut()[0].layout.work, 1);
     EXPECT_LT(page->laidOut()[0].layout.height, 1200) << "a piece short enough that more are wanted";
     EXPECT_GE(page->laidOut().back().top + page->laidOut().back().layout.height, 400) << "the view filled";
+}
+
+// Words within inline elements nested deep, within tables: the engine
+// walks every inline element around a word each time it places it, and a
+// table's cells are placed three times over. That work counts against the
+// piece's budget as laying out does, and the piece shows as its text once
+// it is spent, rather than taking seconds.
+TEST_F(HostilePageTest, WordsDeepWithinInlineElementsCountAgainstTheLayoutBudget) {
+    auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 400});
+    web->loadHTMLString("<html><body>" + repeated("<table><tr><td>词<q>字 ", 200) + "</body></html>");
+    env.advance(0.1);
+    auto page = web->page();
+    ASSERT_FALSE(page->laidOut().empty());
+    EXPECT_GE(page->laidOut()[0].layout.work, 1);
+    EXPECT_NE(testsupport::shownText(*web).find("词"), std::string::npos);
 }
 
 // Formatting elements that never close, hundreds of thousands of them, alone

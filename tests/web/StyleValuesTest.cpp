@@ -239,6 +239,60 @@ TEST_F(StyleValuesTest, EveryPieceIsDrawnInThePagesColours) {
     EXPECT_EQ(textsOfPiece.size(), view->pieceCount());
 }
 
+// Inherited styles reach every word, however deep within, as each
+// element's ancestors set them: the table's colour (its style attribute,
+// read again where the table carries on into a later piece), a bold span,
+// "inherit", a <font> colour, in every piece of a table cut across many.
+TEST_F(StyleValuesTest, InheritedStylesReachEveryWordAsItsAncestorsSetThem) {
+    std::string rows;
+    for (int i = 0; i < 400; ++i) {
+        rows += "<tr><td><span style=\"font-weight:bold\">粗" + std::to_string(i) +
+                "<i style=\"color:inherit\">斜</i></span><font color=\"#0000ff\">蓝<b>粗蓝</b></font>平</td></tr>";
+    }
+    auto web = openPage("<html><body><div style=\"color:#008000\"><table style=\"border-spacing:4px\">" + rows +
+                        "</table></div></body></html>");
+    ASSERT_TRUE(web && web->page());
+    auto view = web->page();
+    ASSERT_GE(view->pieceCount(), 3u);
+    const auto bold = [](const web::WebPaint& p) { return p.font.weight == ui::Font::Weight::Bold; };
+    std::map<std::size_t, bool> checked;
+    const auto check = [&] {
+        for (const auto& piece : view->laidOut()) {
+            if (checked.count(piece.index)) continue;
+            SCOPED_TRACE("piece " + std::to_string(piece.index));
+            checked[piece.index] = true;
+            for (const auto& paint : piece.layout.paints) {
+                if (paint.kind != web::WebPaint::Kind::Text) continue;
+                const std::string& t = paint.text;
+                SCOPED_TRACE(t);
+                if (t.rfind("粗", 0) == 0 && t != "粗蓝") {
+                    EXPECT_EQ(paint.color, kGreen);
+                    EXPECT_TRUE(bold(paint));
+                } else if (t == "斜") {
+                    EXPECT_EQ(paint.color, kGreen);
+                    EXPECT_TRUE(bold(paint));
+                } else if (t == "蓝" || t == "粗蓝") {
+                    EXPECT_EQ(paint.color, kBlue);
+                    EXPECT_EQ(bold(paint), t == "粗蓝");
+                } else if (t == "平") {
+                    EXPECT_EQ(paint.color, kGreen);
+                    EXPECT_FALSE(bold(paint));
+                }
+            }
+        }
+    };
+    check();
+    const ui::Rect r = ui::visibleRectInWindow(*web);
+    for (int i = 0; i < 400; ++i) {
+        const double before = view->contentOffset().y;
+        window().drag({r.midX(), r.maxY() - 10}, {r.midX(), r.y() + 10});
+        env.advance(1);
+        check();
+        if (view->contentOffset().y == before) break;
+    }
+    EXPECT_EQ(checked.size(), view->pieceCount());
+}
+
 // A sheet of a megabyte of ordinary rules, the ones a table needs last in
 // it (past 900 KB): its rows are drawn as those rules say, in the first
 // piece and in the last.

@@ -249,8 +249,8 @@ TEST_F(WebTest, ABigPageShowsItsBeginningAndIsLaidOutAsTheRiderComesToIt) {
 }
 
 // A page whose pieces show nothing (a hidden part of half a megabyte) is
-// laid out on the layout worker, each part's pieces as it comes, until what
-// follows the hidden part shows.
+// laid out on the layout worker, a few pieces a frame, until what follows
+// the hidden part shows.
 TEST_F(WebTest, PiecesThatShowNothingAreLaidOutUntilWhatFollowsShows) {
     std::string hidden = "<div style=\"display:none\">";
     while (hidden.size() < 500 * 1024) hidden += "<p>看不见的段落，柯岚公交提醒乘客文明乘车。</p>";
@@ -262,9 +262,11 @@ TEST_F(WebTest, PiecesThatShowNothingAreLaidOutUntilWhatFollowsShows) {
     env.settle();
     auto shown = page->webView->page();
     ASSERT_GT(shown->pieceCount(), 20u);
-    EXPECT_EQ(shown->laidOut().size(), shown->pieceCount());
+    // A few a frame, so that the shared layout worker is not held for
+    // what the rider cannot see.
+    EXPECT_LE(shown->laidOut().size(), 6u);
     EXPECT_EQ(testsupport::shownText(*page->webView), "开头");
-    env.advance(1);  // the page's later parts
+    env.advance(1);  // the page's later parts, and frames
     EXPECT_EQ(shown->laidOut().size(), shown->pieceCount());
     EXPECT_EQ(testsupport::shownText(*page->webView), "开头\n结尾");
 }
