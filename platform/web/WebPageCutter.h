@@ -47,8 +47,9 @@ private:
     // The elements and runs of text after which a part ends (twice as many
     // when no cut outside a formatting element comes sooner): an ordinary
     // article's part of kWebPartBytes holds some five thousand elements
-    // and as many runs of text, and is cut by its bytes.
-    static constexpr std::size_t kPartWork = 16384;
+    // and as many runs of text; a part of markup dense with elements ends
+    // sooner, so that its parse and first pieces stay within a frame or two.
+    static constexpr std::size_t kPartWork = 8192;
 
     // The elements and runs of text so far.
     std::size_t work() const { return model_.made() + textRuns_; }

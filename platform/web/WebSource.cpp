@@ -16,6 +16,20 @@
 #include "web/WebPieces.h"
 #include "web/WebTags.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KELAN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELAN_ASAN 1
+#endif
+#endif
+#ifndef KELAN_ASAN
+#define KELAN_ASAN 0
+#endif
+#if KELAN_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace web {
 
 namespace {
@@ -250,6 +264,10 @@ namespace {
 
 // The parser's memory for one part, let go all at once: the parser's own
 // release walks its tree recursively, a call for every level the page nests.
+// Its many small blocks (nodes, attributes, short texts) are cut from
+// chunks one after another, and what it frees of them stays until the part
+// is done (its growing buffers leave at most as much again behind); larger
+// blocks are the allocator's own, freed as the parser frees them.
 class ParserMemory {
 public:
     ParserMemory() = default;
@@ -257,6 +275,11 @@ public:
     ParserMemory& operator=(const ParserMemory&) = delete;
     ~ParserMemory() {
         while (first_) std::free(std::exchange(first_, first_->next));
+        while (chunks_) {
+            Chunk* chunk = std::exchange(chunks_, chunks_->next);
+            poison(chunk, kChunkBytes, false);
+            std::free(chunk);
+        }
     }
 
     void use(GumboOptions& options) {
@@ -266,14 +289,42 @@ public:
     }
 
 private:
-    // Before each block given out, which stays aligned as malloc's.
+    // Before each block given out, which stays aligned as malloc's. A block
+    // cut from a chunk has previous set to kCut.
     struct alignas(std::max_align_t) Header {
         Header* previous;
         Header* next;
     };
+    struct alignas(std::max_align_t) Chunk {
+        Chunk* next;
+    };
+    static constexpr std::size_t kChunkBytes = 64 * 1024;
+    static constexpr std::size_t kLargestCut = 512;
+    static inline Header* const kCut = reinterpret_cast<Header*>(alignof(std::max_align_t));
 
     static void* allocate(void* self, std::size_t size) {
         auto* memory = static_cast<ParserMemory*>(self);
+        if (size <= kLargestCut) {
+            const std::size_t need = sizeof(Header) + (size + alignof(std::max_align_t) - 1) /
+                                                           alignof(std::max_align_t) * alignof(std::max_align_t);
+            if (memory->left_ < need) {
+                auto* chunk = static_cast<Chunk*>(std::malloc(kChunkBytes));
+                if (!chunk) std::abort();  // as the parser does when malloc fails
+                chunk->next = memory->chunks_;
+                memory->chunks_ = chunk;
+                memory->free_ = reinterpret_cast<char*>(chunk + 1);
+                memory->left_ = kChunkBytes - sizeof(Chunk);
+                poison(memory->free_, memory->left_, true);
+            }
+            auto* header = reinterpret_cast<Header*>(memory->free_);
+            // What lies past the block stays poisoned for the address sanitizer.
+            poison(header, sizeof(Header) + size, false);
+            memory->free_ += need;
+            memory->left_ -= need;
+            header->previous = kCut;
+            header->next = nullptr;
+            return header + 1;
+        }
         auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
         if (!header) std::abort();  // as the parser does when malloc fails
         header->previous = nullptr;
@@ -283,10 +334,21 @@ private:
         return header + 1;
     }
 
+    static void poison([[maybe_unused]] void* at, [[maybe_unused]] std::size_t bytes, [[maybe_unused]] bool on) {
+#if KELAN_ASAN
+        if (on) {
+            __asan_poison_memory_region(at, bytes);
+        } else {
+            __asan_unpoison_memory_region(at, bytes);
+        }
+#endif
+    }
+
     static void release(void* self, void* block) {
         if (!block) return;
         auto* memory = static_cast<ParserMemory*>(self);
         Header* header = static_cast<Header*>(block) - 1;
+        if (header->previous == kCut) return;  // with its chunk
         if (header->previous) {
             header->previous->next = header->next;
         } else {
@@ -297,6 +359,9 @@ private:
     }
 
     Header* first_ = nullptr;
+    Chunk* chunks_ = nullptr;
+    char* free_ = nullptr;
+    std::size_t left_ = 0;
 };
 
 }  // namespace
