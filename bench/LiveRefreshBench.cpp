@@ -22,13 +22,15 @@
 namespace {
 
 // The live reply: `buses` buses along the line and `entries` condition
-// entries cycling over `stations` stations.
-std::string liveReply(int stations, int entries, int buses) {
+// entries cycling over `stations` stations; every bus a station further on
+// by `on`.
+std::string liveReply(int stations, int entries, int buses, int on = 0) {
     nlohmann::json list = nlohmann::json::array();
     for (int i = 0; i < buses; ++i) {
+        const int at = (i + on) % stations;
         list.push_back({{"BusPostion",
-                         {{"Longitude", std::to_string(120.1 + (i % stations) * 0.002)},
-                          {"Latitude", std::to_string(30.2 + (i % stations) * 0.001)}}},
+                         {{"Longitude", std::to_string(120.1 + at * 0.002)},
+                          {"Latitude", std::to_string(30.2 + at * 0.001)}}},
                         {"BusName", "柯A-" + std::to_string(10000 + i)},
                         {"NextStaInfo", "站点" + std::to_string(1 + i % stations)}});
     }
@@ -86,16 +88,22 @@ void BM_LiveRefresh(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
 
-// The main thread's share of a refresh: showing the rows made on a reader.
+// The main thread's share of a refresh: showing the rows made on a reader
+// (compared there with the buses shown, as the page's request does). With
+// a fourth argument of 1, every bus has moved on at each refresh.
 void BM_LiveRefreshMainThread(benchmark::State& state) {
     const int stations = int(state.range(0)), entries = int(state.range(1)), buses = int(state.range(2));
+    const bool moving = state.range(3) != 0;
     OpenMap map(stations);
-    const std::string text = liveReply(stations, entries, buses);
+    const std::string texts[] = {liveReply(stations, entries, buses), liveReply(stations, entries, buses, 1)};
+    const std::string& text = texts[0];
     map.page->takeLiveRows(EachBusMapPage::liveRows(lines::parseReply(text), "60路"));
     map.env.settle();
+    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto rows = EachBusMapPage::liveRows(lines::parseReply(text), "60路");
+        auto rows = EachBusMapPage::liveRows(lines::parseReply(texts[moving ? ++round % 2 : 0]), "60路",
+                                             map.page->liveBase());
         state.ResumeTiming();
         map.page->takeLiveRows(std::move(rows));
         map.env.settle();
@@ -133,10 +141,15 @@ void BM_LiveRefreshBareNlohmannParse(benchmark::State& state) {
 void sizes(benchmark::internal::Benchmark* b) {
     b->Args({13, 690000, 10})->Args({100, 690000, 10})->Args({13, 100, 62700})->Unit(benchmark::kMillisecond);
 }
+// {stations, condition entries, buses, whether every bus moves}
+void mainThreadSizes(benchmark::internal::Benchmark* b) {
+    b->Args({13, 690000, 10, 0})->Args({100, 690000, 10, 0})->Args({13, 100, 62700, 0})->Args({13, 100, 62700, 1});
+    b->Unit(benchmark::kMillisecond);
+}
 BENCHMARK(BM_LiveRefresh)->Apply(sizes);
 // A set number of rounds: each makes its rows untimed, which takes far
 // longer than the part measured.
-BENCHMARK(BM_LiveRefreshMainThread)->Apply(sizes)->Iterations(10);
+BENCHMARK(BM_LiveRefreshMainThread)->Apply(mainThreadSizes)->Iterations(10);
 BENCHMARK(BM_LiveRefreshReplyParse)->Apply(sizes);
 BENCHMARK(BM_LiveRefreshBareNlohmannParse)->Apply(sizes);
 

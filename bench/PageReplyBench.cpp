@@ -445,6 +445,7 @@ enum Flags {
     kNoFlags = 0,
     kBigWhileOpening = 1,  // the big reply comes while opening; the step shows what it brought
     kLaunches = 2,         // the step is the app's own launch
+    kBigBefore = 4,        // a big reply comes while opening too; the step asks for the next
 };
 
 struct Page {
@@ -524,8 +525,9 @@ const std::vector<Page>& pages() {
          linePoints(10000)},
         {"line map/first live reply", "/BusService/QueryDetail_ByRouteID/", grow::list("BusPosList"), {kLine},
          acts(menuItem(0), "wait:2"), lists()},
+        // The refresh after a big reply: the map shows its buses when the step begins.
         {"line map/live refresh", "/BusService/QueryDetail_ByRouteID/", grow::list("BusPosList"),
-         acts(kLine, menuItem(0)), {"wait:30"}, lists()},
+         acts(kLine, menuItem(0), "wait:2"), {"wait:30"}, lists(), kBigBefore},
         {"timetable", "/BusService/Query_LinemomentNP/", grow::list(), {kLine}, menuItem(2), lists()},
         {"line notices", "/BusService/Query_NewInfoNP/", grow::list(), {kLine}, menuItem(1), lists()},
         {"vehicle page", "/BusService/Require_BusState/", grow::record("BusList"),
@@ -609,7 +611,7 @@ std::string describe(Run& run) {
 // One run of the page's step in a new app: "" and its figures, or what went
 // wrong. Without big, the step takes the city's own reply (and is not checked).
 std::string runOnce(const Page& page, BigPath& big, Figures& figures, benchmark::State* timed, bool withBig = true) {
-    big.armed = withBig && (page.flags & kBigWhileOpening);
+    big.armed = withBig && (page.flags & (kBigWhileOpening | kBigBefore));
     Run run(big);
     if (!(page.flags & kLaunches)) run.harness.launchToHome();
     if (auto error = perform(run, page.open); !error.empty()) return "opening: " + error + describe(run);

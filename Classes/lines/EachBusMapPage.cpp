@@ -235,6 +235,7 @@ void EachBusMapPage::Revise(int) {
     for (const auto& o : mapView_->overlays()) mapView_->removeOverlay(o);
     dropPendingBuses();
     busMarkers_.clear();
+    forgetShownBuses();
     stationMarkers_.clear();
     stretches_.clear();
     stretchGroups_.clear();
@@ -377,9 +378,10 @@ void EachBusMapPage::sendLiveRequest(bool force) {
     auto request = net::HttpRequest::make(url);
     request->setTimeout(5);
     // The buses' markers and the stretch conditions are made where the reply
-    // is read, with the line's name as the page shows it now.
-    request->setRowMaker([line = title()](std::optional<Value> reply) {
-        return liveRows(reply ? std::move(*reply) : Value(), line);
+    // is read, with the line's name as the page shows it now, and compared
+    // there with the buses shown now.
+    request->setRowMaker([line = title(), base = liveBase()](std::optional<Value> reply) {
+        return liveRows(reply ? std::move(*reply) : Value(), line, base);
     });
     std::weak_ptr<EachBusMapPage> weak = sharedAs<EachBusMapPage>();
     // Only the newest request's reply shows: the one of a direction left, or
@@ -397,6 +399,10 @@ void EachBusMapPage::sendLiveRequest(bool force) {
 }
 
 EachBusMapPage::LiveRows EachBusMapPage::liveRows(Value reply, const std::string& line) {
+    return liveRows(std::move(reply), line, LiveBase{});
+}
+
+EachBusMapPage::LiveRows EachBusMapPage::liveRows(Value reply, const std::string& line, const LiveBase& base) {
     LiveRows rows;
     Value& buses = reply.mutableDictionary()["BusPosList"];
     if (buses.isArray()) rows.buses = std::move(buses.mutableArray());
@@ -418,6 +424,16 @@ EachBusMapPage::LiveRows EachBusMapPage::liveRows(Value reply, const std::string
         marker->reachBound();
         rows.fresh.push_back(std::move(marker));
         rows.markers.push_back(std::move(model));
+    }
+    // Which of the buses shown now stand otherwise: the markers of the others
+    // are left as they are. The base held here may be the last hold on it,
+    // which then goes here, not on the main thread.
+    if (auto shown = base.markers.lock(); shown && base.generation != 0) {
+        rows.base = base.generation;
+        const std::size_t kept = std::min(shown->size(), rows.markers.size());
+        for (std::size_t i = 0; i < kept; ++i) {
+            if (!((*shown)[i] == rows.markers[i])) rows.changed.push_back(std::uint32_t(i));
+        }
     }
     // The last entry for a station decides: one condition per station tag,
     // each entry read once, without splitting strings.
@@ -460,7 +476,7 @@ void EachBusMapPage::takeLiveRows(LiveRows rows) {
     realTimeArray_ = std::move(rows.buses);
     dropPendingBuses();
     if (rows.hasConditions) recolourStretches(rows.conditions);
-    placeBuses(rows.markers, rows.fresh);
+    placeBuses(rows);
     // What the map did not take of them goes on a reader.
     net::ReplyReader::shared().letGo(std::move(rows));
     removeOverlay();
@@ -480,18 +496,40 @@ void EachBusMapPage::recolourStretches(const std::vector<std::pair<std::int32_t,
     }
 }
 
-void EachBusMapPage::placeBuses(std::vector<BusMarker>& buses, std::vector<std::shared_ptr<mapkit::MBAnnotation>>& fresh) {
+void EachBusMapPage::forgetShownBuses() {
+    busCallouts_.clear();
+    ++shownGeneration_;
+    // There may be tens of thousands: they are freed on a reader.
+    if (shownBuses_) net::ReplyReader::shared().letGo(std::move(shownBuses_));
+    shownBuses_.reset();
+}
+
+void EachBusMapPage::placeBuses(LiveRows& rows) {
     // The markers of the last reply are kept and moved to this reply's buses
     // in order: a refresh of as many buses as before adds and removes
-    // nothing on the map. Each takes on the looks of the marker made for its
-    // bus with the reply, as a new marker's; buses beyond them take the
-    // markers made with the reply, added at once.
-    const std::size_t count = std::min(buses.size(), fresh.size());
+    // nothing on the map. Each stands as the marker made for its bus with the
+    // reply, a new marker, would: those whose bus stands as before, by the
+    // comparison made with the reply, are so already; the others take on the
+    // new marker's looks. Buses beyond them take the markers made with the
+    // reply, added at once.
+    auto& fresh = rows.fresh;
+    const std::size_t count = std::min(rows.markers.size(), fresh.size());
+    // A new marker shows no callout.
+    for (auto* opened : busCallouts_) opened->showCallout(false);
+    const bool compared = rows.base != 0 && rows.base == shownGeneration_;
+    forgetShownBuses();
+    shownBuses_ = std::make_shared<const std::vector<BusMarker>>(std::move(rows.markers));
     while (busMarkers_.size() > count) {
         mapView_->removeAnnotation(busMarkers_.back());
         busMarkers_.pop_back();
     }
-    for (std::size_t i = 0; i < busMarkers_.size(); ++i) busMarkers_[i]->exchangeLooks(*fresh[i]);
+    if (compared) {
+        for (const std::uint32_t i : rows.changed) {
+            if (i < busMarkers_.size()) busMarkers_[i]->exchangeLooks(*fresh[i]);
+        }
+    } else {
+        for (std::size_t i = 0; i < busMarkers_.size(); ++i) busMarkers_[i]->exchangeLooks(*fresh[i]);
+    }
     if (busMarkers_.size() == count) return;
     pendingBuses_ = std::move(fresh);
     pendingBuses_.resize(count);
@@ -561,6 +599,11 @@ void EachBusMapPage::ZoomOut(ui::Button&) { lines::zoomBy(mapView_.get(), -1.0);
 void EachBusMapPage::onAnnotationClicked(mapkit::MBMapView&, mapkit::MBAnnotation& annotation, int area) {
     if (closed_) return;
     annotation.showCallout(true);
+    // Only the buses' markers bear the bus icon here.
+    if (annotation.iconId() == mapkit::MBIcon::kBus &&
+        std::find(busCallouts_.begin(), busCallouts_.end(), &annotation) == busCallouts_.end()) {
+        busCallouts_.push_back(&annotation);
+    }
     if (area != mapkit::MBClickArea::kCallout) return;
     // Only a station's callout leads to a station board; the start, end and
     // bus markers name no station.

@@ -98,22 +98,36 @@ public:
     void requestFinished1(net::HttpRequest& request);
     void requestFailed1(net::HttpRequest& request);
     // A live reply as made where it is read: its buses (moved out of the
-    // reply), their markers' positions and texts, and the last stretch
-    // condition of each station tag.
+    // reply), their markers' positions and texts, what changed against the
+    // buses the map shows, and the last stretch condition of each station tag.
     struct BusMarker {
         mapkit::MapPoint at;
         std::string title, subTitle;
+        bool operator==(const BusMarker&) const = default;
+    };
+    // The buses' markers the map shows, as the reply that placed them made
+    // them, and which showing that is: the base a new reply is compared to.
+    struct LiveBase {
+        std::weak_ptr<const std::vector<BusMarker>> markers;
+        std::uint64_t generation = 0;
     };
     struct LiveRows {
         foundation::Value::Array buses;
         std::vector<BusMarker> markers;
         // The buses' markers, made as new ones (for the buses the map has none for yet).
         std::vector<std::shared_ptr<mapkit::MBAnnotation>> fresh;
+        // The showing compared to (0: none, every kept marker takes on its
+        // new looks), and the buses of it whose markers look otherwise now.
+        std::uint64_t base = 0;
+        std::vector<std::uint32_t> changed;
         bool hasConditions = false;  // the reply lists conditions
         std::vector<std::pair<std::int32_t, std::int64_t>> conditions;
     };
-    // line: the line's name the markers' subtitles show.
+    // line: the line's name the markers' subtitles show; base: what the map
+    // shows (liveBase() when the request was sent).
+    static LiveRows liveRows(foundation::Value reply, const std::string& line, const LiveBase& base);
     static LiveRows liveRows(foundation::Value reply, const std::string& line);
+    LiveBase liveBase() const { return {shownBuses_, shownGeneration_}; }
     // Shows a live reply: the buses and the stretch conditions.
     void takeLiveRows(LiveRows rows);
 
@@ -137,7 +151,9 @@ private:
                                                                     const foundation::Value& entry);
     void addStretch(std::vector<mapkit::MapPoint> points, const std::string& stationID);
     void recolourStretches(const std::vector<std::pair<std::int32_t, std::int64_t>>& conditions);
-    void placeBuses(std::vector<BusMarker>& buses, std::vector<std::shared_ptr<mapkit::MBAnnotation>>& fresh);
+    void placeBuses(LiveRows& rows);
+    // Forgets what the map shows of the buses: a new direction is drawn.
+    void forgetShownBuses();
     // Adds the next batch of the reply's new bus markers, and asks for the
     // one after it on a later pass of the main loop.
     void addBusBatch();
@@ -182,6 +198,14 @@ private:
     std::shared_ptr<mapkit::MBMapView> mapView_;
     std::shared_ptr<ui::Button> directionButton_, zoomIn_, zoomOut_;
     std::vector<std::shared_ptr<mapkit::MBAnnotation>> busMarkers_;
+    // The models of the bus markers, one per marker shown or still to be
+    // added, and which showing they are (each reply, and each drawing of a
+    // direction, is a new one).
+    std::shared_ptr<const std::vector<BusMarker>> shownBuses_;
+    std::uint64_t shownGeneration_ = 1;
+    // Bus markers whose callout the rider opened since the last reply (of
+    // busMarkers_): a reply shows every bus as a new marker, without one.
+    std::vector<mapkit::MBAnnotation*> busCallouts_;
     // A reply's new bus markers, by bus: those from busMarkers_.size() on
     // are still to be added. A reply of more buses than a batch adds them a
     // batch a pass, so that no pass of the main loop takes them all; one of

@@ -71,7 +71,7 @@ void MBAnnotation::exchangeLooks(MBAnnotation& other) {
 }
 
 void MBAnnotation::changed(bool moved) {
-    for (MBMapView* map : maps_) map->markerChanged(*this, moved);
+    for (std::size_t i = 0; i < maps_.size(); ++i) maps_[i].map->markerChanged(*this, maps_[i], moved);
     MBMapView::noteContentChanged();
 }
 
@@ -137,9 +137,11 @@ ui::Size MBAnnotation::calloutSubTitleSize() const {
     return *subTitleSize_;
 }
 
+bool MBAnnotation::hasLabelBox() const { return !iconText_.empty() && iconText_.size() <= kMaxIconTextBytes; }
+
 std::optional<ui::Size> MBAnnotation::iconTextBoxSize() const {
     if (!labelSize_) {
-        if (iconText_.empty() || iconText_.size() > kMaxIconTextBytes) {
+        if (!hasLabelBox()) {
             labelSize_.emplace(std::nullopt);
         } else {
             labelSize_.emplace(ui::TextMetrics::measure(iconText_, ui::Font::system(iconTextPointSize()), {0, 0},

@@ -131,8 +131,29 @@ private:
     void changed(bool moved);
     void forgetMeasures();
 
+    // Where a map holding this marker keeps it: kept here, so that a change
+    // to the marker, or its removal, finds its place without a look-up.
+    struct Place {
+        MBMapView* map = nullptr;
+        std::size_t slot = 0;         // in the map's ordered list
+        std::uint64_t order = 0;      // when it was added
+        bool wide = false;            // reaches too far for the grid: always near
+        std::int64_t cell = 0;
+        std::size_t inCell = 0;       // its index in the cell's (or the wide) list
+    };
+    Place* placeOn(const MBMapView* map) {
+        for (Place& p : maps_) {
+            if (p.map == map) return &p;
+        }
+        return nullptr;
+    }
+    const Place* placeOn(const MBMapView* map) const { return const_cast<MBAnnotation*>(this)->placeOn(map); }
+    // Whether it has a label that is measured and laid out (iconTextBoxSize
+    // gives a size), told without measuring it.
+    bool hasLabelBox() const;
+
     // The maps holding this marker (usually one); each takes itself off here.
-    std::vector<MBMapView*> maps_;
+    std::vector<Place> maps_;
     mutable std::optional<ui::Size> titleSize_, subTitleSize_;
     mutable std::optional<std::optional<ui::Size>> labelSize_;
     mutable std::optional<double> reach_;

@@ -199,9 +199,11 @@ void MBMapView::regionChanged() {
 }
 
 MBMapView::~MBMapView() {
-    for (const auto& [marker, entry] : markers_) {
-        auto& maps = const_cast<MBAnnotation*>(marker)->maps_;
-        maps.erase(std::remove(maps.begin(), maps.end(), this), maps.end());
+    for (const auto& marker : markerSlots_) {
+        if (!marker) continue;
+        auto& maps = marker->maps_;
+        maps.erase(std::remove_if(maps.begin(), maps.end(), [this](const auto& p) { return p.map == this; }),
+                   maps.end());
     }
 }
 
@@ -223,7 +225,7 @@ std::vector<std::shared_ptr<T>> present(const std::vector<std::shared_ptr<T>>& s
 }  // namespace
 
 std::vector<std::shared_ptr<MBAnnotation>> MBMapView::annotations() const {
-    return present(markerSlots_, markers_.size());
+    return present(markerSlots_, markerCount_);
 }
 
 std::vector<std::shared_ptr<MBPolylineOverlay>> MBMapView::overlays() const {
@@ -257,24 +259,19 @@ void MBMapView::addAnnotation(const std::shared_ptr<MBAnnotation>& annotation) {
 void MBMapView::addAnnotations(const std::vector<std::shared_ptr<MBAnnotation>>& annotations) {
     // Room for all at once, growing as adding one by one would, so that
     // adding one at a time stays cheap.
-    const std::size_t most = markers_.size() + annotations.size();
     if (markerSlots_.size() + annotations.size() > markerSlots_.capacity()) {
         markerSlots_.reserve(std::max(markerSlots_.size() + annotations.size(), 2 * markerSlots_.capacity()));
     }
-    if (double(most) > double(markers_.bucket_count()) * double(markers_.max_load_factor())) {
-        markers_.reserve(std::max(most, 2 * markers_.size()));
-    }
     bool added = false;
     for (const auto& annotation : annotations) {
-        if (!annotation) continue;
-        const auto [it, fresh] = markers_.try_emplace(annotation.get());
-        if (!fresh) continue;
-        MarkerEntry& entry = it->second;
-        entry.slot = markerSlots_.size();
-        entry.order = nextOrder_++;
+        if (!annotation || annotation->placeOn(this)) continue;
+        MBAnnotation::Place& place = annotation->maps_.emplace_back();
+        place.map = this;
+        place.slot = markerSlots_.size();
+        place.order = nextOrder_++;
         markerSlots_.push_back(annotation);
-        annotation->maps_.push_back(this);
-        placeInGrid(annotation.get(), entry);
+        ++markerCount_;
+        placeInGrid(annotation.get(), place);
         added = true;
     }
     if (!added) return;
@@ -284,16 +281,15 @@ void MBMapView::addAnnotations(const std::vector<std::shared_ptr<MBAnnotation>>&
 
 void MBMapView::removeAnnotation(const std::shared_ptr<MBAnnotation>& annotation) {
     if (!annotation) return;
-    const auto it = markers_.find(annotation.get());
-    if (it == markers_.end()) return;
+    MBAnnotation::Place* place = annotation->placeOn(this);
+    if (!place) return;
     auto keep = annotation;  // the slot may hold the last reference
-    takeFromGrid(annotation.get());
-    const std::size_t slot = it->second.slot;
-    markers_.erase(it);
+    takeFromGrid(*place);
+    const std::size_t slot = place->slot;
     auto& maps = annotation->maps_;
-    maps.erase(std::remove(maps.begin(), maps.end(), this), maps.end());
-    freeSlot(markerSlots_, slot, markers_.size(),
-             [&](const MBAnnotation* a, std::size_t to) { markers_[a].slot = to; });
+    maps.erase(maps.begin() + (place - maps.data()));
+    --markerCount_;
+    freeSlot(markerSlots_, slot, markerCount_, [&](MBAnnotation* a, std::size_t to) { a->placeOn(this)->slot = to; });
     ++markerVersion_;
     changed();
 }
@@ -319,33 +315,45 @@ void MBMapView::removeOverlay(const std::shared_ptr<MBPolylineOverlay>& overlay)
     changed();
 }
 
-void MBMapView::placeInGrid(const MBAnnotation* a, MarkerEntry& entry) {
-    entry.wide = !(a->reachBound() <= kGridReach);
-    auto& list = entry.wide ? wide_ : grid_[entry.cell = cellOf(a->position())];
-    entry.inCell = list.size();
-    list.push_back({a, entry.order});
+MBMapView::GridItem MBMapView::GridItem::of(const MBAnnotation* a, std::uint64_t order) {
+    return {a, order, a->position(), a->iconId(), a->zLevel(), a->pivot().x, a->pivot().y,
+            a->isCalloutShown() || a->hasLabelBox()};
 }
 
-void MBMapView::takeFromGrid(const MBAnnotation* a) {
-    const auto& entry = markers_[a];
-    const auto cell = entry.wide ? grid_.end() : grid_.find(entry.cell);
-    auto& list = entry.wide ? wide_ : cell->second;
+std::vector<MBMapView::GridItem>& MBMapView::gridList(const MBAnnotation::Place& place) {
+    return place.wide ? wide_ : grid_.find(place.cell)->second;
+}
+
+void MBMapView::placeInGrid(const MBAnnotation* a, MBAnnotation::Place& place) {
+    place.wide = !(a->reachBound() <= kGridReach);
+    auto& list = place.wide ? wide_ : grid_[place.cell = cellOf(a->position())];
+    place.inCell = list.size();
+    list.push_back(GridItem::of(a, place.order));
+}
+
+void MBMapView::takeFromGrid(const MBAnnotation::Place& place) {
+    const auto cell = place.wide ? grid_.end() : grid_.find(place.cell);
+    auto& list = place.wide ? wide_ : cell->second;
     // The last of the list takes the leaving one's place.
-    list[entry.inCell] = list.back();
-    markers_[list.back().marker].inCell = entry.inCell;
+    const std::size_t at = place.inCell;
+    list[at] = list.back();
+    const_cast<MBAnnotation*>(list[at].marker)->placeOn(this)->inCell = at;
     list.pop_back();
-    if (!entry.wide && list.empty()) grid_.erase(cell);
+    if (!place.wide && list.empty()) grid_.erase(cell);
 }
 
-void MBMapView::markerChanged(const MBAnnotation& annotation, bool /*moved*/) {
+void MBMapView::markerChanged(const MBAnnotation& annotation, MBAnnotation::Place& place, bool /*moved*/) {
     ++markerVersion_;
     // Its place in the grid follows its position and how far its texts reach;
-    // most changes leave it in its cell.
-    MarkerEntry& entry = markers_.at(&annotation);
+    // most changes leave it in its cell, where what the layout reads of it is
+    // brought up to date.
     const bool wide = !(annotation.reachBound() <= kGridReach);
-    if (wide == entry.wide && (wide || entry.cell == cellOf(annotation.position()))) return;
-    takeFromGrid(&annotation);
-    placeInGrid(&annotation, markers_.at(&annotation));
+    if (wide == place.wide && (wide || place.cell == cellOf(annotation.position()))) {
+        gridList(place)[place.inCell] = GridItem::of(&annotation, place.order);
+        return;
+    }
+    takeFromGrid(place);
+    placeInGrid(&annotation, place);
 }
 
 // ---- Projection
@@ -440,7 +448,10 @@ void MBMapView::layOutSight() const {
     // and go, not at every step of a drag.
     const ui::Rect b = bounds();
     const ui::Rect near{-kNearSight, -kNearSight, b.width() + 2 * kNearSight, b.height() + 2 * kNearSight};
-    std::vector<GridItem> found(wide_.begin(), wide_.end());
+    // The lists that take part, walked in place: in a city's worth of buses
+    // they hold tens of thousands.
+    std::vector<const std::vector<GridItem>*> found{&wide_};
+    std::size_t count = wide_.size();
     const MBMapBounds world = worldNearView(kNearSight + kGridReach);
     const std::int64_t x0 = world.least.x >> kCellShift, x1 = world.greatest.x >> kCellShift;
     const std::int64_t y0 = world.least.y >> kCellShift, y1 = world.greatest.y >> kCellShift;
@@ -448,7 +459,8 @@ void MBMapView::layOutSight() const {
         for (std::int64_t y = y0; y <= y1; ++y) {
             for (std::int64_t x = x0; x <= x1; ++x) {
                 if (auto cell = grid_.find(cellKey(x, y)); cell != grid_.end()) {
-                    found.insert(found.end(), cell->second.begin(), cell->second.end());
+                    found.push_back(&cell->second);
+                    count += cell->second.size();
                 }
             }
         }
@@ -456,7 +468,10 @@ void MBMapView::layOutSight() const {
         // Zoomed far out: fewer cells hold markers than lie in sight.
         for (const auto& [cell, list] : grid_) {
             const std::int64_t cx = cell >> 32, cy = std::int32_t(cell & 0xffffffffLL);
-            if (cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1) found.insert(found.end(), list.begin(), list.end());
+            if (cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1) {
+                found.push_back(&list);
+                count += list.size();
+            }
         }
     }
 
@@ -464,33 +479,36 @@ void MBMapView::layOutSight() const {
     // nothing, and a tap there goes to the one above: unless its own callout
     // or label shows, it is left out. Buses that stand together cost one.
     // First the top of each place, then what is left, bottom to top: by
-    // z-level, then in the order added.
+    // z-level, then in the order added. All of it read from the grid's items.
     struct Top {
         int z;
         std::uint64_t order;
         bool operator<(const Top& o) const { return z != o.z ? z < o.z : order < o.order; }
     };
-    const auto spotOf = [](const MBAnnotation& a) { return Spot{a.iconId(), a.position(), a.pivot().x, a.pivot().y}; };
+    const auto spotOf = [](const GridItem& g) { return Spot{g.icon, g.at, g.pivotX, g.pivotY}; };
     std::unordered_map<Spot, Top, SpotHash> tops;
-    for (const GridItem& item : found) {
-        const Top at{item.marker->zLevel(), item.order};
-        const auto [top, fresh] = tops.try_emplace(spotOf(*item.marker), at);
-        if (!fresh && top->second < at) top->second = at;
+    for (const auto* list : found) {
+        for (const GridItem& item : *list) {
+            const Top at{item.z, item.order};
+            const auto [top, fresh] = tops.try_emplace(spotOf(item), at);
+            if (!fresh && top->second < at) top->second = at;
+        }
     }
     struct Found {
         Top at;
         const MBAnnotation* marker;
     };
     std::vector<Found> order;
-    order.reserve(std::min(found.size(), tops.size() + 64));
-    for (const GridItem& item : found) {
-        const MBAnnotation& a = *item.marker;
-        const Top at{a.zLevel(), item.order};
-        // A pivot that is not a number matches no place, not even its own.
-        const auto top = tops.find(spotOf(a));
-        const bool under = top != tops.end() && top->second.order != at.order;
-        if (under && !a.isCalloutShown() && !a.iconTextBoxSize()) continue;
-        order.push_back({at, item.marker});
+    order.reserve(std::min(count, tops.size() + 64));
+    for (const auto* list : found) {
+        for (const GridItem& item : *list) {
+            const Top at{item.z, item.order};
+            // A pivot that is not a number matches no place, not even its own.
+            const auto top = tops.find(spotOf(item));
+            const bool under = top != tops.end() && top->second.order != at.order;
+            if (under && !item.showsOwn) continue;
+            order.push_back({at, item.marker});
+        }
     }
     std::sort(order.begin(), order.end(), [](const Found& l, const Found& r) { return l.at < r.at; });
     sight_.reserve(order.size());
@@ -502,7 +520,7 @@ void MBMapView::layOutSight() const {
         m.icon = iconFrame(*a);
         m.callout = layoutCallout(*a);
         m.label = iconTextBox(*a);
-        m.marker = markerSlots_[markers_.at(a).slot];
+        m.marker = markerSlots_[a->placeOn(this)->slot];
         raise.push_back(a->calloutRaise());
         sightIndex_.emplace(a, sight_.size());
         sight_.push_back(std::move(m));
@@ -574,7 +592,7 @@ ui::Rect MBMapView::iconFrame(const MBAnnotation& annotation) const {
 }
 
 std::optional<MBCalloutLayout> MBMapView::calloutLayout(const MBAnnotation& annotation) const {
-    if (!markers_.count(&annotation)) return layoutCallout(annotation);  // not on this map: laid out alone
+    if (!annotation.placeOn(this)) return layoutCallout(annotation);  // not on this map: laid out alone
     layOutSight();
     const auto it = sightIndex_.find(&annotation);
     return it == sightIndex_.end() ? std::nullopt : sight_[it->second].callout;

@@ -148,7 +148,7 @@ public:
     // what is not there changes nothing. Adding or removing one costs the
     // same however many the map holds.
     std::vector<std::shared_ptr<MBAnnotation>> annotations() const;
-    std::size_t annotationCount() const { return markers_.size(); }
+    std::size_t annotationCount() const { return markerCount_; }
     void addAnnotation(const std::shared_ptr<MBAnnotation>& annotation);
     // As adding each in turn (the same order, the same skips), in one change:
     // tens of thousands at a time cost little more than their own count.
@@ -225,16 +225,18 @@ protected:
 
 private:
     friend class MBAnnotation;
-    // A marker on this map told of a change (moved: its position).
-    void markerChanged(const MBAnnotation& annotation, bool moved);
+    // A marker on this map, kept at place, told of a change (moved: its position).
+    void markerChanged(const MBAnnotation& annotation, MBAnnotation::Place& place, bool moved);
     void regionChanged();
     std::optional<MBCalloutLayout> layoutCallout(const MBAnnotation& annotation) const;
     // The label's box at its icon, as measured.
     std::optional<ui::Rect> iconTextBox(const MBAnnotation& annotation) const;
-    struct MarkerEntry;
     // Where a marker is kept in the world's grid.
-    void placeInGrid(const MBAnnotation* annotation, MarkerEntry& entry);
-    void takeFromGrid(const MBAnnotation* annotation);
+    void placeInGrid(const MBAnnotation* annotation, MBAnnotation::Place& place);
+    void takeFromGrid(const MBAnnotation::Place& place);
+    // The list of the grid (or the wide list) that holds a marker kept at place.
+    struct GridItem;
+    std::vector<GridItem>& gridList(const MBAnnotation::Place& place);
     // Views of the markers and lines near sight, made again when stale.
     void layOutSight() const;
     void findLinesInSight() const;
@@ -251,21 +253,21 @@ private:
     bool centerAnimated_ = false;
     double heading_ = 0;
     // The markers and lines in the order added, with holes where some were
-    // removed (closed up once they are half the slots).
-    struct MarkerEntry {
-        std::size_t slot = 0;
-        std::uint64_t order = 0;      // when it was added
-        bool wide = false;            // reaches too far for the grid: always near
-        std::int64_t cell = 0;
-        std::size_t inCell = 0;       // its index in the cell's (or the wide) list
-    };
+    // removed (closed up once they are half the slots). Where each marker is
+    // kept is held on the marker (MBAnnotation::Place).
     std::vector<std::shared_ptr<MBAnnotation>> markerSlots_;
-    std::unordered_map<const MBAnnotation*, MarkerEntry> markers_;
-    // A marker in the grid, with when it was added: the layout orders what
-    // is near sight without looking each one up.
+    std::size_t markerCount_ = 0;
+    // A marker in the grid, with when it was added and what the layout reads
+    // of it: the layout sorts out what is near sight without going to each
+    // marker, of which tens of thousands may stand in sight.
     struct GridItem {
         const MBAnnotation* marker;
         std::uint64_t order;
+        MapPoint at;
+        int icon, z;
+        double pivotX, pivotY;
+        bool showsOwn;  // a callout shown or a label: drawn even under another icon
+        static GridItem of(const MBAnnotation* a, std::uint64_t order);
     };
     std::unordered_map<std::int64_t, std::vector<GridItem>> grid_;
     std::vector<GridItem> wide_;

@@ -162,6 +162,74 @@ TEST_F(LiveRefreshTest, EachReplysBusesStandAsNewMarkersWould) {
     }
 }
 
+// A refresh in which some buses stand as before, some moved (one into
+// another part of the map), one passed a station and some came or went:
+// every bus stands as a new marker would, and the rider's tap at it opens
+// its callout; the callouts the rider opened close with the refresh, on the
+// buses that stood still too.
+TEST_F(LiveRefreshTest, ARefreshOfSomeBusesChangedShowsEachWhereItStands) {
+    struct Bus {
+        double longitude;
+        const char* name;
+        const char* next;
+    };
+    const auto reply = [](const std::vector<Bus>& list) {
+        std::string out;
+        for (const auto& bus : list) {
+            if (!out.empty()) out += ",";
+            out += R"({"BusPostion":{"Longitude":)" + std::to_string(bus.longitude) + R"(,"Latitude":31.2},)" +
+                   R"("BusName":")" + bus.name + R"(","NextStaInfo":")" + bus.next + R"("})";
+        }
+        return R"({"BusPosList":[)" + out + R"(],"StalineCon":[]})";
+    };
+    const std::vector<std::vector<Bus>> rounds = {
+        {{120.50, "A", "市政府"}, {120.51, "B", "市政府"}, {120.52, "C", "体育馆"}},
+        // A stands still; B moves back into another part of the map; C passes
+        // a station; D comes.
+        {{120.50, "A", "市政府"}, {120.495, "B", "人民广场"}, {120.52, "C", "火车站"}, {120.53, "D", "火车站"}},
+        // A and B stand still; C and D go.
+        {{120.50, "A", "市政府"}, {120.495, "B", "人民广场"}},
+        // A moves to where C stood, B stands still, E comes where A stood.
+        {{120.52, "A", "体育馆"}, {120.495, "B", "人民广场"}, {120.50, "E", "市政府"}},
+    };
+    setLive(reply(rounds[0]));
+    open();
+    auto map = page->mapView();
+    auto& window = harness.window();
+    // The rider zooms out to see every bus.
+    window.wheel(testsupport::openMapPoint(window, *map), {0, -2});
+    env.advance(1);
+    for (std::size_t r = 0; r < rounds.size(); ++r) {
+        if (r > 0) {
+            setLive(reply(rounds[r]));
+            tick();
+        }
+        const auto& expected = rounds[r];
+        const auto markers = page->busMarkers();
+        ASSERT_EQ(markers.size(), expected.size()) << "round " << r;
+        const auto all = map->annotations();
+        ASSERT_EQ(all.size(), 6u + markers.size()) << "round " << r;
+        for (std::size_t i = 0; i < markers.size(); ++i) {
+            const auto& bus = markers[i];
+            SCOPED_TRACE("round " + std::to_string(r) + ", bus " + expected[i].name);
+            EXPECT_EQ(all[6 + i], bus);
+            EXPECT_EQ(bus->tag(), *EachBusMapPage::busTag(i));
+            EXPECT_EQ(bus->iconId(), mapkit::MBIcon::kBus);
+            EXPECT_EQ(bus->title(), std::string("开往:") + expected[i].next);
+            EXPECT_EQ(bus->subTitle(), std::string(expected[i].name) + ":7路");
+            const double longitude = std::stod(std::to_string(expected[i].longitude));
+            EXPECT_EQ(bus->position(), lines::mapPointOf(Value(longitude), Value(31.2)));
+            EXPECT_FALSE(bus->isCalloutShown()) << "a new bus shows no callout";
+        }
+        // The rider taps each bus where it stands: its callout opens.
+        for (std::size_t i = 0; i < markers.size(); ++i) {
+            SCOPED_TRACE("round " + std::to_string(r) + ", tapping bus " + expected[i].name);
+            ASSERT_TRUE(testsupport::tapMarker(window, *map, *markers[i]));
+            EXPECT_TRUE(markers[i]->isCalloutShown());
+        }
+    }
+}
+
 // A reply of more buses than the map takes in one pass of its loop (10,000,
 // standing at three places along the line) shows every one once the loop
 // has run on. Where buses stand together the map shows the top one's icon,
