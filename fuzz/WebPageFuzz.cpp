@@ -162,6 +162,11 @@ std::string expandRepeats(std::string_view input) {
     constexpr std::string_view open = "<!--x", close = "<!--/x-->";
     std::string page;
     std::size_t at = 0;
+    // The first close at or after where it was last looked for: looked for
+    // again only once passed, so that marks without a close cost no scan
+    // of the rest of the input each.
+    std::size_t nextClose = 0, lookedFrom = 0;
+    bool closeLooked = false;
     while (at < input.size() && page.size() < kMaxPage) {
         const std::size_t mark = input.find(open, at);
         std::size_t count = 0;
@@ -171,7 +176,13 @@ std::string expandRepeats(std::string_view input) {
             const auto [end, error] = std::from_chars(digits, input.data() + input.size(), count);
             if (error == std::errc() && std::string_view(end, input.data() + input.size()).substr(0, 3) == "-->") {
                 textStart = std::size_t(end - input.data()) + 3;
-                textEnd = input.find(close, textStart);
+                if (!closeLooked || textStart < lookedFrom ||
+                    (nextClose != std::string_view::npos && nextClose < textStart)) {
+                    nextClose = input.find(close, textStart);
+                    lookedFrom = textStart;
+                    closeLooked = true;
+                }
+                textEnd = nextClose;
             }
         }
         if (textEnd == std::string_view::npos) {
