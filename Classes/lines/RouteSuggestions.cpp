@@ -28,9 +28,11 @@ namespace {
 
 // The routes of one stored value, read once.
 struct ParsedRouteList {
-    // The stored value read (a text, or whatever else was stored, which lists nothing).
-    Value text;
-    // False when the text is empty, does not parse to an object or lists no routes.
+    // The stamp of the stored value read (PublicMethod::storedStamp); 0 for
+    // none, which names no stored value.
+    std::uint64_t stamp = 0;
+    // False when the value is not a text, is empty, does not parse to an
+    // object or lists no routes.
     bool listed = false;
     // The dictionaries of RouteList, in order, and each one's RouteName as text.
     Value::Array routes;
@@ -47,11 +49,11 @@ struct LetGoOnReader {
     }
 };
 
-std::shared_ptr<const ParsedRouteList> readRouteList(Value text) {
+std::shared_ptr<const ParsedRouteList> readRouteList(const Value& text, std::uint64_t stamp) {
     std::shared_ptr<ParsedRouteList> list(new ParsedRouteList, LetGoOnReader{});
-    list->text = std::move(text);
-    if (!list->text.isText() || list->text.stringValue().empty()) return list;
-    auto reply = net::parseJson(list->text.stringValue());
+    list->stamp = stamp;
+    if (!text.isText() || text.textSize() == 0) return list;
+    auto reply = net::parseJson(text.stringValue());
     if (!reply || !reply->isDictionary()) return list;
     Value& routes = reply->mutableDictionary()["RouteList"];
     if (!routes.isArray() || routes.empty()) return list;
@@ -64,16 +66,20 @@ std::shared_ptr<const ParsedRouteList> readRouteList(Value text) {
     return list;
 }
 
-// The stored route list as last read, and the reading of a newer one.
+const char* const kStoredKey = "allBusInfo";
+
+// The stored route list as last read, and the reading of a newer one. The
+// stored value is known by its stamp alone: a list of megabytes is neither
+// copied nor compared on the main thread at each keystroke.
 struct RouteListReading {
-    std::shared_ptr<const ParsedRouteList> parsed = readRouteList(Value(""));
-    // The value handed to the reader last; nil (and unlike any stored
-    // list) while no reading runs.
-    Value reading;
+    std::shared_ptr<const ParsedRouteList> parsed = readRouteList(Value(), 0);
+    // The stamp of the stored value when the reading running was asked for;
+    // 0 while no reading runs.
+    std::uint64_t reading = 0;
     // The number of the newest reading asked for: an older one still
-    // waiting for its turn is passed over.
+    // waiting for its turn is passed over, and its list is not taken.
     std::shared_ptr<std::atomic<std::uint64_t>> newest = std::make_shared<std::atomic<std::uint64_t>>(0);
-    // Told on the main thread once the text asked for last has been read, or,
+    // Told on the main thread once the value asked for last has been read, or,
     // while no list is stored, once one has been stored and read.
     std::function<void()> whenRead;
     // Owns the reader's work and the observation of newly stored lists.
@@ -87,26 +93,25 @@ RouteListReading& routeListReading() {
     return *state;
 }
 
-Value storedList() {
-    Value stored = PublicMethod::getObjectForKey("allBusInfo");
-    // Nothing stored reads as an empty text, which lists nothing either.
-    return stored.isNil() ? Value("") : stored;
-}
-
-void readOnReader(Value text) {
+// The stored value is read on the reader too, with the stamp it has then,
+// which the list keeps: a value stored meanwhile is read at once rather than
+// the one asked for, and the next lookup finds the list current.
+void readOnReader(std::uint64_t stamp) {
     auto& state = routeListReading();
-    state.reading = text;
+    state.reading = stamp;
     const std::uint64_t number = ++*state.newest;
     auto newest = state.newest;
-    auto shared = std::make_shared<Value>(std::move(text));
-    net::ReplyReader::shared().work(state.owner, [shared, newest, number] {
-        if (newest->load() != number) return;  // a newer text is to be read
-        auto list = readRouteList(std::move(*shared));
-        foundation::dispatchMain([list = std::move(list)]() mutable {
+    auto stored = PublicMethod::storedValueReader(kStoredKey);
+    net::ReplyReader::shared().work(state.owner, [newest, number, stored = std::move(stored)] {
+        if (newest->load() != number) return;  // a newer value is to be read
+        std::uint64_t read = 0;
+        const Value text = stored(read);
+        auto list = readRouteList(text, read);
+        foundation::dispatchMain([list = std::move(list), number]() mutable {
             auto& state = routeListReading();
-            if (list->text != state.reading) return;  // a newer text is being read
+            if (state.newest->load() != number) return;  // a newer value is being read
             state.parsed = std::move(list);
-            state.reading = Value();
+            state.reading = 0;
             if (auto told = std::exchange(state.whenRead, nullptr)) told();
         });
     });
@@ -122,8 +127,8 @@ void observeStoredLists() {
         AppDelegate::kRouteListStored, state.owner, [](const foundation::Notification&) {
             auto& state = routeListReading();
             if (!state.whenRead) return;
-            Value stored = storedList();
-            if (stored != state.parsed->text && stored != state.reading) readOnReader(std::move(stored));
+            const std::uint64_t stored = PublicMethod::storedStamp(kStoredKey);
+            if (stored != state.parsed->stamp && stored != state.reading) readOnReader(stored);
         });
 }
 
@@ -132,12 +137,12 @@ void observeStoredLists() {
 std::optional<SuggestionRecords> storedRoutesMatching(const std::string& typed, std::function<void()> whenRead) {
     auto& state = routeListReading();
     observeStoredLists();
-    Value stored = storedList();
-    if (stored != state.parsed->text) {
-        // Read off the main thread, once for each text stored: a list of
+    const std::uint64_t stored = PublicMethod::storedStamp(kStoredKey);
+    if (stored != state.parsed->stamp) {
+        // Read off the main thread, once for each value stored: a list of
         // megabytes never holds up the rider's typing.
         state.whenRead = std::move(whenRead);
-        if (stored != state.reading) readOnReader(std::move(stored));
+        if (stored != state.reading) readOnReader(stored);
         return std::nullopt;
     }
     const auto& parsed = state.parsed;

@@ -6,10 +6,11 @@
 // of a station-suggestion reply (also the trip page's).
 //
 // The stored text is parsed once for each text stored, off the main thread,
-// not on every keystroke: every lookup compares the text stored at that
-// moment with the one it parsed last, so a reply stored while the rider types
-// is read and the page asks again, and what a lookup finds is always what
-// parsing the stored text anew would find. Main thread only.
+// not on every keystroke: every lookup compares the stamp of the value
+// stored at that moment with that of the one it parsed last (never the
+// megabytes themselves), so a reply stored while the rider types is read and
+// the page asks again, and what a lookup finds is always what parsing the
+// stored text anew would find. Main thread only.
 
 #include <cstdint>
 #include <functional>

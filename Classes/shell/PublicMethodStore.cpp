@@ -128,6 +128,14 @@ void setObject(Value value, const std::string& key) {
 
 Value getObjectForKey(const std::string& key) { return foundation::UserDefaults::standard()->objectForKey(key); }
 
+std::uint64_t storedStamp(const std::string& key) { return foundation::UserDefaults::standard()->stampOf(key); }
+
+std::function<Value(std::uint64_t&)> storedValueReader(const std::string& key) {
+    return [store = foundation::UserDefaults::standard(), key](std::uint64_t& stamp) {
+        return store->objectForKey(key, stamp);
+    };
+}
+
 void removeObjectForKey(const std::string& key) { foundation::UserDefaults::standard()->removeObject(key); }
 
 // ---- Settings

@@ -12,6 +12,8 @@
 // are not dictionaries never match. A stored value of the wrong type reads as
 // an empty list, and the next save under that key replaces it.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/Value.h"
@@ -24,6 +26,13 @@ namespace PublicMethod {
 void setObject(foundation::Value value, const std::string& key);
 // The stored value, or nil.
 foundation::Value getObjectForKey(const std::string& key);
+// The stamp of the value stored under key: a number that names that value
+// alone, so that one who read a value of megabytes tells whether it still is
+// the one stored without reading it again (foundation::UserDefaults::stampOf).
+std::uint64_t storedStamp(const std::string& key);
+// A reading of the value stored under key, with its stamp, to run later on
+// any thread: it reads the store open now, even once another has opened.
+std::function<foundation::Value(std::uint64_t& stamp)> storedValueReader(const std::string& key);
 // Removes key (when present) and saves.
 void removeObjectForKey(const std::string& key);
 

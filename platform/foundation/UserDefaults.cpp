@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -595,7 +596,17 @@ void UserDefaults::resetStandard() {
     gStandard.reset();
 }
 
-UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), values_(Value::Dictionary{}) { load(); }
+namespace {
+
+// The last stamp taken, by any store.
+std::atomic<std::uint64_t> gStamps{0};
+
+}  // namespace
+
+UserDefaults::UserDefaults(std::string path)
+    : path_(std::move(path)), values_(Value::Dictionary{}), opened_(++gStamps) {
+    load();
+}
 
 UserDefaults::~UserDefaults() {
     std::unique_lock saveLock(saveMutex_);
@@ -712,6 +723,19 @@ Value UserDefaults::objectForKey(std::string_view key) const {
     return values_[key];
 }
 
+Value UserDefaults::objectForKey(std::string_view key, std::uint64_t& stamp) const {
+    std::shared_lock lock(mutex_);
+    const auto changed = stamps_.find(key);
+    stamp = changed == stamps_.end() ? opened_ : changed->second;
+    return values_[key];
+}
+
+std::uint64_t UserDefaults::stampOf(std::string_view key) const {
+    std::shared_lock lock(mutex_);
+    const auto changed = stamps_.find(key);
+    return changed == stamps_.end() ? opened_ : changed->second;
+}
+
 void UserDefaults::setObject(Value value, std::string_view key) {
     // A deeper value would be written into a file that cannot be read back,
     // and the next launch would lose every key with it.
@@ -738,6 +762,7 @@ void UserDefaults::setObject(Value value, std::string_view key) {
         {
             std::unique_lock lock(mutex_);
             values_.set(key, std::move(value));
+            stamps_.insert_or_assign(name, ++gStamps);
         }
         startWriterLocked();
         return;
@@ -754,6 +779,7 @@ void UserDefaults::setObject(Value value, std::string_view key) {
     {
         std::unique_lock lock(mutex_);
         values_.set(key, std::move(value));
+        stamps_.insert_or_assign(name, ++gStamps);
     }
     saved_ = saveLocked();
 }

@@ -68,6 +68,15 @@ public:
 
     // The stored value, or nil.
     Value objectForKey(std::string_view key) const;
+    // The same, with the stamp of the value read (see stampOf).
+    Value objectForKey(std::string_view key, std::uint64_t& stamp) const;
+    // A number that names the value under key as it is now, never 0: the
+    // key never has that stamp with another value, in this store or any
+    // other opened since the app started, so that one who read a value of
+    // megabytes can tell whether it is still the one stored without reading
+    // or comparing it again. A change of the key and the opening of a store
+    // take new stamps; setting the value the key holds keeps its stamp.
+    std::uint64_t stampOf(std::string_view key) const;
     // Stores value (nil removes the key) and saves at once; a value equal to
     // the one held, once saved, writes nothing. A value nested deeper than
     // Value::kMaxNesting is refused and logged; nothing changes.
@@ -141,6 +150,10 @@ private:
     std::string path_;
     mutable std::shared_mutex mutex_;
     Value values_;
+    // Under mutex_: the stamps of the keys changed since the store opened;
+    // any other key has the store's own.
+    std::map<std::string, std::uint64_t, std::less<>> stamps_;
+    const std::uint64_t opened_;
 
     // Saving: taken by every change and save, so changes are written in order.
     std::mutex saveMutex_;

@@ -469,19 +469,22 @@ detail::TransferSpec makeSpec(HttpRequest& r, const std::string& url, double tim
     return spec;
 }
 
-HttpRequest::Outcome outcomeOf(const detail::TransferResult& result, const HttpRequest& request) {
+// Takes the result's body: a reply of megabytes is moved, not copied. Run
+// where the transfer ends (the network thread), since checking the text of
+// a big reply takes a while.
+HttpRequest::Outcome outcomeOf(detail::TransferResult& result, bool anyStatus, bool anyBytes) {
     HttpRequest::Outcome o;
     o.status = int(result.status);
-    if (result.ok && !request.takesAnyStatus() && (o.status < 200 || o.status > 299)) {
+    if (result.ok && !anyStatus && (o.status < 200 || o.status > 299)) {
         // The server has no answer: an error page, an error object or nothing.
         o.error = HttpError{HttpError::Kind::Status, "The server answered with HTTP status " + std::to_string(o.status)};
-    } else if (result.ok && !request.takesAnyBytes() && !foundation::isValidUtf8(result.body)) {
+    } else if (result.ok && !anyBytes && !foundation::isValidUtf8(result.body)) {
         // Text in another encoding (or no text at all): read as UTF-8 it
         // would be garbled, and a page would keep it so.
         o.error = HttpError{HttpError::Kind::NotText, "The reply is not UTF-8 text"};
     } else if (result.ok) {
-        o.body = result.body;
-        o.contentType = result.contentType;
+        o.body = std::move(result.body);
+        o.contentType = std::move(result.contentType);
     } else if (result.timedOut) {
         o.error = HttpError{HttpError::Kind::Timeout, "The request timed out"};
     } else if (result.cancelled) {
@@ -513,9 +516,9 @@ void HttpRequest::startAsynchronous() {
     auto spec = makeSpec(*this, url_, timeout_);
     spec.lowSpeedBytes = lowSpeedBytes_;
     spec.lowSpeedSeconds = lowSpeedSeconds_;
-    spec.onDone = [self = shared_from_this()](const detail::TransferResult& result) {
+    spec.onDone = [self = shared_from_this()](detail::TransferResult& result) {
         if (result.cancelled) return;
-        self->complete(outcomeOf(result, *self), true);
+        self->complete(outcomeOf(result, self->takesAnyStatus(), self->takesAnyBytes()), true);
     };
     foundation::RunLoop::main()->expectWorkWithin(kNearReply);
     const auto id = detail::NetworkEngine::shared().start(std::move(spec));
@@ -538,11 +541,20 @@ void HttpRequest::startSynchronous() {
     spec.lowSpeedBytes = lowSpeedBytes_;
     spec.lowSpeedSeconds = lowSpeedSeconds_;
     auto& engine = detail::NetworkEngine::shared();
-    auto result = std::make_shared<detail::TransferResult>();
+    // What the transfer ended with, and the reply made of it where it ended.
+    struct Ended {
+        bool cancelled = false;
+        Outcome outcome;
+    };
+    auto ended = std::make_shared<Ended>();
+    const auto end = [ended, anyStatus = takesAnyStatus(), anyBytes = takesAnyBytes()](detail::TransferResult& r) {
+        ended->cancelled = r.cancelled;
+        ended->outcome = outcomeOf(r, anyStatus, anyBytes);
+    };
     const bool drawing = foundation::RunLoop::isMainThread() && foundation::mainThreadWaitHookInstalled();
     if (!foundation::usingTestClock() && !drawing) {
         // On this thread: no hop to the network thread and back.
-        spec.onDone = [result](const detail::TransferResult& r) { *result = r; };
+        spec.onDone = end;
         engine.runHere(std::move(spec), [&](std::uint64_t id) {
             bool cancelled;
             {
@@ -556,8 +568,8 @@ void HttpRequest::startSynchronous() {
         // On the network thread: the settling test clock watches it, and the
         // main thread of a window goes on drawing while it waits.
         auto waiter = std::make_shared<foundation::activity::Waiter>();
-        spec.onDone = [waiter, result](const detail::TransferResult& r) {
-            *result = r;
+        spec.onDone = [waiter, end](detail::TransferResult& r) {
+            end(r);
             waiter->wake();
         };
         const auto id = engine.start(std::move(spec));
@@ -569,24 +581,29 @@ void HttpRequest::startSynchronous() {
         // move on by itself while nothing else can happen. Another thread, or
         // the main thread on the real clock, waits with a real-time limit
         // behind the request's own time-out.
-        bool ended;
+        bool over;
         if (foundation::usingTestClock() && foundation::RunLoop::isMainThread()) {
-            ended = foundation::TestClock::waitOnMainThread([&] { return waiter->woken(); });
+            over = foundation::TestClock::waitOnMainThread([&] { return waiter->woken(); });
         } else {
             const auto realLimit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(timeout_ + 30.0));
-            ended = foundation::waitWhileDrawing(*waiter, realLimit);
+            over = foundation::waitWhileDrawing(*waiter, realLimit);
         }
-        if (!ended) {
+        if (!over) {
             engine.cancel(id);
-            waiter->wait(std::chrono::seconds(30));
-            result->ok = false;
-            result->cancelled = false;
-            result->timedOut = true;
+            // Once the cancel is done, the transfer no longer writes to it.
+            if (waiter->wait(std::chrono::seconds(30))) {
+                detail::TransferResult timedOut;
+                timedOut.timedOut = true;
+                end(timedOut);
+            } else {
+                ended = std::make_shared<Ended>();
+                ended->outcome.error = HttpError{HttpError::Kind::Timeout, "The request timed out"};
+            }
         }
     }
-    if (result->cancelled && isCancelled()) return;
-    complete(outcomeOf(*result, *this), false);
+    if (ended->cancelled && isCancelled()) return;
+    complete(std::move(ended->outcome), false);
     readAheadAndWait();
     deliver();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 #include "HttpRequest.h"
 #include "foundation/Clock.h"
@@ -223,7 +224,7 @@ void NetworkEngine::runHere(TransferSpec spec, const std::function<void(std::uin
     thread_local CallerMulti caller;
     bool done = false;
     auto onDone = std::move(spec.onDone);
-    spec.onDone = [&done, &onDone](const TransferResult& r) {
+    spec.onDone = [&done, &onDone](TransferResult& r) {
         if (onDone) onDone(r);
         done = true;
     };
@@ -373,7 +374,7 @@ long NetworkEngine::pump(CURLM* multi, bool* finished) {
         TransferResult r;
         r.cancelled = true;
         r.error = "cancelled";
-        finish(*t, r);
+        finish(*t, std::move(r));
     }
 
     int running = 0;
@@ -400,7 +401,7 @@ long NetworkEngine::pump(CURLM* multi, bool* finished) {
             r.error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
             curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
         }
-        finish(*t, r);
+        finish(*t, std::move(r));
     }
 
     const auto now = ticks(foundation::AppClock::now());
@@ -422,7 +423,7 @@ long NetworkEngine::pump(CURLM* multi, bool* finished) {
         TransferResult r;
         r.timedOut = true;
         r.error = "The request timed out";
-        finish(*t, r);
+        finish(*t, std::move(r));
     }
     if (!expired.empty()) return 0;
 

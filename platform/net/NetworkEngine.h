@@ -53,7 +53,8 @@ struct TransferSpec {
     std::function<bool(const char* data, std::size_t size)> onData;
     // Each header line of the final response, status line included.
     std::function<void(const std::string& line)> onHeader;
-    std::function<void(const TransferResult&)> onDone;
+    // The result's body may be moved out: it is not used after.
+    std::function<void(TransferResult&)> onDone;
 };
 
 class NetworkEngine : public foundation::activity::Participant {

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -115,6 +116,50 @@ TEST_F(UserDefaultsTest, NilAndRemovalArePersistedAtOnce) {
     env.reopenStore();
     EXPECT_TRUE(UserDefaults::standard()->objectForKey("Alert").isNil());
     EXPECT_TRUE(UserDefaults::standard()->objectForKey("MapData").isNil());
+}
+
+// A stamp names one value: a change of its key, a text of megabytes written
+// in the background or a store opened again takes a new one; the value the
+// key holds set again, or another key's change, keeps it.
+TEST_F(UserDefaultsTest, AStampNamesOneValueInEveryStoreOpened) {
+    auto store = UserDefaults::standard();
+    std::vector<std::uint64_t> seen;
+    const auto expectNew = [&](std::uint64_t stamp, const char* what) {
+        EXPECT_NE(stamp, 0u) << what;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), stamp), 0) << what;
+        seen.push_back(stamp);
+    };
+    expectNew(store->stampOf("allBusInfo"), "nothing stored");
+
+    store->setObject("routes", "allBusInfo");
+    std::uint64_t read = 0;
+    EXPECT_EQ(store->objectForKey("allBusInfo", read).stringValue(), "routes");
+    EXPECT_EQ(read, store->stampOf("allBusInfo"));
+    expectNew(read, "a text set");
+    store->setObject("routes", "allBusInfo");
+    store->setObject(30, "RefreshInterval");
+    EXPECT_EQ(store->stampOf("allBusInfo"), read) << "the same text set again, another key set";
+
+    const std::string big = megabytes(1);
+    store->setObject(big, "allBusInfo");
+    expectNew(store->stampOf("allBusInfo"), "a text of megabytes");
+    store->removeObject("allBusInfo");
+    expectNew(store->stampOf("allBusInfo"), "removed");
+    store->setObject(big, "allBusInfo");
+    expectNew(store->stampOf("allBusInfo"), "the text of megabytes again");
+    ASSERT_TRUE(store->synchronize());
+
+    env.reopenStore();
+    auto reopened = UserDefaults::standard();
+    EXPECT_EQ(reopened->objectForKey("allBusInfo", read).stringValue(), big);
+    expectNew(read, "the store opened again");
+    // Another store of its own.
+    const std::string otherPath = UserDefaults::pathIn(env.root() + "/other");
+    fs::create_directories(fs::path(otherPath).parent_path());
+    UserDefaults other(otherPath);
+    expectNew(other.stampOf("allBusInfo"), "another store");
+    other.setObject(big, "allBusInfo");
+    expectNew(other.stampOf("allBusInfo"), "the same text in another store");
 }
 
 TEST_F(UserDefaultsTest, AFailedSaveLeavesTheOldFileWhole) {
