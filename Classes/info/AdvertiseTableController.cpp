@@ -74,14 +74,7 @@ void AdvertiseTableController::getInfoList() {
         return adverts;
     });
     std::weak_ptr<AdvertiseTableController> weak = sharedAs<AdvertiseTableController>();
-    order_.track(
-        formRequest,
-        [weak](net::HttpRequest& r) {
-            if (auto self = weak.lock()) self->requestFinished(r);
-        },
-        [weak](net::HttpRequest& r) {
-            if (auto self = weak.lock()) self->requestFailed(r);
-        });
+    order_.track(formRequest, weak, &AdvertiseTableController::requestFinished, &AdvertiseTableController::requestFailed);
     formRequest->startAsynchronous();
 }
 

@@ -108,14 +108,7 @@ void CustomTableView::getInfoList() {
         return articles;
     });
     std::weak_ptr<CustomTableView> weak = sharedAs<CustomTableView>();
-    order_.track(
-        request,
-        [weak](net::HttpRequest& r) {
-            if (auto self = weak.lock()) self->requestFinished(r);
-        },
-        [weak](net::HttpRequest& r) {
-            if (auto self = weak.lock()) self->requestFailed(r);
-        });
+    order_.track(request, weak, &CustomTableView::requestFinished, &CustomTableView::requestFailed);
     request->startAsynchronous();
 }
 

@@ -204,14 +204,7 @@ void TravellingRouteTableView::getInfoList() {
         return reply ? info::recordPage(std::move(*reply)) : info::RecordPage{};
     });
     std::weak_ptr<TravellingRouteTableView> weak = sharedAs<TravellingRouteTableView>();
-    listOrder_.track(
-        request,
-        [weak](net::HttpRequest& r) {
-            if (auto self = weak.lock()) self->tableViewRequestFinished(r);
-        },
-        [weak](net::HttpRequest& r) {
-            if (auto self = weak.lock()) self->tableViewRequestFailed(r);
-        });
+    listOrder_.track(request, weak, &TravellingRouteTableView::tableViewRequestFinished, &TravellingRouteTableView::tableViewRequestFailed);
     request->startSynchronous();
 }
 

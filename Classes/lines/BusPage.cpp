@@ -208,14 +208,7 @@ void BusPage::shaiXuanZhanDian(const std::string& text) {
     std::weak_ptr<BusPage> weak = sharedAs<BusPage>();
     // Only the reply for the newest text can still be shown: the one before
     // goes, read or not.
-    suggestions_.track(
-        request,
-        [weak](net::HttpRequest& r) {
-            if (auto s = weak.lock()) s->zhaiDianRequestFinished(r);
-        },
-        [weak](net::HttpRequest& r) {
-            if (auto s = weak.lock()) s->zhaiDianRequestFailed(r);
-        });
+    suggestions_.track(request, weak, &BusPage::zhaiDianRequestFinished, &BusPage::zhaiDianRequestFailed);
     // Asked while the rider types on: the page keeps answering meanwhile.
     request->startAsynchronous();
 }

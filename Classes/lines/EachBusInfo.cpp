@@ -169,14 +169,7 @@ void EachBusInfo::ShuaXinShijan() {
     std::weak_ptr<EachBusInfo> weak = sharedAs<EachBusInfo>();
     // A tap does not cancel the requests before it, but a reply shows only
     // while no later one has shown.
-    requests_.track(
-        formRequest_,
-        [weak](net::HttpRequest& r) {
-            if (auto s = weak.lock()) s->requestFinished(r);
-        },
-        [weak](net::HttpRequest& r) {
-            if (auto s = weak.lock()) s->requestFailed(r);
-        });
+    requests_.track(formRequest_, weak, &EachBusInfo::requestFinished, &EachBusInfo::requestFailed);
     formRequest_->startAsynchronous();
 }
 

@@ -175,14 +175,7 @@ void EachBusMapPage::getRequestAPI() {
         return rows;
     });
     std::weak_ptr<EachBusMapPage> weak = sharedAs<EachBusMapPage>();
-    geometry_.track(
-        request,
-        [weak](net::HttpRequest& r) {
-            if (auto s = weak.lock()) s->requestFinished(r);
-        },
-        [weak](net::HttpRequest& r) {
-            if (auto s = weak.lock()) s->requestFailed(r);
-        });
+    geometry_.track(request, weak, &EachBusMapPage::requestFinished, &EachBusMapPage::requestFailed);
     request->startAsynchronous();
 }
 
@@ -386,14 +379,7 @@ void EachBusMapPage::sendLiveRequest(bool force) {
     std::weak_ptr<EachBusMapPage> weak = sharedAs<EachBusMapPage>();
     // Only the newest request's reply shows: the one of a direction left, or
     // of a tick before, goes, read or not.
-    live_.track(
-        request,
-        [weak](net::HttpRequest& r) {
-            if (auto s = weak.lock()) s->requestFinished1(r);
-        },
-        [weak](net::HttpRequest& r) {
-            if (auto s = weak.lock()) s->requestFailed1(r);
-        });
+    live_.track(request, weak, &EachBusMapPage::requestFinished1, &EachBusMapPage::requestFailed1);
     formRequest_ = request;
     request->startAsynchronous();
 }

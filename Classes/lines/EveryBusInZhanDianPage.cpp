@@ -133,14 +133,7 @@ void EveryBusInZhanDianPage::getStationInfo() {
     // with fields of any size the board never shows).
     r->setRowMaker([](std::optional<Value> reply) { return reply ? std::move(*reply) : Value(); });
     std::weak_ptr<EveryBusInZhanDianPage> weak = sharedAs<EveryBusInZhanDianPage>();
-    station_.track(
-        r,
-        [weak](net::HttpRequest& q) {
-            if (auto s = weak.lock()) s->stationFinished(q);
-        },
-        [weak](net::HttpRequest& q) {
-            if (auto s = weak.lock()) s->requestFailed(q);
-        });
+    station_.track(r, weak, &EveryBusInZhanDianPage::stationFinished, &EveryBusInZhanDianPage::requestFailed);
     r->startAsynchronous();
 }
 
@@ -178,14 +171,7 @@ void EveryBusInZhanDianPage::startListRequest(const std::string& section) {
     std::weak_ptr<EveryBusInZhanDianPage> weak = sharedAs<EveryBusInZhanDianPage>();
     // An earlier list request still running is left to report as well,
     // unless a later one's reply has shown first.
-    lists_.track(
-        r,
-        [weak](net::HttpRequest& q) {
-            if (auto s = weak.lock()) s->requestFinished(q);
-        },
-        [weak](net::HttpRequest& q) {
-            if (auto s = weak.lock()) s->requestFailed(q);
-        });
+    lists_.track(r, weak, &EveryBusInZhanDianPage::requestFinished, &EveryBusInZhanDianPage::requestFailed);
     formRequest_ = r;
     r->startAsynchronous();
 }

@@ -104,14 +104,7 @@ void RouteSchedulePage::viewDidLoad() {
         return schedule;
     });
     std::weak_ptr<RouteSchedulePage> weak = self;
-    order_.track(
-        formRequest_,
-        [weak](net::HttpRequest& r) {
-            if (auto s = weak.lock()) s->requestFinished(r);
-        },
-        [weak](net::HttpRequest& r) {
-            if (auto s = weak.lock()) s->requestFailed(r);
-        });
+    order_.track(formRequest_, weak, &RouteSchedulePage::requestFinished, &RouteSchedulePage::requestFailed);
     formRequest_->startAsynchronous();
 }
 

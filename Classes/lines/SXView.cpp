@@ -57,14 +57,7 @@ struct SXView::Poll {
                 return named;
             });
             std::weak_ptr<SXView> weak = sheet;
-            order.track(
-                r,
-                [weak](net::HttpRequest& q) {
-                    if (auto s = weak.lock()) s->requestFinished(q);
-                },
-                [weak](net::HttpRequest& q) {
-                    if (auto s = weak.lock()) s->requestFailed(q);
-                });
+            order.track(r, weak, &SXView::requestFinished, &SXView::requestFailed);
         }
         r->startAsynchronous();
     }

@@ -116,14 +116,7 @@ void BusroutesPage::getCountiesFromUrlByProvinceId() {
     });
     std::weak_ptr<BusroutesPage> weak = sharedAs<BusroutesPage>();
     // A request of another tab replaces this one's, read or not.
-    order_.track(
-        formRequest_,
-        [weak](net::HttpRequest& r) {
-            if (auto s = weak.lock()) s->requestFinished(r);
-        },
-        [weak](net::HttpRequest& r) {
-            if (auto s = weak.lock()) s->requestFailed(r);
-        });
+    order_.track(formRequest_, weak, &BusroutesPage::requestFinished, &BusroutesPage::requestFailed);
     auto request = formRequest_;  // kept while it runs, whatever the callbacks do
     request->startSynchronous();
 }

@@ -75,14 +75,7 @@ void MoHuSouSuo::seachTableviewing() {
         return stations;
     });
     std::weak_ptr<MoHuSouSuo> weak = sharedAs<MoHuSouSuo>();
-    order_.track(
-        formRequest_,
-        [weak](net::HttpRequest& r) {
-            if (auto s = weak.lock()) s->requestFinished(r);
-        },
-        [weak](net::HttpRequest& r) {
-            if (auto s = weak.lock()) s->requestFailed(r);
-        });
+    order_.track(formRequest_, weak, &MoHuSouSuo::requestFinished, &MoHuSouSuo::requestFailed);
     auto request = formRequest_;  // kept while it runs, whatever the callbacks do
     request->startSynchronous();
 }

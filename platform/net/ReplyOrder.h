@@ -42,6 +42,19 @@ public:
     // the request starts; the caller starts it.
     void track(const std::shared_ptr<HttpRequest>& request, HttpRequest::Callback onFinish,
                HttpRequest::Callback onFailure = {});
+    // The same with a page's own methods, run only while the page lives.
+    template <class Page>
+    void track(const std::shared_ptr<HttpRequest>& request, const std::weak_ptr<Page>& page,
+               void (Page::*onFinish)(HttpRequest&), void (Page::*onFailure)(HttpRequest&)) {
+        track(
+            request,
+            [page, onFinish](HttpRequest& r) {
+                if (auto p = page.lock()) (p.get()->*onFinish)(r);
+            },
+            [page, onFailure](HttpRequest& r) {
+                if (auto p = page.lock()) (p.get()->*onFailure)(r);
+            });
+    }
     // Cancels every request still on its way, with its callbacks cleared: the
     // page closes, or what they were asked for is no longer shown.
     void cancelAll();

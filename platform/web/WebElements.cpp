@@ -63,14 +63,14 @@ bool makesEngineTable(litehtml::style_display display, litehtml::style_display p
 
 // The inherited properties the engine reads of every element: what an
 // element's ancestors answer for them is remembered (see Matched).
-constexpr std::array<const char*, 21> kInheritedNames = {
+constexpr std::array<const char*, 20> kInheritedNames = {
     "color",           "cursor",          "font-family",
     "font-style",      "font-weight",     "line-height",
     "list-style-image", "list-style-image-baseurl", "list-style-position",
     "list-style-type", "text-align",      "text-decoration",
     "text-indent",     "text-transform",  "vertical-align",
     "visibility",      "white-space",     "border-collapse",
-    "-litehtml-border-spacing-x", "-litehtml-border-spacing-y", "font-variant"};
+    "-litehtml-border-spacing-x", "-litehtml-border-spacing-y"};
 
 int inheritedSlot(const char* name) {
     if (!name) return -1;

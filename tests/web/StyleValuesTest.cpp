@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -87,6 +88,20 @@ protected:
             if (const auto* paint = paintSaying(piece.layout, text)) return {paint, &piece.layout};
         }
         return {nullptr, nullptr};
+    }
+
+    // Drags the page up, a screen at a time, to its end, calling `each`
+    // after each drag.
+    void scrollToTheEnd(ui::WebView& web, const std::function<void()>& each) {
+        auto view = web.page();
+        const ui::Rect r = ui::visibleRectInWindow(web);
+        for (int i = 0; i < 400; ++i) {
+            const double before = view->contentOffset().y;
+            window().drag({r.midX(), r.maxY() - 10}, {r.midX(), r.y() + 10});
+            env.advance(1);
+            each();
+            if (view->contentOffset().y == before) break;
+        }
     }
 
     int pages_ = 0;
@@ -228,14 +243,7 @@ TEST_F(StyleValuesTest, EveryPieceIsDrawnInThePagesColours) {
         }
     };
     check();
-    const ui::Rect r = ui::visibleRectInWindow(*web);
-    for (int i = 0; i < 400; ++i) {
-        const double before = view->contentOffset().y;
-        window().drag({r.midX(), r.maxY() - 10}, {r.midX(), r.y() + 10});
-        env.advance(1);
-        check();
-        if (view->contentOffset().y == before) break;
-    }
+    scrollToTheEnd(*web, check);
     EXPECT_EQ(textsOfPiece.size(), view->pieceCount());
 }
 
@@ -282,14 +290,7 @@ TEST_F(StyleValuesTest, InheritedStylesReachEveryWordAsItsAncestorsSetThem) {
         }
     };
     check();
-    const ui::Rect r = ui::visibleRectInWindow(*web);
-    for (int i = 0; i < 400; ++i) {
-        const double before = view->contentOffset().y;
-        window().drag({r.midX(), r.maxY() - 10}, {r.midX(), r.y() + 10});
-        env.advance(1);
-        check();
-        if (view->contentOffset().y == before) break;
-    }
+    scrollToTheEnd(*web, check);
     EXPECT_EQ(checked.size(), view->pieceCount());
 }
 
