@@ -15,19 +15,31 @@
 
 namespace web {
 
+// The fuzz build's share of each limit below. Its sanitizers and coverage
+// make the same work ten to fifteen times slower than the app's, so a piece
+// at the app's limits would take it one to two seconds, the time past which
+// the fuzzer counts an input as a freeze: with limits an eighth as high, a
+// piece at its limit takes the fuzz build about what it takes the app, and
+// only work that escapes the limits runs past that time.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+inline constexpr std::size_t kLimitShare = 8;
+#else
+inline constexpr std::size_t kLimitShare = 1;
+#endif
+
 // What styling and laying out one piece may cost, and what each kind of
 // work counts. An ordinary page takes a few hundredths of each limit.
 struct PieceLimits {
     // Matching: the most steps a piece takes, a step being one element
     // tried against one selector (see RuleIndex: only against the rules
     // that can match it), weighed by the selector's parts (see Matched::weight).
-    std::size_t matchSteps = 1'000'000;
+    std::size_t matchSteps = 1'000'000 / kLimitShare;
     // The units of a step: comparing a class, looking at a sibling, or
     // looking up one of an element's names in a sheet's index is one.
     std::size_t stepUnits = 16;
     // Applying what matches: the most units a piece takes, a unit being
     // about a tenth of a microsecond (the whole, about a tenth of a second).
-    std::size_t appliedUnits = 1 << 20;
+    std::size_t appliedUnits = (1 << 20) / kLimitShare;
     // Each rule applied to an element, whatever its block.
     std::size_t perMatch = 4;
     // Each property a rule's block names, its block read once for the sheet.
@@ -42,7 +54,14 @@ struct PieceLimits {
     // Laying out: the most steps a piece takes, an element laid out
     // counting one, and one more for each of its children (a step is about
     // a third of a microsecond; the whole, about a tenth of a second).
-    std::size_t layoutSteps = 300'000;
+    std::size_t layoutSteps = 300'000 / kLimitShare;
+    // Making each element of the piece (the piece's text parsed, the
+    // element made, its attributes and style read: some ten microseconds)
+    // counts this many layout steps towards what the piece cost its frame
+    // (see spent()), though not towards the layout's limit: a piece of many
+    // elements that shows little, such as pictures without a size, costs
+    // more to make than to lay out.
+    std::size_t perElementMade = 32;
 };
 inline constexpr PieceLimits kPieceLimits;
 
@@ -80,13 +99,14 @@ public:
         applied_ = 0;
         depth_ = 0;
         laidOut_ = 0;
+        made_ = 0;
         inlineAsks_ = 0;
     }
 
     // How much of the piece's budget the work so far took (1: all of one of them).
     double spent() const {
         return std::max({double(steps_) / double(kMatchUnits), double(applied_) / double(kPieceLimits.appliedUnits),
-                         double(laidOut_) / double(kPieceLimits.layoutSteps)});
+                         double(laidOut_ + made_) / double(kPieceLimits.layoutSteps)});
     }
 
     bool exhausted() const { return steps_ >= kMatchUnits || applied_ >= kPieceLimits.appliedUnits; }
@@ -104,6 +124,9 @@ public:
     // the first changes the epoch, those within it (its elements') need not.
     bool beginReparse() { return reparsing_++ == 0; }
     void endReparse() { --reparsing_; }
+
+    // An element of the piece made.
+    void made() { made_ += kPieceLimits.perElementMade; }
 
     // Whether laying out took all of its budget.
     bool layoutExhausted() const { return laidOut_ >= kPieceLimits.layoutSteps; }
@@ -163,6 +186,7 @@ private:
     std::size_t applied_ = 0;
     int depth_ = 0;
     std::size_t laidOut_ = 0;
+    std::size_t made_ = 0;
     std::size_t inlineAsks_ = 0;
     std::uint32_t styleEpoch_ = 1;
     int reparsing_ = 0;

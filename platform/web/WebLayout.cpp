@@ -387,6 +387,7 @@ public:
     std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map& attributes,
                                                       const std::shared_ptr<litehtml::document>& doc) override {
         if (!tag) return nullptr;
+        budget_.made();
         const std::string_view name(tag);
         bool pictureHere = false;
         if (name == "img") {

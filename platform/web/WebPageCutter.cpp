@@ -85,21 +85,28 @@ bool headPart(TagId name) {
     return false;
 }
 
-// Where a comment that starts at html[at] ("<!--") ends, and whether the
-// parser ends it there too (then it can be left out of the part: the
-// parser would only make a node of it that shows nothing). The parser
-// also ends a comment at "<!-->", "<!--->" and "--!>".
+// Where a comment that starts at html[at] ("<!--") ends, as the parser
+// ends it: at the first "-->" or "--!>" after its start, or at once for
+// "<!-->" and "<!--->"; at the end of the page when nothing ends it. What
+// the parser reads after it is read here too, so that no tag the parser
+// sees is left out of the nesting model. A comment that ends can be left
+// out of the part: the parser would only make a node of it that shows
+// nothing.
 struct CommentSpan {
     std::size_t end;
     bool plain;
 };
 
 CommentSpan commentSpan(std::string_view html, std::size_t at) {
-    const std::size_t close = html.find("-->", at + 4);
-    if (close == std::string_view::npos) return {html.size(), false};
-    const std::string_view body = html.substr(at + 4, close - at - 4);
-    const bool plain = !body.starts_with(">") && !body.starts_with("->") && body.find("--!>") == std::string_view::npos;
-    return {close + 3, plain};
+    const std::size_t body = at + 4;
+    if (html.compare(body, 1, ">") == 0) return {body + 1, true};
+    if (html.compare(body, 2, "->") == 0) return {body + 2, true};
+    for (std::size_t dashes = html.find("--", body); dashes != std::string_view::npos;
+         dashes = html.find("--", dashes + 1)) {
+        if (html.compare(dashes + 2, 1, ">") == 0) return {dashes + 3, true};
+        if (html.compare(dashes + 2, 2, "!>") == 0) return {dashes + 4, true};
+    }
+    return {html.size(), false};
 }
 
 }  // namespace
@@ -253,8 +260,16 @@ void PageCutter::drop(std::size_t from, std::size_t to) {
 
 void PageCutter::emitTo(std::string& out, std::size_t to) {
     while (applied_ < drops_.size() && drops_[applied_].first < to) {
-        out.append(html_.substr(copied_, drops_[applied_].first - copied_));
-        copied_ = drops_[applied_].second;
+        auto& [from, end] = drops_[applied_];
+        out.append(html_.substr(copied_, from - copied_));
+        if (end > to) {
+            // Drops joined across the cut (a comment left out, then the tag
+            // the part ends before): the rest is left out of the next part.
+            from = to;
+            copied_ = to;
+            return;
+        }
+        copied_ = end;
         ++applied_;
     }
     if (applied_ == drops_.size()) {

@@ -50,6 +50,7 @@ TEST(DeepPageTest, WhatTheParserReadsOfAPageNestedWithoutEndStaysWithinTheNestin
         const char* name;
         std::string nesting;
         bool endShown = true;  // false: within an element not shown (an option group)
+        std::size_t words = 0;  // when not 0: how many times "字" is on the page
     };
     const Case cases[] = {
         {"<b> x 300,000", manyOf("<b>", 300000)},
@@ -65,6 +66,13 @@ TEST(DeepPageTest, WhatTheParserReadsOfAPageNestedWithoutEndStaysWithinTheNestin
         {"<optgroup> x 30,000", manyOf("<optgroup>", 30000), false},
         {"<rt> x 30,000", manyOf("<rt>", 30000)},
         {"<span><b></span> x 30,000", manyOf("<span><b>x</span>", 30000)},
+        // Comments the parser ends where a reader looking for "-->" would not.
+        {"<font><!--> x 3,000", manyOf("<font><!-->x", 3000)},
+        {"<font><!---> x 3,000", manyOf("<font><!--->x", 3000)},
+        {"<font><!-- --!> x 3,000", manyOf("<font><!-- --!>x", 3000)},
+        {"<font><!-- -- > --> x 3,000", manyOf("<font><!-- -- > -->x", 3000)},
+        // Parts cut at a dropped tag right after a dropped comment.
+        {"<div>字<!--c--> x 12,000", manyOf("<div>字<!--c-->", 12000), true, 12000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,6 +94,11 @@ TEST(DeepPageTest, WhatTheParserReadsOfAPageNestedWithoutEndStaysWithinTheNestin
         EXPECT_LE(deepest, web::kWebNestingLimit + 3 + 8);
         EXPECT_NE(pieces.find("首"), std::string::npos);
         EXPECT_EQ(pieces.find("尾") != std::string::npos, c.endShown);
+        if (c.words > 0) {
+            std::size_t words = 0;
+            for (auto at = pieces.find("字"); at != std::string::npos; at = pieces.find("字", at + 1)) ++words;
+            EXPECT_EQ(words, c.words) << "every word once";
+        }
         EXPECT_GE(parts, 1u);
     }
 }
