@@ -189,7 +189,8 @@ std::string PageCutter::next() {
             const std::size_t close = html.find('>', i);
             i = close == std::string_view::npos ? html.size() : close + 1;
         } else if (i + 2 < html.size() && html[i + 1] == '/' && web::letter(html[i + 2])) {
-            const std::size_t end = tagSpan(html, i).end;
+            const TagSpan span = tagSpan(html, i);
+            const std::size_t end = span.end;
             const TagId name = tagId(tagName(html, i + 2));
             const bool formattingBefore = model_.formattingOpen();
             if (!model_.end(name, tagName(html, i + 2))) {
@@ -197,8 +198,11 @@ std::string PageCutter::next() {
                 // whose tags are all dropped still ends its parts by their work.
                 if (!headPart(name)) tagAt(i, formattingBefore);
                 drop(i, end);
-            } else if (!headPart(name) && kindOfTag(name) != TagKind::Text) {
-                tagAt(i, formattingBefore);
+            } else {
+                if (!headPart(name) && kindOfTag(name) != TagKind::Text) tagAt(i, formattingBefore);
+                // The parser ignores an end tag's attributes, yet compares
+                // each with every one before it as it reads them.
+                if (span.tooMany != std::string_view::npos) drop(span.tooMany, html[end - 1] == '>' ? end - 1 : end);
             }
             i = end;
         } else if (i + 1 < html.size() && web::letter(html[i + 1])) {

@@ -127,6 +127,28 @@ TEST(WebSourceTest, APageNestedWithoutEndOrWithEndlessAttributesIsReadAndShowsIt
     }
 }
 
+// The parser compares each attribute of a tag with every one before it,
+// even those of an end tag, which it then ignores: past the 64th, they are
+// not given to it.
+TEST(WebSourceTest, ATagsAttributesBeyondTheSixtyFourthAreNotParsedEvenInAnEndTag) {
+    std::string many;
+    for (int i = 0; i < 100000; ++i) many += " ng";
+    for (const std::string& tag : {"<p" + many + ">", "</p" + many + ">", "</thng" + many + ">"}) {
+        SCOPED_TRACE(tag.substr(0, 8));
+        const std::string page = "<p>首</p>" + tag + "<p>尾</p>";
+        web::WebHtmlPreparer preparer(page);
+        std::string pieces;
+        std::size_t parsed = 0;
+        while (!preparer.finished()) {
+            for (const auto& piece : preparer.nextPart().pieces) pieces += piece;
+            parsed += preparer.parsed().size();
+        }
+        EXPECT_LT(parsed, 4096u);
+        EXPECT_NE(pieces.find("首"), std::string::npos);
+        EXPECT_NE(pieces.find("尾"), std::string::npos);
+    }
+}
+
 // The layout engine makes a cell of its grid for every column and row a
 // cell spans: a page cannot ask it for millions.
 TEST(WebSourceTest, ACellSpansAtMostSixtyFourColumnsAndAThousandRows) {
