@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 #include <iconv.h>
+#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,19 +17,6 @@
 #include "web/WebPieces.h"
 #include "web/WebTags.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KELAN_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELAN_ASAN 1
-#endif
-#endif
-#ifndef KELAN_ASAN
-#define KELAN_ASAN 0
-#endif
-#if KELAN_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace web {
 
@@ -334,14 +322,13 @@ private:
         return header + 1;
     }
 
-    static void poison([[maybe_unused]] void* at, [[maybe_unused]] std::size_t bytes, [[maybe_unused]] bool on) {
-#if KELAN_ASAN
+    // No-ops without the address sanitizer.
+    static void poison([[maybe_unused]] void* at, [[maybe_unused]] std::size_t bytes, bool on) {
         if (on) {
-            __asan_poison_memory_region(at, bytes);
+            ASAN_POISON_MEMORY_REGION(at, bytes);
         } else {
-            __asan_unpoison_memory_region(at, bytes);
+            ASAN_UNPOISON_MEMORY_REGION(at, bytes);
         }
-#endif
     }
 
     static void release(void* self, void* block) {
